@@ -1,0 +1,2 @@
+// Placeholder entry point; replaced by the backend selection and scenario runner.
+int main() { return 0; }

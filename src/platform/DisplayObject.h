@@ -1,0 +1,83 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "EventDispatcher.h"
+#include "Geometry.h"
+
+namespace rt {
+
+class Container;
+class Stage;
+
+/// A node of the display tree: name, transform, opacity, visibility, an
+/// optional mask and its art. Owned through shared_ptr by its parent; the
+/// parent link is a plain pointer.
+class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
+ public:
+  DisplayObject();
+  ~DisplayObject() override;
+
+  /// Instance name, unique among siblings in authored content ("" for none).
+  std::string name;
+  /// The symbol (library class) this object was made from; "" for objects made in code.
+  std::string className;
+
+  double x = 0, y = 0, scaleX = 1, scaleY = 1;
+  /// Opacity 0..1, multiplied down the tree when drawn. Does not affect input.
+  double alpha = 1;
+  /// Invisible objects are not drawn and neither they nor their subtrees take input.
+  bool visible = true;
+  /// Whether this object can be the target of pointer events.
+  bool mouseEnabled = true;
+
+  Container* parent() const { return parent_; }
+  /// The stage this object is on, or null when it is not attached to one.
+  Stage* stage() const;
+  /// The outermost ancestor (the object itself when it has no parent).
+  DisplayObject* rootAncestor();
+
+  /// The object whose shape clips this one (drawing and hit-testing). The
+  /// mask object itself is not drawn and takes no input while it masks.
+  void setMask(std::shared_ptr<DisplayObject> mask);
+  DisplayObject* mask() const { return mask_.lock().get(); }
+  bool isMask() const { return maskedCount_ > 0; }
+
+  Transform transform() const { return {x, y, scaleX, scaleY}; }
+  /// Transform from this object's space to the stage (or to the tree's top when off stage).
+  Transform concatenatedTransform() const;
+  Point localToGlobal(Point local) const;
+  Point globalToLocal(Point global) const;
+
+  /// Bounds of the art and the visible children, in this object's own space.
+  virtual Rect localBounds() const;
+  /// Bounds in `space`'s coordinates (the stage or tree top when null).
+  Rect boundsIn(const DisplayObject* space) const;
+  double width() const;
+  double height() const;
+  /// Scales the object so that its bounds become this wide / high.
+  void setWidth(double w);
+  void setHeight(double h);
+
+  /// True when the art itself (not children) covers the local point.
+  virtual bool hitTestArt(Point local) const { return false; }
+  /// Whether the object can be a pointer target (interactive objects: containers, input fields).
+  virtual bool isInteractive() const { return false; }
+
+  /// Dispatches along target then, for bubbling events, each parent up to the top.
+  bool dispatchEvent(Event& event) override;
+
+  /// A monotonically increasing counter bumped by anything that changes what is drawn.
+  static uint64_t changeCounter();
+  static void markChanged();
+
+ private:
+  friend class Container;
+  Container* parent_ = nullptr;
+  std::weak_ptr<DisplayObject> mask_;
+  int maskedCount_ = 0;
+};
+
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+}  // namespace rt

@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+/// Decoded or streamed mono audio at the mixer's sample rate.
+class Sound {
+ public:
+  virtual ~Sound() = default;
+  /// Length in sample frames at the mixer rate.
+  virtual int64_t length() const = 0;
+  /// Copies up to `count` samples from `offset` into `out`; returns how many were
+  /// available now. A streamed sound that has not decoded that far yet returns
+  /// fewer (the mixer then plays silence for the rest and tries again next buffer).
+  virtual int read(int64_t offset, float* out, int count) const = 0;
+  /// Asks a streamed sound to have the samples from `offset` decoded ahead.
+  /// Decoded sounds ignore it.
+  virtual void prefetch(int64_t offset) const {}
+  /// The asset name (or file) this sound came from, for traces.
+  std::string name;
+};
+
+/// A sound decoded whole into memory.
+class DecodedSound : public Sound {
+ public:
+  explicit DecodedSound(std::vector<float> samples) : samples_(std::move(samples)) {}
+  int64_t length() const override { return static_cast<int64_t>(samples_.size()); }
+  int read(int64_t offset, float* out, int count) const override;
+  const std::vector<float>& samples() const { return samples_; }
+
+ private:
+  std::vector<float> samples_;
+};
+
+/// Handle of one voice. A handle whose voice ended, or whose slot now plays
+/// another sound, is stale: stopping it does nothing.
+struct Channel {
+  uint32_t slot = UINT32_MAX;
+  uint32_t generation = 0;
+  bool idle() const { return slot == UINT32_MAX; }
+  bool operator==(const Channel&) const = default;
+};
+
+/// Mixes voices into a mono or stereo float buffer. The app thread starts and
+/// stops voices; the audio thread (or the headless runner, offline) calls
+/// render(). Both sides take a short lock around the voice table; nothing on
+/// the audio side touches app state.
+class Mixer {
+ public:
+  explicit Mixer(int sampleRate = 48000, int voiceSlots = 32);
+
+  int sampleRate() const { return sampleRate_; }
+
+  /// Starts `sound` at sample `offset`. `tag` names the voice for queries
+  /// (an asset name, or a clip's path). Returns the voice's channel; when every
+  /// slot is busy, the oldest voice is replaced.
+  Channel play(std::shared_ptr<const Sound> sound, int64_t offset = 0, std::string tag = {});
+  /// Stops the voice if the handle is still current. Stale handles do nothing.
+  void stop(const Channel& channel);
+  /// Stops every voice.
+  void stopAll();
+
+  /// Whether the handle's voice is still playing (silence inside a recording counts).
+  bool isPlaying(const Channel& channel) const;
+  /// Whether any current voice carries this tag.
+  bool isTagPlaying(const std::string& tag) const;
+  /// Tags of every current voice, oldest first.
+  std::vector<std::string> playingTags() const;
+  /// Whether any voice is current.
+  bool anyPlaying() const;
+  /// Sample position of a current voice, or -1.
+  int64_t position(const Channel& channel) const;
+
+  /// Mixes `frames` sample frames into `out` (interleaved, `channels` per frame),
+  /// overwriting it. Voices that reach their end are released.
+  void render(float* out, int frames, int channels = 1);
+
+  /// Total sample frames rendered so far (the audio clock).
+  int64_t renderedFrames() const;
+
+ private:
+  struct Voice {
+    std::shared_ptr<const Sound> sound;
+    int64_t position = 0;
+    uint32_t generation = 0;
+    uint64_t startedOrder = 0;
+    std::string tag;
+    bool active = false;
+  };
+  int sampleRate_;
+  mutable std::mutex mutex_;
+  std::vector<Voice> voices_;
+  uint64_t order_ = 0;
+  int64_t rendered_ = 0;
+  std::vector<float> scratch_;
+};
+
+}  // namespace rt
