@@ -1,0 +1,1 @@
+// Intentionally empty: keeps the layer's library buildable while it has no sources.

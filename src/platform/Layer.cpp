@@ -1,0 +1,1 @@
+// Intentionally empty: keeps the layer buildable while it has no sources.
