@@ -1,0 +1,52 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rt {
+
+class Library;
+class Mixer;
+class Runtime;
+class Services;
+class TextEngine;
+class DisplayObject;
+
+/// What a launch needs to know, from the command line.
+struct LaunchOptions {
+  std::filesystem::path contentDir = "content";
+  std::filesystem::path dataDir;  ///< empty: the platform's per-user data folder
+  bool trace = false;             ///< effect lines also go to the debug log
+};
+
+/// The start of the app shared by both backends: loads the content pack, wires
+/// the runtime to its collaborators, creates the root symbol on the stage and
+/// runs its construction and first-frame scripts. The backend owns the loop.
+class AppHost {
+ public:
+  AppHost(LaunchOptions options, Services& services, Mixer& mixer, TextEngine* textEngine);
+  ~AppHost();
+
+  /// Loads the pack and creates the root. Returns false (after printing one
+  /// line naming file, symbol and field to stderr) when the pack cannot be used.
+  bool launch();
+  /// Tears the app down (stage emptied, timers and tweens dropped, sound
+  /// stopped, storage cache forgotten) and launches again with the same data folder.
+  bool relaunch();
+
+  Runtime& runtime() { return *runtime_; }
+  Library& library() { return *library_; }
+  DisplayObject* root() const;
+  const LaunchOptions& options() const { return options_; }
+
+ private:
+  LaunchOptions options_;
+  Services& services_;
+  Mixer& mixer_;
+  TextEngine* textEngine_;
+  std::unique_ptr<Library> library_;
+  std::unique_ptr<Runtime> runtime_;
+};
+
+}  // namespace rt
