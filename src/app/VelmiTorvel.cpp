@@ -1,0 +1,262 @@
+#include "app/VelmiTorvel.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/Const.h"
+#include "app/CreditsWindow.h"
+#include "app/TouchTool.h"
+#include "app/TouchToolEvent.h"
+#include "book/mcCon_18.h"
+#include "platform/Library.h"
+#include "platform/Runtime.h"
+#include "platform/Services.h"
+#include "platform/SoundAsset.h"
+#include "platform/Stage.h"
+#include "platform/StaticsRegistry.h"
+#include "platform/TextField.h"
+
+namespace vt {
+
+namespace {
+rt::Registration<VelmiTorvel> registration("VelmiTorvel");
+
+constexpr int kStartupFrame = 1;
+constexpr int kMainFrame = 12;
+// Every root frame above the start screen counts as the main screen for stopping sound.
+constexpr int kLastStartScreenFrame = 3;
+constexpr int kReminderId = 6543;
+constexpr int64_t kOneDaySeconds = 24 * 60 * 60;
+const char* const kYes = "हाँ!";
+
+rt::Services* services() { return rt::Runtime::exists() ? rt::runtime().services() : nullptr; }
+}  // namespace
+
+VelmiTorvel* VelmiTorvel::THIS = nullptr;
+VelmiTorvel* VelmiTorvel::ROOT = nullptr;
+std::shared_ptr<rt::Clip> VelmiTorvel::creditWindow;
+rt::Channel VelmiTorvel::SndChannel;
+bool VelmiTorvel::LOOPING = true;
+std::string VelmiTorvel::FRAME_STR = "_1";
+std::string VelmiTorvel::lang = "hi";
+std::vector<bool> VelmiTorvel::arrBookMe;
+std::shared_ptr<rt::SharedStorage> VelmiTorvel::so_Bookmark;
+
+void VelmiTorvel::resetStatics() {
+  THIS = nullptr;
+  ROOT = nullptr;
+  creditWindow.reset();
+  SndChannel = {};
+  LOOPING = true;
+  FRAME_STR = "_1";
+  lang = "hi";
+  arrBookMe.clear();
+  so_Bookmark.reset();
+}
+
+VelmiTorvel::VelmiTorvel() {
+  // A new root is a new run of the app: the shared state starts afresh.
+  resetStatics();
+  addFrameScript(kStartupFrame, [this] { startupScript(); });
+  addFrameScript(kMainFrame, [this] { mainScreenScript(); });
+  THIS = this;
+  ROOT = this;
+
+  auto& statics = rt::StaticsRegistry::instance();
+  statics.add("FRAME_STR", [] { return FRAME_STR; });
+  statics.add("LOOPING", [] { return std::string(LOOPING ? "true" : "false"); });
+  statics.add("NOTIFICATION_ID", [] { return THIS ? std::to_string(THIS->NOTIFICATION_ID) : std::string("0"); });
+  statics.add("creditWindow", [] { return std::string(creditWindow ? "set" : "null"); });
+  statics.add("strDescription", [] { return Const::strDescription; });
+  statics.add("_strTouchDirection", [] { return THIS ? THIS->_strTouchDirection : std::string(); });
+}
+
+VelmiTorvel::~VelmiTorvel() {
+  if (THIS == this) THIS = nullptr;
+  if (ROOT == this) ROOT = nullptr;
+  if (rt::Runtime::exists()) rt::runtime().application().removeListenersOf(this);
+}
+
+void VelmiTorvel::onConstructed() {
+  addEventListener(Const::GO_TO_CREDITS, this, &VelmiTorvel::gotoCreditsHandler);
+  rt::runtime().stage().scaleMode = rt::Stage::ScaleMode::ShowAll;
+  if (auto* s = services()) s->keepAwake();
+  // The pause button shows while something can be heard (see showPauseWhileAudible).
+  addEventListener(rt::EventType::kEnterFrame, this, &VelmiTorvel::showPauseWhileAudible);
+}
+
+void VelmiTorvel::startupScript() {
+  stop();
+  // Coming back to the start-up frame must not double what the first run set
+  // up: one swipe input, one key handler, one pending reminder.
+  if (startupDone_) return;
+  startupDone_ = true;
+
+  rt::Services* s = services();
+  if (s) s->setTouchPointMode();
+  _touchTool.reset();
+  _objTouchOrigin.reset();
+  _iMouseStartX = _iMouseStartY = _iMouseCurrX = _iMouseCurrY = 0;
+  i_diffX = i_diffY = 0;
+  _strTouchDirection.clear();
+  __initTouchMode();
+
+  nativeServices_ = s && s->nativeSupported();
+  shareFacility_ = s && s->shareSupported();
+  ratePrompt_ = s && s->rateSupported();
+  if (ratePrompt_) {
+    rt::RatePromptConfig config;
+    config.text = "";
+    config.title = Const::strAppName;
+    config.message = "If you like this app, please rate it.";
+    config.rateLabel = "OK";
+    config.laterLabel = "Maybe another time";
+    config.neverLabel = "Don't ask again";
+    // The four numbers, in order: days after the first launch before the prompt
+    // may show (0), launches before it may show (0), days to wait after "later"
+    // before asking again (0), and launch signals before it shows (3).
+    config.daysUntilPrompt = 0;
+    config.launchesUntilPrompt = 0;
+    config.daysBeforeReminding = 0;
+    config.significantEvents = 3;
+    s->configureRate(config);
+  }
+  rt::runtime().application().addEventListener(rt::EventType::kKeyDown, this, &VelmiTorvel::checkKeypress);
+  NOTIFICATION_ID = kReminderId;
+  if (nativeServices_) {
+    s->registerNotifications();
+    s->setDarkTheme();
+    rt::runtime().setTimeout(200, [this] { showNotification(); });
+  }
+}
+
+void VelmiTorvel::mainScreenScript() {
+  stop();
+  if (auto* s = services()) s->setTouchPointMode();
+  rt::runtime().setTimeout(40, [this] { delayCall1(); });
+}
+
+void VelmiTorvel::showNotification() {
+  rt::Services* s = services();
+  if (!s || !nativeServices_) return;
+  s->cancelAllNotifications();
+  s->scheduleNotification(NOTIFICATION_ID, kOneDaySeconds, "सलाम!", "आज आपने Velmi Torvel 2 नहीं पढ़ा है!", "अभी पढे।");
+}
+
+void VelmiTorvel::checkKeypress(rt::KeyboardEvent& event) {
+  switch (event.key()) {
+    case rt::Key::Back: {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (creditWindow) {
+        closeCreditWindow();
+        return;
+      }
+      if (onMainScreen()) {
+        mcCon_18* mcCon = book();
+        if (mcCon && mcCon->currentFrame() > 1) {
+          mcCon->gotoAndStop(1);
+          manageNP();
+        } else {
+          gotoAndStop("start");
+        }
+        return;
+      }
+      showCloseAlert();
+      return;
+    }
+    case rt::Key::Menu:
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      return;
+    case rt::Key::Search:
+      showCloseAlert();
+      return;
+    case rt::Key::Other:
+      return;
+  }
+}
+
+void VelmiTorvel::showCloseAlert() {
+  rt::Services* s = services();
+  if (!s || !nativeServices_) return;
+  s->showDialog("Confirmation", "क्या आप बन्द करना चाहते हैं?", kYes, "नहीं!", [](const std::string& chosen) {
+    if (chosen == kYes) {
+      if (auto* svc = services()) svc->exitApp();
+    }
+  });
+}
+
+void VelmiTorvel::gotoCreditsHandler(rt::Event&) {
+  if (creditWindow) return;
+  rt::Library* library = rt::runtime().library();
+  if (!library) return;
+  auto screen = library->create<rt::Clip>("CreditsScreen");
+  if (!screen) {
+    if (auto* s = services()) s->log("no CreditsScreen symbol in the content pack");
+    return;
+  }
+  addChild(screen);
+  creditWindow = screen;
+  if (auto* window = dynamic_cast<CreditsWindow*>(screen.get())) {
+    window->showHandler();
+  }
+  stopAllSound();
+}
+
+void VelmiTorvel::closeCreditWindow() {
+  if (auto* window = dynamic_cast<CreditsWindow*>(creditWindow.get())) {
+    window->closeHandler();
+    return;
+  }
+  // A pack whose credits screen has no behaviour of its own: take it away at once.
+  if (creditWindow) {
+    if (auto* parent = creditWindow->parent()) parent->removeChild(creditWindow.get());
+    creditWindow.reset();
+  }
+}
+
+// --- playback core ---
+
+void VelmiTorvel::stopAllSound() {
+  if (!SndChannel.idle()) rt::stopChannel(SndChannel);
+  rt::stopAllSounds();
+  VelmiTorvel* root = ROOT;
+  if (!root || root->currentFrame() <= kLastStartScreenFrame) return;
+  if (auto* pause = root->getChildByName("btnPause")) pause->visible = false;
+  mcCon_18* mcCon = root->book();
+  if (!mcCon) return;
+  for (const char* strip : {"mcSound1", "mcSound2", "mcSound3"}) {
+    if (auto* clip = mcCon->child<rt::Clip>(strip)) clip->gotoAndStop(1);
+  }
+  if (auto* alphabet = root->child<rt::Clip>("mcAlifBaTaSnd")) alphabet->gotoAndStop(1);
+}
+
+void VelmiTorvel::stopAllHandler(rt::Event&) {
+  if (mcCon_18* mcCon = book()) {
+    for (const char* strip : {"mcSound1", "mcSound2", "no1", "mcHeadSnd"}) {
+      if (auto* clip = mcCon->child<rt::Clip>(strip)) clip->gotoAndStop(1);
+    }
+    if (auto* content = mcCon->child<rt::Container>("clip")) {
+      if (auto* indicator = content->child<rt::Clip>("mcInd")) indicator->gotoAndStop(1);
+    }
+  }
+  stopAllSound();
+}
+
+void VelmiTorvel::loopHandler(rt::Event&) {
+  if (auto* toggle = child<rt::Clip>("mcLoop")) toggle->play();
+}
+
+void VelmiTorvel::showPauseWhileAudible(rt::Event&) {
+  if (currentFrame() <= kLastStartScreenFrame) return;
+  auto* pause = getChildByName("btnPause");
+  rt::Mixer* mixer = rt::runtime().mixer();
+  if (!pause || !mixer) return;
+  bool audible = mixer->anyPlaying();
+  if (pause->visible != audible) pause->visible = audible;
+}
+
+mcCon_18* VelmiTorvel::book() const { return child<mcCon_18>("mcCon"); }
+
+}  // namespace vt

@@ -1,0 +1,146 @@
+// The navigator the root wires around the book on the main screen, and the
+// swipe paging judged on the whole stage.
+#include <cmath>
+#include <cstdlib>
+
+#include "app/TouchTool.h"
+#include "app/TouchToolEvent.h"
+#include "app/VelmiTorvel.h"
+#include "book/mcCon_18.h"
+#include "platform/Runtime.h"
+#include "platform/TextField.h"
+
+namespace vt {
+
+namespace {
+constexpr double kFadeInSeconds = 1.0;
+constexpr int32_t kSwipeDistance = 100;
+}  // namespace
+
+void VelmiTorvel::delayCall1() {
+  // The main screen may have been left within the 40 ms.
+  if (!onMainScreen()) return;
+  if (auto* pause = getChildByName("btnPause")) pause->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::stopAllHandler);
+  if (auto* back = getChildByName("btnBack")) back->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::backHandler);
+  if (auto* prev = getChildByName("btnPrev")) {
+    prev->visible = false;
+    prev->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::prevHandler);
+  }
+  if (auto* next = getChildByName("btnNext")) next->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::nextHandler);
+  mcCon_18* mcCon = book();
+  if (mcCon) {
+    mcCon->alpha = 0;
+    rt::runtime().fadeAlpha(mcCon->shared_from_this(), 0, 1, kFadeInSeconds, rt::Ease::Default);
+  }
+  if (auto* txtPage = child<rt::TextField>("txtPage")) txtPage->setText(getPageNumber(mcCon ? mcCon->currentFrame() : 1));
+  if (auto* page = getChildByName("btnPage")) page->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::openPagePopup);
+  if (auto* loop = getChildByName("mcLoop")) loop->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::loopHandler);
+}
+
+void VelmiTorvel::backHandler(rt::Event&) {
+  stopAllSound();
+  mcCon_18* mcCon = book();
+  if (!mcCon || mcCon->currentFrame() == 1) {
+    gotoAndStop("start");
+    return;
+  }
+  mcCon->gotoAndStop(1);
+  manageNP();
+}
+
+void VelmiTorvel::prevHandler(rt::Event&) {
+  stopAllSound();
+  mcCon_18* mcCon = book();
+  if (!mcCon) return;
+  mcCon->gotoAndStop(mcCon->currentFrame() - 1);
+  manageNP();
+}
+
+void VelmiTorvel::nextHandler(rt::Event&) {
+  stopAllSound();
+  mcCon_18* mcCon = book();
+  if (!mcCon) return;
+  mcCon->gotoAndStop(mcCon->currentFrame() + 1);
+  manageNP();
+}
+
+void VelmiTorvel::manageNP() {
+  stopAllSound();
+  mcCon_18* mcCon = book();
+  if (!mcCon) return;
+  int page = mcCon->currentFrame();
+  int last = mcCon->totalFrames();
+  auto* prev = getChildByName("btnPrev");
+  auto* next = getChildByName("btnNext");
+  if (prev) prev->visible = page != 1;
+  if (next) next->visible = page != last;
+  if (auto* txtPage = child<rt::TextField>("txtPage")) txtPage->setText(getPageNumber(page));
+  if (auto* bookMe = mcCon->child<rt::Container>("mcBookMe")) {
+    if (auto* window = bookMe->getChildByName("mcWinBookList")) window->visible = false;
+  }
+}
+
+std::string VelmiTorvel::getPageNumber(int page) {
+  if (page < 10) return "0" + std::to_string(page);
+  return std::to_string(page);
+}
+
+void VelmiTorvel::openPagePopup(rt::Event&) {
+  if (auto* dialog = getChildByName("mcPageDialog")) dialog->visible = !dialog->visible;
+}
+
+// --- swipe paging ---
+
+void VelmiTorvel::__initTouchMode() {
+  _touchTool = std::make_shared<TouchTool>();
+  _touchTool->addEventListener(TouchToolEvent::TOUCH_DOWN, this, &VelmiTorvel::touchDown);
+  _touchTool->addEventListener(TouchToolEvent::TOUCH_UP, this, &VelmiTorvel::touchUp);
+  addChild(_touchTool);
+  _touchTool->InitTouchMode();
+}
+
+void VelmiTorvel::touchDown(TouchToolEvent& event) {
+  _objTouchOrigin = event.params;
+  _iMouseStartX = static_cast<int32_t>(std::trunc(event.params.x));
+  _iMouseStartY = static_cast<int32_t>(std::trunc(event.params.y));
+  _strTouchDirection.clear();
+}
+
+void VelmiTorvel::touchUp(TouchToolEvent& event) {
+  if (!_objTouchOrigin) return;
+  _iMouseCurrX = static_cast<int32_t>(std::trunc(event.params.x));
+  _iMouseCurrY = static_cast<int32_t>(std::trunc(event.params.y));
+  i_diffX = std::abs(_iMouseStartX - _iMouseCurrX);
+  i_diffY = std::abs(_iMouseStartY - _iMouseCurrY);
+  if (i_diffY >= i_diffX) {
+    _strTouchDirection = _iMouseStartY > _iMouseCurrY ? "up" : "down";
+  } else if (_iMouseStartX < _iMouseCurrX) {
+    _strTouchDirection = "right";
+    if (i_diffX > kSwipeDistance) gotoLeft();
+  } else {
+    _strTouchDirection = "left";
+    if (i_diffX > kSwipeDistance) gotoRight();
+  }
+  _objTouchOrigin.reset();
+  _iMouseStartX = 0;
+  _iMouseStartY = 0;
+  _strTouchDirection.clear();
+}
+
+void VelmiTorvel::gotoLeft() {
+  if (!onMainScreen()) return;
+  mcCon_18* mcCon = book();
+  if (!mcCon || mcCon->currentFrame() >= mcCon->totalFrames()) return;
+  mcCon->gotoAndStop(mcCon->currentFrame() + 1);
+  manageNP();
+}
+
+void VelmiTorvel::gotoRight() {
+  if (!onMainScreen()) return;
+  mcCon_18* mcCon = book();
+  if (!mcCon || mcCon->currentFrame() <= 1) return;
+  mcCon->gotoAndStop(mcCon->currentFrame() - 1);
+  manageNP();
+}
+
+}  // namespace vt

@@ -1,0 +1,57 @@
+#include "book/mcPageDialog_568.h"
+
+#include "app/VelmiTorvel.h"
+#include "book/mcCon_18.h"
+#include "platform/Library.h"
+#include "platform/Runtime.h"
+#include "platform/TextField.h"
+
+namespace vt {
+
+namespace {
+rt::Registration<mcPageDialog_568> registration("mcPageDialog_568");
+constexpr int kSetUpDelayMs = 40;
+}  // namespace
+
+mcPageDialog_568::mcPageDialog_568() {
+  addFrameScript(1, [this] {
+    std::weak_ptr<DisplayObject> self = weak_from_this();
+    rt::runtime().setTimeout(kSetUpDelayMs, [self] {
+      if (auto dialog = std::static_pointer_cast<mcPageDialog_568>(self.lock())) dialog->delayCall1();
+    });
+  });
+}
+
+void mcPageDialog_568::delayCall1() {
+  if (auto* entry = child<rt::TextField>("txtPage")) entry->setRestrict("0-9");
+  mcCon = parent() ? parent()->child<mcCon_18>("mcCon") : nullptr;
+  totalFrame = mcCon ? mcCon->totalFrames() : 0;
+  if (auto* max = child<rt::TextField>("txtMax")) max->setText(std::to_string(totalFrame));
+  if (auto* go = getChildByName("btnGo")) go->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::goHandler);
+  if (auto* bg = getChildByName("mcPopBg")) bg->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::closeHandler);
+}
+
+int mcPageDialog_568::parseEntry(const std::string& text) {
+  // Reads digits only; a value past any page count stops accumulating so a long
+  // entry can never wrap around into range.
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+    if (value > 1000000) return -1;
+  }
+  return static_cast<int>(value);
+}
+
+void mcPageDialog_568::goHandler(rt::Event&) {
+  auto* entry = child<rt::TextField>("txtPage");
+  int page = parseEntry(entry ? entry->text() : std::string());
+  if (page < 1 || page > totalFrame || !mcCon) return;
+  visible = false;
+  mcCon->gotoAndStop(page);
+  if (VelmiTorvel::THIS) VelmiTorvel::THIS->manageNP();
+}
+
+void mcPageDialog_568::closeHandler(rt::Event&) { visible = false; }
+
+}  // namespace vt

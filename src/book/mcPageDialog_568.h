@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/Clip.h"
+#include "platform/Event.h"
+
+namespace vt {
+
+class mcCon_18;
+
+/// The page jump dialog: digits-only entry, Go opens the page when it is
+/// within 1 and the book's page count; a tap on the background closes it.
+/// The entry is never cleared.
+class mcPageDialog_568 : public rt::Clip {
+ public:
+  mcPageDialog_568();
+  void delayCall1();
+  void goHandler(rt::Event& event);
+  void closeHandler(rt::Event& event);
+
+  /// The entered page: decimal digits, leading zeros ignored, empty is 0;
+  /// anything too long for a page number reads as out of range (-1).
+  static int parseEntry(const std::string& text);
+
+  mcCon_18* mcCon = nullptr;
+  int totalFrame = 0;
+};
+
+}  // namespace vt
