@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+#include <ostream>
+
+namespace rt {
+class TextEngine;
+}
+
+namespace vt {
+
+/// Proves that the content pack in `pack` carries everything the code relies on:
+/// the root's screens and their instance names, the book's 64 pages with the
+/// chapter labels and scrollable pages, every lesson layout and question-and-answer
+/// layout with its buttons, the labels every button can start on the strips its
+/// page holds, every strip class with its segment count, fixed end frames and
+/// twin, every sound asset (present and decodable), the more-apps data file and,
+/// when `fonts` is not null, every font family the pack's texts name.
+///
+/// Prints one line per problem to `out`, in the form
+///   FILE: SYMBOL: what is missing or wrong (expected ...)
+/// and returns 1 when there is any; otherwise prints a one-line summary and
+/// returns 0. A pack whose library file cannot be loaded gives one problem line.
+/// Never throws on bad content, never writes into the pack.
+int checkContent(const std::filesystem::path& pack, std::ostream& out, rt::TextEngine* fonts);
+
+}  // namespace vt
