@@ -1,0 +1,163 @@
+#include "audio/LessonLayout.h"
+
+#include "app/VelmiTorvel.h"
+#include "book/ChapterCatalogue.h"
+#include "book/mcCon_18.h"
+#include "platform/Button.h"
+#include "platform/Library.h"
+
+namespace vt {
+
+namespace {
+constexpr int32_t kTapGuard = 5;
+constexpr std::string_view kFirstStrip = "mcSound1";
+
+struct RegisterAll {
+  RegisterAll() {
+    for (const LayoutClass& cls : layoutCatalogue()) {
+      const LayoutClass* c = &cls;
+      rt::ClassRegistry::instance().add(std::string(cls.name), [c] { return std::make_shared<LessonLayout>(*c); });
+    }
+    rt::ClassRegistry::instance().add(std::string(kPanelClass), [] { return std::make_shared<mc6_496>(); });
+  }
+} registerAll;
+
+void reset(rt::Clip* clip) {
+  if (clip) clip->gotoAndStop(1);
+}
+}  // namespace
+
+LessonLayout::LessonLayout(const LayoutClass& cls) : cls_(cls) {
+  addFrameScript(1, [this] { firstFrame(); });
+}
+
+void LessonLayout::firstFrame() {
+  VelmiTorvel::stopAllSound();
+  parents = dynamic_cast<mcCon_18*>(parent());
+  for (const std::string& asset : layoutAssets(cls_)) {
+    if (!sounds_.count(asset)) sounds_.emplace(asset, std::make_unique<rt::SoundAsset>(asset));
+  }
+  for (size_t i = 0; i < cls_.buttons.size(); ++i) {
+    const SingleButton& b = cls_.buttons[i];
+    if (b.action == ButtonAction::NoHandler) continue;
+    if (auto* target = getChildByName(std::string(b.name))) {
+      target->addEventListener(rt::EventType::kTap, rt::ListenerKey::tagged(this, static_cast<int>(i)),
+                               [this, i](rt::Event& e) { buttonTap(i, e); });
+    }
+  }
+  // Containers are visited once: a child added later gets no handler.
+  for (size_t c = 0; c < cls_.containers.size(); ++c) {
+    auto* container = child<rt::Container>(std::string(cls_.containers[c].name));
+    if (!container) continue;
+    for (int i = 0; i < container->numChildren(); ++i) {
+      auto* button = dynamic_cast<rt::Button*>(container->getChildAt(i));
+      if (!button) continue;
+      button->addEventListener(rt::EventType::kTap, rt::ListenerKey::tagged(this, 1000 + static_cast<int>(c)),
+                               [this, c](rt::Event& e) { segmentTap(c, e); });
+    }
+  }
+}
+
+bool LessonLayout::guardRejects() const { return cls_.guarded && parents && parents->getDiff() > kTapGuard; }
+
+rt::Clip* LessonLayout::pageClip(std::string_view name) const {
+  return parents ? parents->child<rt::Clip>(std::string(name)) : nullptr;
+}
+
+void LessonLayout::runSteps(const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    rt::Clip* clip = step.owner == StepOwner::Page ? pageClip(step.clip) : child<rt::Clip>(std::string(step.clip));
+    if (!clip) continue;
+    if (step.action == StepAction::Reset) {
+      clip->gotoAndStop(1);
+    } else {
+      clip->gotoAndPlay(2);
+    }
+  }
+}
+
+rt::Channel LessonLayout::playKept(std::string_view asset) {
+  auto it = sounds_.find(asset);
+  rt::Channel channel = it != sounds_.end() ? it->second->play() : rt::SoundAsset(std::string(asset)).play();
+  return channel;
+}
+
+void LessonLayout::segmentTap(size_t index, rt::Event& event) {
+  if (guardRejects()) return;
+  VelmiTorvel::stopAllSound();
+  rt::DisplayObject* button = event.currentTargetObject();
+  if (!button) return;
+  const SegmentContainer& container = cls_.containers[index];
+  const std::string label = labelFromButtonName(button->name);
+  runSteps(container.before);
+  rt::Clip* strip = pageClip(container.strip);
+  if (strip) {
+    // A label the strip does not carry ends the tap here: nothing starts and
+    // the recorded label stays.
+    if (!strip->hasLabel(label)) return;
+    strip->gotoAndPlay(label);
+    for (const OwnIndicator& indicator : cls_.ownIndicators) {
+      if (indicator.pairedStrip != container.strip) continue;
+      if (auto* own = child<rt::Clip>(std::string(indicator.name))) own->gotoAndPlay(label);
+    }
+  }
+  if (cls_.resetsOtherIndicators) {
+    for (const OwnIndicator& indicator : cls_.ownIndicators) {
+      if (indicator.pairedStrip == container.strip || !pageClip(indicator.pairedStrip)) continue;
+      reset(child<rt::Clip>(std::string(indicator.name)));
+    }
+  }
+  if (cls_.records) VelmiTorvel::FRAME_STR = label;
+}
+
+void LessonLayout::buttonTap(size_t index, rt::Event&) {
+  const SingleButton& b = cls_.buttons[index];
+  // The vowel marks are the one behaviour without a guard step.
+  if (b.action != ButtonAction::VowelMark && guardRejects()) return;
+  switch (b.action) {
+    case ButtonAction::LabelTap: {
+      VelmiTorvel::stopAllSound();
+      runSteps(b.before);
+      if (auto* strip = pageClip(b.strip)) strip->gotoAndPlay(std::string(b.label));
+      break;
+    }
+    case ButtonAction::SoundTap:
+      VelmiTorvel::stopAllSound();
+      runSteps(b.before);
+      VelmiTorvel::SndChannel = playKept(b.asset);
+      runSteps(b.after);
+      break;
+    case ButtonAction::FullRecitation:
+      VelmiTorvel::stopAllSound();
+      VelmiTorvel::SndChannel = playKept(b.asset);
+      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
+      break;
+    case ButtonAction::TranslationReveal:
+      if (auto* panel = getChildByName(std::string(kTranslationPanel))) panel->visible = true;
+      VelmiTorvel::stopAllSound();
+      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
+      break;
+    case ButtonAction::VowelMark:
+      VelmiTorvel::stopAllSound();
+      reset(pageClip(kHeadHighlight));
+      // Not kept in the shared channel: only the next stop of all sounds ends it.
+      playKept(b.asset);
+      break;
+    case ButtonAction::NoHandler:
+      break;
+  }
+}
+
+mc6_496::mc6_496() {
+  addFrameScript(1, [this] {
+    mouseChildren = false;
+    addEventListener(rt::EventType::kTap, this, &mc6_496::clickHandler);
+  });
+}
+
+void mc6_496::clickHandler(rt::Event&) {
+  visible = false;
+  VelmiTorvel::stopAllSound();
+}
+
+}  // namespace vt

@@ -1,0 +1,47 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "audio/LayoutCatalogue.h"
+#include "platform/Clip.h"
+#include "platform/Event.h"
+#include "platform/SoundAsset.h"
+
+namespace vt {
+
+class mcCon_18;
+
+/// A lesson layout configured by one row of the layout catalogue: its segment
+/// containers start labelled segments of the page's strips, its single buttons
+/// play headings, explanations and recitations or start named labels.
+class LessonLayout : public rt::Clip {
+ public:
+  explicit LessonLayout(const LayoutClass& cls);
+  const LayoutClass& layoutClass() const { return cls_; }
+
+  /// The book page that holds the layout, taken when its first frame runs.
+  mcCon_18* parents = nullptr;
+
+ private:
+  void firstFrame();
+  void segmentTap(size_t container, rt::Event& event);
+  void buttonTap(size_t button, rt::Event& event);
+  /// True when a drag of more than 5 since the last press cancels the tap.
+  bool guardRejects() const;
+  rt::Clip* pageClip(std::string_view name) const;
+  void runSteps(const std::vector<Step>& steps);
+  rt::Channel playKept(std::string_view asset);
+
+  const LayoutClass& cls_;
+  std::map<std::string, std::unique_ptr<rt::SoundAsset>, std::less<>> sounds_;
+};
+
+/// The dismissable panel (translation): a tap anywhere hides it and stops all sound.
+class mc6_496 : public rt::Clip {
+ public:
+  mc6_496();
+  void clickHandler(rt::Event& event);
+};
+
+}  // namespace vt

@@ -1,0 +1,32 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "audio/QaCatalogue.h"
+#include "platform/Clip.h"
+#include "platform/Event.h"
+#include "platform/SoundAsset.h"
+
+namespace vt {
+
+class mcCon_18;
+
+/// A question-and-answer page: the heading plays by itself when the page
+/// shows; the heading, each question and each answer button replays its own
+/// recording from the start. Whole recordings only: nothing loops.
+class QaLayout : public rt::Clip {
+ public:
+  explicit QaLayout(const QaClass& cls);
+  void playUpHandler(rt::Event& event);
+
+  mcCon_18* parents = nullptr;
+  std::unique_ptr<rt::SoundAsset> sawaljawabSnd;
+  std::vector<std::unique_ptr<rt::SoundAsset>> objQ;    ///< objQ1 .. objQn
+  std::vector<std::unique_ptr<rt::SoundAsset>> objAns;  ///< objAns1 .. objAnsn
+
+ private:
+  void firstFrame();
+  const QaClass& cls_;
+};
+
+}  // namespace vt
