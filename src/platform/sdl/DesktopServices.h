@@ -1,0 +1,129 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Services.h"
+#include "platform/sdl/NotificationSchedule.h"
+#include "platform/sdl/RatePromptState.h"
+
+struct SDL_Window;
+
+namespace rt {
+
+/// A native message box to show: its buttons from left to right, and which of
+/// them the Return and Escape keys choose (-1 for none).
+struct MessageBoxRequest {
+  std::string title, message;
+  std::vector<std::string> buttons;
+  int returnKeyButton = -1;
+  int escapeKeyButton = -1;
+  bool dark = false;  ///< dark colour scheme
+};
+
+/// The few places where the desktop services touch the outside world, so
+/// tests can stand in for them. `sdl()` gives the real ones.
+struct DesktopHooks {
+  /// Shows a modal box and returns the index of the chosen button, or -1 when
+  /// the box could not be shown or was closed without a choice.
+  std::function<int(const MessageBoxRequest&)> showMessageBox;
+  /// Hands an address to the system's opener; returns whether that worked.
+  std::function<bool(const std::string&)> openUrl;
+  /// Puts text on the clipboard; returns whether that worked.
+  std::function<bool(const std::string&)> setClipboard;
+  /// Wall-clock seconds since 1970.
+  std::function<int64_t()> wallClock;
+  /// Ends the desktop loop (the backend sets it).
+  std::function<void()> onExit;
+  /// Writes one debug log line.
+  std::function<void(const std::string&)> writeLog;
+
+  /// The real hooks: SDL_ShowMessageBox, SDL_OpenURL, SDL_SetClipboardText,
+  /// the system clock and SDL_Log; boxes are placed over `parent` when given.
+  /// onExit does nothing until the backend sets it.
+  static DesktopHooks sdl(SDL_Window* parent = nullptr);
+};
+
+/// The native services on a desktop, built on SDL. Dialogs are SDL message
+/// boxes; notifications, the rate prompt's counters and shared pictures live
+/// in the data folder; addresses go to the system's opener. Every effect is
+/// also recorded on the running runtime (when there is one), so a traced
+/// desktop run prints the same lines as the headless backend.
+class DesktopServices : public Services {
+ public:
+  /// `dataFolder` is where the services keep their files (created on first
+  /// write). Reads the pending notifications and the rate counters at once;
+  /// a file that does not read is set aside and logged.
+  explicit DesktopServices(std::filesystem::path dataFolder, DesktopHooks hooks = DesktopHooks::sdl());
+
+  /// The per-user data folder SDL chooses for `organisation` / `application`
+  /// (SDL_GetPrefPath, created if missing), or nothing when SDL has none.
+  static std::optional<std::filesystem::path> preferredDataFolder(const std::string& organisation,
+                                                                  const std::string& application);
+
+  /// Replaces the exit hook (the backend's loop sets it once it runs).
+  void setExitHandler(std::function<void()> onExit) { hooks_.onExit = std::move(onExit); }
+
+  const std::filesystem::path& dataFolder() const { return dataFolder_; }
+  const NotificationSchedule& notifications() const { return notifications_; }
+  const RatePromptState& rateState() const { return rate_; }
+  /// Where the last shared picture was saved ("" before any share).
+  const std::filesystem::path& lastSharedPicture() const { return lastSharedPicture_; }
+
+  bool nativeSupported() const override { return true; }
+  /// Shows the box at once (it blocks the loop while open) and posts
+  /// `onAnswer` with the chosen label to the app thread. Escape chooses `no`;
+  /// a box that cannot be shown also answers `no`, so nothing drastic follows.
+  void showDialog(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
+                  std::function<void(const std::string&)> onAnswer) override;
+  void setDarkTheme() override { dark_ = true; }
+  void registerNotifications() override {}
+  void cancelAllNotifications() override;
+  void scheduleNotification(int id, int64_t secondsFromNow, const std::string& title, const std::string& message,
+                            const std::string& action) override;
+
+  bool shareSupported() const override { return true; }
+  bool genericShareAvailable() const override { return true; }
+  /// Saves `image` as share-<time>.png in the data folder and puts the subject
+  /// and message on the clipboard. `width` and `height` are not used here.
+  void share(const std::string& subject, const std::string& message, const Image& image, int width,
+             int height) override;
+  bool mailAvailable() const override { return true; }
+  /// Opens a mailto: address with the encoded subject and body; `onResult`
+  /// is posted with Sent when the address was handed on, Failed otherwise.
+  void composeMail(const std::string& to, const std::string& subject, const std::string& body,
+                   std::function<void(MailResult)> onResult) override;
+
+  bool rateSupported() const override { return true; }
+  /// Keeps the configuration; the first call of a run counts one launch.
+  void configureRate(const RatePromptConfig& config) override;
+  /// Counts a launch signal and, when the prompt is due, shows a three-button box.
+  void rateLaunch() override;
+
+  bool openAddress(const std::string& url, const std::string& target) override;
+  void exitApp() override;
+  void keepAwake() override;
+  void log(const std::string& line) override;
+
+  /// The mailto: address composeMail opens.
+  static std::string mailtoAddress(const std::string& to, const std::string& subject, const std::string& body);
+
+ private:
+  void record(const std::string& effect);
+  void toAppThread(std::function<void()> fn);
+  void reportProblem(const std::string& what, const std::string& problem);
+
+  std::filesystem::path dataFolder_;
+  DesktopHooks hooks_;
+  bool dark_ = false;
+  NotificationSchedule notifications_;
+  RatePromptState rate_;
+  RatePromptConfig rateConfig_;
+  bool launchCounted_ = false;
+  std::filesystem::path lastSharedPicture_;
+};
+
+}  // namespace rt
