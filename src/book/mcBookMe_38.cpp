@@ -1,0 +1,264 @@
+#include "book/mcBookMe_38.h"
+
+#include "app/Const.h"
+#include "app/VelmiTorvel.h"
+#include "platform/Library.h"
+#include "platform/Runtime.h"
+#include "platform/Services.h"
+#include "platform/SharedStorage.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+
+namespace vt {
+
+namespace {
+rt::Registration<mcBookMe_38> bookMeRegistration("mcBookMe_38");
+rt::Registration<BarBgBookRow> rowRegistration("BarBgBookRow");
+rt::Registration<LanguageCaption> topBorderRegistration("bookmarkTopBorder_46");
+rt::Registration<LanguageCaption> captionRegistration("lblBookmarkThisPage_43");
+
+constexpr int kSetUpDelayMs = 50;
+constexpr double kFirstRowY = 162;
+constexpr double kListWidth = 750;
+constexpr double kListHeight = 610;
+const char* const kKey = "arrBookMe";
+
+void log(const std::string& line) {
+  if (auto* s = rt::runtime().services()) s->log(line);
+}
+}  // namespace
+
+LanguageCaption::LanguageCaption() {
+  addFrameScript(1, [this] { gotoAndStop(VelmiTorvel::lang); });
+}
+
+mcBookMe_38::mcBookMe_38() {
+  addFrameScript(1, [this] { firstFrame(); });
+}
+
+mcBookMe_38::~mcBookMe_38() {
+  if (!rt::Runtime::exists()) return;
+  rt::runtime().stage().removeListenersOf(this);
+  // The book outlives this clip only when the clip leaves the book's pages.
+  if (parentRef && parentRef == parent()) parentRef->removeListenersOf(this);
+}
+
+void mcBookMe_38::onConstructed() {
+  // The mark's two states stop where they stand; its art carries no scripts.
+  if (rt::Clip* m = mark()) {
+    for (const char* state : {"gray", "red"}) {
+      if (int frame = m->frameOfLabel(state)) m->addFrameScript(frame, [m] { m->stop(); });
+    }
+  }
+}
+
+rt::Clip* mcBookMe_38::mark() const { return child<rt::Clip>("mcBookMark"); }
+rt::Container* mcBookMe_38::window() const { return child<rt::Container>("mcWinBookList"); }
+rt::Container* mcBookMe_38::rows() const {
+  rt::Container* w = window();
+  return w ? w->child<rt::Container>("mcCon") : nullptr;
+}
+
+void mcBookMe_38::firstFrame() {
+  _mouseOver = false;
+  if (rt::Container* list = rows()) {
+    _scroller = std::make_unique<rt::KineticScroller>();
+    _scroller->setContent(list->shared_from_this());
+    _scroller->setWindow(kListWidth, kListHeight);
+    _scroller->setOrientation(rt::KineticScroller::Orientation::Vertical);
+    _scroller->setEase(rt::Ease::ExponentialOut);
+    _scroller->setMoveDuration(0.5);
+    _scroller->setHoldDistance(10);
+    _scroller->setStickToEdges(false);
+    _scroller->setStartPosition(0);
+    list->addEventListener(rt::EventType::kMouseDown, this, &mcBookMe_38::onListDown);
+    list->addEventListener(rt::EventType::kMouseMove, this, &mcBookMe_38::onListMove);
+    rt::runtime().stage().addEventListener(rt::EventType::kMouseUp, this, &mcBookMe_38::onStageUp);
+  }
+  std::weak_ptr<DisplayObject> self = weak_from_this();
+  rt::runtime().setTimeout(kSetUpDelayMs, [self] {
+    if (auto bookMe = std::static_pointer_cast<mcBookMe_38>(self.lock())) bookMe->callMeDelay();
+  });
+  frameNumber = 0;
+}
+
+void mcBookMe_38::callMeDelay() {
+  parentRef = dynamic_cast<rt::Clip*>(parent());
+  if (auto* m = mark()) m->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::clickHandler);
+  if (auto* b = getChildByName("btnBookmarks")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::showBookListHandler);
+  if (auto* w = window()) {
+    if (auto* b = w->getChildByName("btnAddBookMark")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::addBookmarkHandler);
+    if (auto* b = w->getChildByName("btnRemoveBookmark")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::removeBookmarkHandler);
+    if (auto* b = w->getChildByName("btnCloseBookMarkWin")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::closeHandler);
+    w->visible = false;
+  }
+  setUpArray();
+}
+
+std::vector<bool> mcBookMe_38::reconcile(const rt::StoredValue* stored, size_t count, bool& changed) {
+  changed = false;
+  std::vector<bool> marks;
+  const rt::StoredValue::Array* array = stored ? stored->asArray() : nullptr;
+  if (!array) {
+    changed = true;
+    marks.assign(count, false);
+    return marks;
+  }
+  for (const rt::StoredValue& entry : *array) {
+    const bool* b = entry.asBool();
+    // An entry that is not a boolean is read as unmarked and repaired on the write.
+    if (!b) changed = true;
+    marks.push_back(b && *b);
+  }
+  if (marks.size() != count) {
+    changed = true;
+    marks.resize(count, false);
+  }
+  if (!marks.empty()) marks[0] = false;
+  return marks;
+}
+
+void mcBookMe_38::setUpArray() {
+  if (!parentRef) return;
+  VelmiTorvel::so_Bookmark = rt::SharedStorage::getLocal(Const::SHARED_OBJ_NAME);
+  const size_t count = static_cast<size_t>(parentRef->totalFrames()) + 1;
+  std::optional<rt::StoredValue> stored = VelmiTorvel::so_Bookmark->get(kKey);
+  if (stored && !stored->asArray()) log("bookmark record: arrBookMe is not an array; starting with no marks");
+  bool changed = false;
+  VelmiTorvel::arrBookMe = reconcile(stored ? &*stored : nullptr, count, changed);
+  if (changed) saveToDisk();
+  parentRef->addEventListener(rt::EventType::kEnterFrame, this, &mcBookMe_38::enterFrameHnadler);
+}
+
+void mcBookMe_38::saveToDisk() {
+  if (!VelmiTorvel::so_Bookmark) return;
+  rt::StoredValue::Array array;
+  for (bool b : VelmiTorvel::arrBookMe) array.emplace_back(b);
+  VelmiTorvel::so_Bookmark->set(kKey, rt::StoredValue(std::move(array)));
+  // A failed write keeps the marks in memory; the next change writes them all again.
+  if (!VelmiTorvel::so_Bookmark->flush()) log("bookmark record could not be written");
+}
+
+std::string mcBookMe_38::markState() const {
+  rt::Clip* m = mark();
+  return m ? m->currentLabel() : std::string();
+}
+
+void mcBookMe_38::toggleMark() {
+  if (rt::Clip* m = mark()) m->play();
+}
+
+void mcBookMe_38::enterFrameHnadler(rt::Event&) {
+  if (!parentRef) return;
+  int page = parentRef->currentFrame();
+  if (page == frameNumber) return;
+  frameNumber = page;
+  if (page < 0 || static_cast<size_t>(page) >= VelmiTorvel::arrBookMe.size()) return;
+  bool marked = VelmiTorvel::arrBookMe[page];
+  std::string state = markState();
+  if ((!marked && state == "red") || (marked && state == "gray")) toggleMark();
+}
+
+void mcBookMe_38::grayRedCommonTask() {
+  toggleMark();
+  saveToDisk();
+}
+
+void mcBookMe_38::clickHandler(rt::Event&) {
+  std::string state = markState();
+  bool inRange = frameNumber > 0 && static_cast<size_t>(frameNumber) < VelmiTorvel::arrBookMe.size();
+  if (inRange && (state == "gray" || state == "red")) {
+    VelmiTorvel::arrBookMe[frameNumber] = state == "gray";
+    grayRedCommonTask();
+  }
+  manageTop2Buttons();
+}
+
+void mcBookMe_38::showBookListHandler(rt::Event&) {
+  if (auto* w = window()) w->visible = !w->visible;
+  manageTop2Buttons();
+}
+
+void mcBookMe_38::manageTop2Buttons() {
+  rt::Container* w = window();
+  if (!w || !parentRef) return;
+  int page = parentRef->currentFrame();
+  bool marked = page >= 0 && static_cast<size_t>(page) < VelmiTorvel::arrBookMe.size() && VelmiTorvel::arrBookMe[page];
+  if (auto* add = w->getChildByName("btnAddBookMark")) add->visible = !marked;
+  if (auto* remove = w->getChildByName("btnRemoveBookmark")) remove->visible = marked;
+  rt::Container* list = rows();
+  if (!list) return;
+  list->removeChildren();
+  rt::Library* library = rt::runtime().library();
+  if (!library) return;
+  for (size_t k = 0; k < VelmiTorvel::arrBookMe.size(); ++k) {
+    if (!VelmiTorvel::arrBookMe[k]) continue;
+    auto row = library->create<BarBgBookRow>("BarBgBookRow");
+    if (!row) return;
+    row->x = 0;
+    row->y = kFirstRowY + list->height();
+    list->addChild(row);
+    row->num = static_cast<int>(k);
+    if (auto* t = row->child<rt::TextField>("txtPageNumber")) t->setText(std::to_string(k));
+    if (auto* b = row->getChildByName("btnOpen")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::openPageHandler);
+    if (auto* b = row->getChildByName("btnDeleteBook")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::deleteBookBarkHandler);
+  }
+}
+
+namespace {
+BarBgBookRow* rowOf(rt::Event& event) {
+  rt::DisplayObject* button = event.currentTargetObject();
+  return button ? dynamic_cast<BarBgBookRow*>(button->parent()) : nullptr;
+}
+}  // namespace
+
+void mcBookMe_38::openPageHandler(rt::Event& event) {
+  BarBgBookRow* row = rowOf(event);
+  if (!row || !parentRef) return;
+  int page = row->num;
+  if (auto* w = window()) w->visible = false;
+  parentRef->gotoAndStop(page);
+  if (VelmiTorvel::THIS) VelmiTorvel::THIS->manageNP();
+}
+
+void mcBookMe_38::deleteBookBarkHandler(rt::Event& event) {
+  BarBgBookRow* row = rowOf(event);
+  if (!row || !parentRef) return;
+  int page = row->num;
+  if (page > 0 && static_cast<size_t>(page) < VelmiTorvel::arrBookMe.size()) VelmiTorvel::arrBookMe[page] = false;
+  if (page == parentRef->currentFrame() && markState() == "red") toggleMark();
+  saveToDisk();
+  manageTop2Buttons();
+}
+
+void mcBookMe_38::addBookmarkHandler(rt::Event& event) {
+  if (auto* w = window()) {
+    auto* add = w->getChildByName("btnAddBookMark");
+    auto* remove = w->getChildByName("btnRemoveBookmark");
+    if (add && remove) std::swap(add->visible, remove->visible);
+  }
+  clickHandler(event);
+}
+
+void mcBookMe_38::removeBookmarkHandler(rt::Event& event) { addBookmarkHandler(event); }
+
+void mcBookMe_38::closeHandler(rt::Event&) {
+  if (auto* w = window()) w->visible = false;
+}
+
+void mcBookMe_38::onListDown(rt::MouseEvent& event) {
+  if (_mouseOver || !_scroller) return;
+  _scroller->dragStart(event.stagePoint());
+  _mouseOver = true;
+}
+
+void mcBookMe_38::onListMove(rt::MouseEvent& event) {
+  if (_mouseOver && _scroller) _scroller->drag(event.stagePoint());
+}
+
+void mcBookMe_38::onStageUp(rt::MouseEvent&) {
+  if (_scroller) _scroller->release();
+  _mouseOver = false;
+}
+
+}  // namespace vt

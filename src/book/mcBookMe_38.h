@@ -1,0 +1,67 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/Clip.h"
+#include "platform/Event.h"
+#include "platform/KineticScroller.h"
+#include "platform/SharedStorage.h"
+
+namespace vt {
+
+/// A row of the bookmark list: one marked page.
+class BarBgBookRow : public rt::Clip {
+ public:
+  int num = 0;
+};
+
+/// The caption clips that exist in several languages: they show the frame
+/// labelled with the interface language.
+class LanguageCaption : public rt::Clip {
+ public:
+  LanguageCaption();
+};
+
+/// The bookmark control of the book: the page mark, the list window with its
+/// rows, and the storage record that keeps the marks across restarts.
+class mcBookMe_38 : public rt::Clip {
+ public:
+  mcBookMe_38();
+  ~mcBookMe_38() override;
+  void onConstructed() override;
+
+  void callMeDelay();
+  void setUpArray();
+  void saveToDisk();
+  void enterFrameHnadler(rt::Event& event);
+  void clickHandler(rt::Event& event);
+  void showBookListHandler(rt::Event& event);
+  void manageTop2Buttons();
+  void openPageHandler(rt::Event& event);
+  void deleteBookBarkHandler(rt::Event& event);
+  void addBookmarkHandler(rt::Event& event);
+  void removeBookmarkHandler(rt::Event& event);
+  void closeHandler(rt::Event& event);
+
+  /// Fits a stored value to `count` entries; `changed` tells whether it must be written back.
+  static std::vector<bool> reconcile(const rt::StoredValue* stored, size_t count, bool& changed);
+
+  rt::Clip* parentRef = nullptr;
+  int frameNumber = 0;
+  std::unique_ptr<rt::KineticScroller> _scroller;
+  bool _mouseOver = false;
+
+ private:
+  void firstFrame();
+  void grayRedCommonTask();
+  void toggleMark();
+  std::string markState() const;
+  rt::Clip* mark() const;
+  rt::Container* window() const;
+  rt::Container* rows() const;
+  void onListDown(rt::MouseEvent& event);
+  void onListMove(rt::MouseEvent& event);
+  void onStageUp(rt::MouseEvent& event);
+};
+
+}  // namespace vt
