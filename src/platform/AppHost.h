@@ -35,6 +35,17 @@ class AppHost {
   /// stopped, storage cache forgotten) and launches again with the same data folder.
   bool relaunch();
 
+  /// Called with every runtime this host creates, once it is wired to the
+  /// library, mixer, services and text engine and before the root symbol is
+  /// created, so effects of the root's construction already reach a sink the
+  /// caller installs here. Replaces an earlier hook.
+  void setRuntimeSetup(std::function<void(Runtime&)> setup) { runtimeSetup_ = std::move(setup); }
+
+  /// Whether a launch succeeded and its runtime is alive.
+  bool launched() const { return runtime_ != nullptr; }
+  /// Tears the app down without launching again (the end of a run). Safe to call twice.
+  void shutdown();
+
   Runtime& runtime() { return *runtime_; }
   Library& library() { return *library_; }
   DisplayObject* root() const;
@@ -47,6 +58,7 @@ class AppHost {
   TextEngine* textEngine_;
   std::unique_ptr<Library> library_;
   std::unique_ptr<Runtime> runtime_;
+  std::function<void(Runtime&)> runtimeSetup_;
 };
 
 }  // namespace rt

@@ -1,0 +1,137 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Services.h"
+
+namespace rt {
+
+/// The native services of a run without a screen: every call the app makes is
+/// recorded as one effect line (Runtime::recordEffect) instead of reaching the
+/// platform, and what needs an answer waits for the scenario to give it.
+///
+/// Effect lines written here:
+///   dialog TITLE|MESSAGE|YES|NO, notify cancel-all,
+///   notify schedule ID +SECONDSs TITLE|MESSAGE|ACTION,
+///   share SUBJECT|MESSAGE|WIDTHxHEIGHT, mail TO|SUBJECT|BODY, rate launch,
+///   open URL TARGET, log TEXT, exit.
+/// Calls that change no outside state (dark theme, keep awake, notification
+/// registration, rate settings, touch mode) are only remembered for tests.
+class HeadlessServices : public Services {
+ public:
+  /// Which facilities the simulated device offers. A facility switched off
+  /// answers false to its `...Supported()`/`...Available()` query, so tests can
+  /// check that the app leaves the feature alone.
+  struct Features {
+    bool native = true;        ///< dialogs and notifications
+    bool share = true;         ///< the share facility
+    bool genericShare = true;  ///< a general share sheet within it
+    bool mail = true;          ///< the e-mail composer
+    bool rate = true;          ///< the rate prompt
+  };
+
+  /// A notification waiting for its time; `dueMs` is on the app clock of the
+  /// run that scheduled it.
+  struct PendingNotification {
+    int id = 0;
+    int64_t dueMs = 0;
+    std::string title, message, action;
+    bool operator==(const PendingNotification&) const = default;
+  };
+
+  /// The yes/no dialog on screen, until it is answered.
+  struct OpenDialog {
+    std::string title, message, yes, no;
+  };
+
+  /// A device with every facility.
+  HeadlessServices();
+  explicit HeadlessServices(Features features);
+
+  void setFeatures(const Features& features) { features_ = features; }
+  const Features& features() const { return features_; }
+
+  /// The folder the notification schedule is kept in (empty: the shared
+  /// storage folder at the time of use). Reads the schedule found there.
+  void setDataDirectory(std::filesystem::path dir);
+  /// Reads the schedule again from the data folder, as a new process would.
+  /// A file that does not parse is renamed aside and read as empty (logged).
+  void reloadSchedule();
+  /// The file that holds the schedule.
+  std::filesystem::path scheduleFile() const;
+  const std::vector<PendingNotification>& pendingNotifications() const { return pending_; }
+
+  /// The dialog waiting for an answer, or null.
+  const OpenDialog* openDialog() const { return dialog_ ? &*dialog_ : nullptr; }
+  /// Chooses the button labelled `label` of the open dialog: the dialog closes
+  /// and its callback runs now with that label (the caller is on the app
+  /// thread). Returns false, with the reason in `problem`, when no dialog is
+  /// open or neither of its buttons carries the label; the dialog then stays.
+  bool answer(const std::string& label, std::string* problem = nullptr);
+
+  /// Whether the app asked to end since the last clearExitRequest().
+  bool exitRequested() const { return exitRequested_; }
+  void clearExitRequest() { exitRequested_ = false; }
+
+  bool darkTheme() const { return darkTheme_; }
+  bool keptAwake() const { return keptAwake_; }
+  bool notificationsRegistered() const { return notificationsRegistered_; }
+  int touchPointModeCalls() const { return touchPointModeCalls_; }
+  const std::optional<RatePromptConfig>& rateConfig() const { return rateConfig_; }
+  /// The image of the last share (empty before any).
+  const Image& lastSharedImage() const { return sharedImage_; }
+
+  // --- Services ---
+  bool nativeSupported() const override { return features_.native; }
+  void showDialog(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
+                  std::function<void(const std::string&)> onAnswer) override;
+  void setDarkTheme() override { darkTheme_ = true; }
+  void registerNotifications() override { notificationsRegistered_ = true; }
+  void cancelAllNotifications() override;
+  void scheduleNotification(int id, int64_t secondsFromNow, const std::string& title, const std::string& message,
+                            const std::string& action) override;
+
+  bool shareSupported() const override { return features_.share; }
+  bool genericShareAvailable() const override { return features_.share && features_.genericShare; }
+  void share(const std::string& subject, const std::string& message, const Image& image, int width,
+             int height) override;
+  bool mailAvailable() const override { return features_.mail; }
+  /// Records the mail and reports it sent, later on the app thread.
+  void composeMail(const std::string& to, const std::string& subject, const std::string& body,
+                   std::function<void(MailResult)> onResult) override;
+
+  bool rateSupported() const override { return features_.rate; }
+  void configureRate(const RatePromptConfig& config) override { rateConfig_ = config; }
+  void rateLaunch() override;
+
+  /// Records "open URL TARGET" for an address that may be opened; anything
+  /// else is refused with a log line and false.
+  bool openAddress(const std::string& url, const std::string& target) override;
+  void exitApp() override;
+  void keepAwake() override { keptAwake_ = true; }
+  void log(const std::string& line) override;
+  void setTouchPointMode() override { ++touchPointModeCalls_; }
+
+ private:
+  void record(const std::string& line);
+  void saveSchedule();
+
+  Features features_;
+  std::filesystem::path dataDir_;
+  std::vector<PendingNotification> pending_;
+  std::optional<OpenDialog> dialog_;
+  std::function<void(const std::string&)> onAnswer_;
+  bool exitRequested_ = false;
+  bool darkTheme_ = false;
+  bool keptAwake_ = false;
+  bool notificationsRegistered_ = false;
+  int touchPointModeCalls_ = 0;
+  std::optional<RatePromptConfig> rateConfig_;
+  Image sharedImage_;
+};
+
+}  // namespace rt
