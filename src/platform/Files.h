@@ -27,6 +27,12 @@ class Files {
   /// Loads a text file asynchronously; `done` runs later on the app thread
   /// (posted to the runtime), never inside this call.
   static void loadText(const std::string& relative, std::function<void(TextLoadResult)> done);
+
+  /// Blocks until every load started so far has read its file and posted its
+  /// completion to the runtime (the completions still run only on the app
+  /// thread, from runPosted or advanceTo). The runtime a load was started on
+  /// must stay alive until then: hosts and tests call this before destroying it.
+  static void waitForLoads();
 };
 
 }  // namespace rt
