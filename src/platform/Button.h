@@ -19,7 +19,12 @@ class Button : public Container {
   void setState(State s);
 
   DisplayObject* hitTest(Point local) override;
+  HitResult hitProbe(Point local) override;
   Rect localBounds() const override;
+  /// The art of each state (down and hit are the up art when not given).
+  DisplayObject* upState() const { return up_.get(); }
+  DisplayObject* downState() const { return down_.get(); }
+  DisplayObject* hitState() const { return hit_.get(); }
 
  private:
   DisplayObjectPtr up_, down_, hit_;

@@ -90,7 +90,9 @@ class Clip : public Container {
 
  private:
   void enterFrame(int frame, bool play);
+  void gotoFrame(int frame, bool play);
   void rebuildChildren(int frame);
+  void linkMasks(int frame);
   void runScript(int frame);
   void startRecording();
   void stopRecording();
@@ -109,6 +111,9 @@ class Clip : public Container {
   std::shared_ptr<const Sound> recording_;
   int recordingFirstFrame_ = 1;
   Channel recordingChannel_;
+  // Bumped by every play/stop/go-to, so a command can tell whether a script it
+  // ran issued a later one (the last command wins).
+  uint64_t commandSerial_ = 0;
 };
 
 using ClipPtr = std::shared_ptr<Clip>;

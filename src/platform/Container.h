@@ -36,6 +36,8 @@ class Container : public DisplayObject {
 
   Rect localBounds() const override;
   bool isInteractive() const override { return true; }
+  HitResult hitProbe(Point local) override;
+  bool coversPoint(Point local) const override;
 
   /// The topmost visible interactive object under `local` (this container's
   /// space), honouring masks and mouseEnabled/mouseChildren; null for none.

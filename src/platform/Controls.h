@@ -16,9 +16,11 @@ class RadioButtonGroup;
 class RadioButton : public Container {
  public:
   RadioButton();
+  ~RadioButton() override;
   std::string label;
   std::string value;
   bool selected() const { return selected_; }
+  /// Selecting a grouped button deselects the others of its group.
   void setSelected(bool s);
   void setGroup(std::shared_ptr<RadioButtonGroup> group);
   RadioButtonGroup* group() const { return group_.get(); }
@@ -26,9 +28,12 @@ class RadioButton : public Container {
   void buildArt(const TextStyle& style, double diameter);
 
  private:
+  friend class RadioButtonGroup;
   void onTap(Event&);
+  void applySelected(bool s);
   bool selected_ = false;
   std::shared_ptr<RadioButtonGroup> group_;
+  std::weak_ptr<DisplayObject> dot_;
 };
 
 /// Joins radio buttons: one selected at a time. Dispatches kClick and kTap
@@ -38,6 +43,7 @@ class RadioButtonGroup : public EventDispatcher, public std::enable_shared_from_
   explicit RadioButtonGroup(std::string name) : name_(std::move(name)) {}
   const std::string& name() const { return name_; }
   RadioButton* selection() const { return selection_; }
+  /// Selects `rb` (a member, or null for none) and deselects the others. Dispatches nothing.
   void select(RadioButton* rb);
   void add(RadioButton* rb);
   void remove(RadioButton* rb);
@@ -63,6 +69,8 @@ class ImageLoader : public Container {
  private:
   std::shared_ptr<Bitmap> content_;
   uint64_t loadSerial_ = 0;
+  // Completions check it, so a loader that died before its load finished is left alone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace rt

@@ -64,10 +64,29 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   /// Whether the object can be a pointer target (interactive objects: containers, input fields).
   virtual bool isInteractive() const { return false; }
 
+  /// What a pointer at `local` (this object's space) finds in this object:
+  /// `covered` when its art or a visible descendant lies under the point,
+  /// `target` the pointer target inside it (null when the point is covered
+  /// only by art that belongs to the nearest interactive ancestor). Visibility
+  /// and masks of this object itself are the caller's business.
+  struct HitResult {
+    bool covered = false;
+    DisplayObject* target = nullptr;
+  };
+  virtual HitResult hitProbe(Point local);
+  /// Whether the art of this object or of any descendant covers `local`,
+  /// ignoring visibility: how masks and hit areas decide what they cover.
+  virtual bool coversPoint(Point local) const { return hitTestArt(local); }
+
   /// Dispatches along target then, for bubbling events, each parent up to the top.
   bool dispatchEvent(Event& event) override;
 
-  /// A monotonically increasing counter bumped by anything that changes what is drawn.
+  /// A monotonically increasing counter bumped by anything that changes what is
+  /// drawn, so the desktop loop redraws only after a change. The tree's own
+  /// operations (children, text, frames, masks, button states) bump it, and the
+  /// runtime bumps it after every input event, timer, completion and tick that
+  /// ran code, which covers fields such as x or alpha set from handlers. Code
+  /// that changes public fields from anywhere else calls markChanged().
   static uint64_t changeCounter();
   static void markChanged();
 

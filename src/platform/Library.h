@@ -113,7 +113,8 @@ class Library {
   /// Parses a library from JSON text (tests); `dir` resolves relative files.
   void loadFromString(const std::string& json, const std::filesystem::path& dir = {});
 
-  /// Adds or replaces a symbol made in code (test fixtures).
+  /// Adds or replaces a symbol made in code (test fixtures). Replace a symbol
+  /// only while no instance of it exists: instances refer to its placements.
   void addSymbol(SymbolDef def);
   void addSound(SoundDef def);
 
@@ -130,8 +131,10 @@ class Library {
   const std::filesystem::path& directory() const { return dir_; }
 
   /// Creates an instance of `symbol` (through the class registry when a class
-  /// is registered for it), with its first frame built. Queues first-frame
-  /// scripts with the runtime. Null when the symbol is unknown.
+  /// is registered for it, else the default class of its kind), with its first
+  /// frame built down to the leaves. A clip made here gets onConstructed() and
+  /// is queued with the runtime for its first-frame scripts; clips made while
+  /// building it belong to its queued subtree. Null when the symbol is unknown.
   std::shared_ptr<DisplayObject> instantiate(const std::string& symbol);
   template <class T>
   std::shared_ptr<T> create(const std::string& symbol) {
@@ -156,6 +159,8 @@ class Library {
   std::string rootSymbol_;
   std::filesystem::path dir_;
   int mixerRate_ = 48000;
+  // Depth of nested instantiate() calls: only the top of a created subtree is queued.
+  int buildDepth_ = 0;
 };
 
 }  // namespace rt

@@ -58,7 +58,9 @@ class Runtime {
   Application& application() { return application_; }
 
   // --- collaborators, set by the backend (or tests) ---
-  void setLibrary(Library* library) { library_ = library; }
+  /// Uses `library` for instances and sounds; the stage takes its size and the
+  /// clock its frame rate from it.
+  void setLibrary(Library* library);
   Library* library() const { return library_; }
   void setMixer(Mixer* mixer) { mixer_ = mixer; }
   Mixer* mixer() const { return mixer_; }
@@ -66,6 +68,7 @@ class Runtime {
   Services* services() const { return services_; }
   void setTextEngine(TextEngine* engine) { textEngine_ = engine; }
   TextEngine* textEngine() const { return textEngine_; }
+  /// Frame ticks per second (at least 1). Ticks restart their count from now.
   void setFrameRate(int fps);
   int frameRate() const { return frameRate_; }
 
@@ -107,7 +110,8 @@ class Runtime {
   void pointerDown(Point stagePoint);
   void pointerMove(Point stagePoint);
   void pointerUp(Point stagePoint);
-  /// An application-wide key; runs the default action unless suppressed.
+  /// An application-wide key, dispatched as a KeyboardEvent on application().
+  /// Unless a listener called preventDefault(), Back exits the app through services().
   void keyDown(Key key, int rawCode = 0);
   /// Typed text for the focused input field.
   void textInput(const std::string& utf8);
@@ -133,9 +137,17 @@ class Runtime {
   /// A path of instance names from the stage's root child to `object` ("" for the root).
   static std::string pathOf(const DisplayObject* object);
 
+  /// The object a pointer at `stagePoint` would reach: the topmost visible
+  /// interactive object, or the stage itself.
+  DisplayObject* pointerTarget(Point stagePoint);
+
  private:
   void runTick();
   void updateTweens();
+  void dispatchPointer(const char* type, Point stagePoint, DisplayObject* target);
+  void runDueTimers(int64_t upTo);
+  void scheduleNextTick();
+  uint64_t visualFingerprint() const;
 
   struct Timer {
     TimerId id;
@@ -180,6 +192,13 @@ class Runtime {
   int outstandingLoads_ = 0;
   EffectSink effectSink_;
   Runtime* previous_ = nullptr;
+  // Ticks are counted from an epoch so their times never drift: tick n of the
+  // epoch is due at tickEpoch_ + n * 1000 / frameRate_ (integer arithmetic).
+  int64_t tickEpoch_ = 0;
+  uint64_t epochTicks_ = 0;
+  DisplayObject* pressedRaw_ = nullptr;  // the stage is not shared-owned, so the raw pointer names it
+  std::weak_ptr<DisplayObject> pressedButton_;
+  uint64_t fingerprint_ = 0;
 };
 
 /// Shorthand for Runtime::current().

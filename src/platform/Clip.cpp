@@ -1,0 +1,265 @@
+#include "Clip.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "Library.h"
+#include "Runtime.h"
+
+namespace rt {
+
+Clip::Clip() = default;
+
+Clip::~Clip() {
+  if (Runtime::exists()) stopRecording();
+}
+
+std::string Clip::currentLabel() const {
+  for (const auto& [label, frame] : labels_) {
+    if (frame == currentFrame_) return label;
+  }
+  return {};
+}
+
+int Clip::frameOfLabel(const std::string& label) const {
+  for (const auto& [name, frame] : labels_) {
+    if (name == label) return std::clamp(frame, 1, totalFrames_);
+  }
+  return 0;
+}
+
+void Clip::play() {
+  ++commandSerial_;
+  playing_ = true;
+  if (!recordingActive()) startRecording();
+}
+
+void Clip::stop() {
+  ++commandSerial_;
+  playing_ = false;
+  stopRecording();
+}
+
+void Clip::gotoAndStop(int frame) { gotoFrame(frame, false); }
+
+void Clip::gotoAndPlay(int frame) { gotoFrame(frame, true); }
+
+void Clip::gotoAndStop(const std::string& label) {
+  // A label the clip does not carry leaves it where it is, playing or not.
+  if (int frame = frameOfLabel(label)) gotoFrame(frame, false);
+}
+
+void Clip::gotoAndPlay(const std::string& label) {
+  if (int frame = frameOfLabel(label)) gotoFrame(frame, true);
+}
+
+void Clip::gotoFrame(int frame, bool play) {
+  auto self = weak_from_this().lock();
+  frame = std::clamp(frame, 1, totalFrames_);
+  uint64_t serial = ++commandSerial_;
+  if (frame == currentFrame_) {
+    // Standing on it already: no second arrival, only the play state changes.
+    playing_ = play;
+    if (!play) {
+      stopRecording();
+    } else if (!recordingActive()) {
+      startRecording();
+    }
+    return;
+  }
+  stopRecording();
+  enterFrame(frame, play);
+  // The script of the frame may have moved the clip again; then its command
+  // stands and this one starts no sound.
+  if (play && serial == commandSerial_) startRecording();
+}
+
+void Clip::enterFrame(int frame, bool play) {
+  currentFrame_ = frame;
+  playing_ = play;
+  // Whatever frame the clip arrives on, its own script runs now, so a pending
+  // first-frame script would only undo what the go-to did.
+  firstFrameDone_ = true;
+  rebuildChildren(frame);
+  markChanged();
+  runScript(frame);
+}
+
+void Clip::advanceTimeline() {
+  if (!playing_ || totalFrames_ <= 1) return;
+  auto self = weak_from_this().lock();
+  int next = currentFrame_ >= totalFrames_ ? 1 : currentFrame_ + 1;
+  enterFrame(next, true);
+}
+
+void Clip::addFrameScript(int frame, FrameScript script) {
+  if (script) {
+    scripts_[frame] = std::move(script);
+  } else {
+    scripts_.erase(frame);
+  }
+}
+
+void Clip::runScript(int frame) {
+  auto it = scripts_.find(frame);
+  if (it == scripts_.end()) return;
+  int& depth = scriptDepth_[frame];
+  if (depth > 0) return;  // never re-entrantly: the running pass is that arrival's
+  // A copy, so the script may replace itself while it runs.
+  FrameScript script = it->second;
+  auto self = weak_from_this().lock();
+  ++depth;
+  script();
+  --scriptDepth_[frame];
+}
+
+void Clip::runFirstFrameScript() {
+  if (firstFrameDone_) return;
+  firstFrameDone_ = true;
+  auto self = weak_from_this().lock();
+  runScript(currentFrame_);
+}
+
+bool Clip::recordingActive() const {
+  if (!recording_ || recordingChannel_.idle() || !Runtime::exists()) return false;
+  Mixer* mixer = runtime().mixer();
+  return mixer && mixer->isPlaying(recordingChannel_);
+}
+
+void Clip::startRecording() {
+  if (!recording_ || !Runtime::exists()) return;
+  Runtime& rt = runtime();
+  Mixer* mixer = rt.mixer();
+  if (!mixer) return;
+  int fps = std::max(1, rt.frameRate());
+  int64_t offset = static_cast<int64_t>(currentFrame_ - recordingFirstFrame_) * mixer->sampleRate() / fps;
+  if (offset < 0 || offset >= recording_->length()) return;
+  stopRecording();
+  std::string path = Runtime::pathOf(this);
+  recordingChannel_ = mixer->play(recording_, offset, path);
+  std::string label = currentLabel();
+  rt.recordEffect("strip " + path + " " + (label.empty() ? std::to_string(currentFrame_) : label));
+}
+
+void Clip::stopRecording() {
+  if (recordingChannel_.idle()) return;
+  if (Runtime::exists()) {
+    if (Mixer* mixer = runtime().mixer()) mixer->stop(recordingChannel_);
+  }
+  recordingChannel_ = {};
+}
+
+void Clip::setRecording(std::shared_ptr<const Sound> sound, int firstFrame) {
+  stopRecording();
+  recording_ = std::move(sound);
+  recordingFirstFrame_ = firstFrame;
+}
+
+void Clip::setTimeline(int frames, std::vector<std::pair<std::string, int>> labels) {
+  totalFrames_ = std::max(1, frames);
+  labels_ = std::move(labels);
+  currentFrame_ = std::clamp(currentFrame_, 1, totalFrames_);
+  markChanged();
+}
+
+void Clip::bindSymbol(const SymbolDef* def, Library* library) {
+  for (auto& [placement, weak] : timelineChildren_) {
+    if (auto c = weak.lock(); c && c->parent() == this) removeChild(c.get());
+  }
+  timelineChildren_.clear();
+  def_ = def;
+  library_ = library;
+  if (!def) return;
+  totalFrames_ = std::max(1, def->frames);
+  labels_ = def->labels;
+  currentFrame_ = 1;
+  if (!def->recording.empty() && library) {
+    if (auto sound = library->sound(def->recording)) setRecording(std::move(sound), def->recordingFirstFrame);
+  }
+  rebuildChildren(1);
+  markChanged();
+}
+
+void Clip::rebuildChildren(int frame) {
+  if (!def_ || !library_) return;
+  auto covers = [frame](const Placement& p) { return frame >= p.firstFrame && frame <= p.lastFrame; };
+
+  // Decide who stays before anything is made, so the new frame is never half built:
+  // first the instances whose span ends leave...
+  for (auto it = timelineChildren_.begin(); it != timelineChildren_.end();) {
+    if (covers(*it->first)) {
+      ++it;
+      continue;
+    }
+    if (auto c = it->second.lock(); c && c->parent() == this) removeChild(c.get());
+    it = timelineChildren_.erase(it);
+  }
+
+  // ...then the ones whose span starts are made, each with its whole first frame.
+  const std::vector<Placement>& placements = def_->placements;
+  const Placement* base = placements.data();
+  bool anyArrival = false;
+  for (const Placement& p : placements) {
+    if (covers(p) && !timelineChildren_.count(&p)) {
+      anyArrival = true;
+      break;
+    }
+  }
+  if (anyArrival) {
+    // Timeline children in drawing order with their placement index; new ones go
+    // between their placement neighbours, below whatever code added on top.
+    std::unordered_map<const DisplayObject*, size_t> indexOf;
+    for (const auto& [placement, weak] : timelineChildren_) {
+      if (auto c = weak.lock(); c && c->parent() == this) indexOf[c.get()] = static_cast<size_t>(placement - base);
+    }
+    struct Slot {
+      int position;
+      size_t index;
+    };
+    std::vector<Slot> slots;
+    const auto& kids = children();
+    for (size_t i = 0; i < kids.size(); ++i) {
+      if (auto f = indexOf.find(kids[i].get()); f != indexOf.end()) slots.push_back({static_cast<int>(i), f->second});
+    }
+    for (size_t i = 0; i < placements.size(); ++i) {
+      const Placement& p = placements[i];
+      if (!covers(p) || timelineChildren_.count(&p)) continue;
+      std::shared_ptr<DisplayObject> obj = library_->instantiate(p.symbol);
+      timelineChildren_[&p] = obj;
+      if (!obj) continue;
+      obj->name = p.name;
+      obj->x = p.transform.x;
+      obj->y = p.transform.y;
+      obj->scaleX = p.transform.scaleX;
+      obj->scaleY = p.transform.scaleY;
+      obj->alpha = p.alpha;
+      obj->visible = p.visible;
+      auto above = std::find_if(slots.begin(), slots.end(), [i](const Slot& s) { return s.index > i; });
+      int position = above != slots.end() ? above->position : slots.empty() ? 0 : slots.back().position + 1;
+      addChildAt(obj, position);
+      for (auto s = above; s != slots.end(); ++s) s->position++;
+      slots.insert(above, Slot{position, i});
+    }
+  }
+  linkMasks(frame);
+}
+
+void Clip::linkMasks(int frame) {
+  const std::vector<Placement>& placements = def_->placements;
+  for (const Placement& p : placements) {
+    if (p.mask.empty() || frame < p.firstFrame || frame > p.lastFrame) continue;
+    auto found = timelineChildren_.find(&p);
+    if (found == timelineChildren_.end()) continue;
+    auto masked = found->second.lock();
+    if (!masked) continue;
+    std::shared_ptr<DisplayObject> mask;
+    for (const Placement& q : placements) {
+      if (&q == &p || q.name != p.mask || frame < q.firstFrame || frame > q.lastFrame) continue;
+      if (auto m = timelineChildren_.find(&q); m != timelineChildren_.end()) mask = m->second.lock();
+      if (mask) break;
+    }
+    if (masked->mask() != mask.get()) masked->setMask(mask);
+  }
+}
+
+}  // namespace rt
