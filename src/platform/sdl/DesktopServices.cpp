@@ -219,7 +219,7 @@ void DesktopServices::rateLaunch() {
 
 bool DesktopServices::openAddress(const std::string& url, const std::string& target) {
   if (!isOpenableAddress(url)) {
-    log("refused to open " + url);
+    log("refused to open \"" + url + "\": only http, https, mailto and store addresses are opened");
     return false;
   }
   record(target.empty() ? "open " + url : "open " + url + " " + target);

@@ -1,0 +1,244 @@
+#include "platform/sdl/DesktopBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+
+#include "platform/DisplayObject.h"
+#include "platform/Mixer.h"
+#include "platform/Runtime.h"
+#include "platform/SharedStorage.h"
+#include "platform/Snapshot.h"
+#include "platform/Stage.h"
+#include "platform/sdl/DesktopInput.h"
+#include "platform/sdl/DesktopServices.h"
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/SdlTextEngine.h"
+
+namespace rt {
+
+namespace {
+
+constexpr int kStartWidth = 450;
+constexpr int kStartHeight = 800;
+constexpr int kMixerRate = 48000;
+// Loads completed on other threads are posted without waking the loop, so
+// while any is outstanding the loop looks in often; otherwise it sleeps until
+// the runtime's next due time, never longer than this.
+constexpr int64_t kLongestSleepMs = 500;
+constexpr int64_t kLoadPollMs = 5;
+
+struct SdlSession {
+  bool ok = false;
+  SdlSession() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+  ~SdlSession() { SDL_Quit(); }
+};
+
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+/// Plays the mixer on SDL's default audio device; silent when there is none.
+class SpeakerOutput {
+ public:
+  explicit SpeakerOutput(Mixer& mixer) : mixer_(mixer) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      SDL_Log("no audio: %s", SDL_GetError());
+      return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = mixer.sampleRate();
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = [](void* self, Uint8* stream, int bytes) {
+      auto* output = static_cast<SpeakerOutput*>(self);
+      output->mixer_.render(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)), 2);
+    };
+    want.userdata = this;
+    SDL_AudioSpec got{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+    if (device_ == 0) {
+      SDL_Log("no audio device: %s", SDL_GetError());
+      return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+  }
+  ~SpeakerOutput() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+  }
+
+ private:
+  Mixer& mixer_;
+  SDL_AudioDeviceID device_ = 0;
+};
+
+std::filesystem::path chooseDataFolder(const LaunchOptions& options, const DesktopIdentity& identity) {
+  if (!options.dataDir.empty()) return options.dataDir;
+  if (!identity.organisation.empty() || !identity.application.empty()) {
+    if (auto folder = DesktopServices::preferredDataFolder(identity.organisation, identity.application))
+      return *folder;
+    SDL_Log("no per-user data folder (%s); keeping data in ./data", SDL_GetError());
+  }
+  return "data";
+}
+
+/// The window, its renderer and the loop that drives one launched app.
+class DesktopApp {
+ public:
+  DesktopApp(SDL_Window* window, SDL_Renderer* renderer, AppHost& host, SdlTextEngine& text)
+      : window_(window), sdlRenderer_(renderer), host_(host), drawer_(renderer, text), input_(host.runtime()) {}
+
+  int run() {
+    Runtime& runtime = host_.runtime();
+    Uint64 start = SDL_GetTicks64();
+    auto now = [start] { return int64_t(SDL_GetTicks64() - start); };
+    updateGeometry();
+    bool windowChanged = true;
+    while (!quit_) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) windowChanged |= handle(event);
+      if (quit_) break;
+      runtime.advanceTo(now());
+      if (quit_) break;
+      input_.syncTextInput();
+      if (windowChanged) updateGeometry();
+      if (windowChanged || drawer_.needsRedraw(placement_)) {
+        drawer_.draw(runtime.stage(), placement_);
+        SDL_RenderPresent(sdlRenderer_);
+        if (!firstFrameShown_) {
+          firstFrameShown_ = true;
+          SDL_Log("first frame drawn after %lld ms", static_cast<long long>(now()));
+        }
+      }
+      windowChanged = false;
+
+      int64_t wait = std::min(runtime.nextDueTime() - now(), runtime.pendingLoads() ? kLoadPollMs : kLongestSleepMs);
+      if (wait > 0 && SDL_WaitEventTimeout(&event, int(std::clamp<int64_t>(wait, 1, INT_MAX))))
+        windowChanged |= handle(event);
+    }
+    return 0;
+  }
+
+  void requestQuit() { quit_ = true; }
+
+ private:
+  /// Handles one event; returns whether the window needs a fresh layout and drawing.
+  bool handle(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+      quit_ = true;
+      return false;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          return true;
+        default:
+          return false;
+      }
+    }
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) return true;
+    input_.handle(event);
+    return false;
+  }
+
+  void updateGeometry() {
+    int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &pixelWidth, &pixelHeight) != 0) {
+      pixelWidth = windowWidth;
+      pixelHeight = windowHeight;
+    }
+    const Stage& stage = host_.runtime().stage();
+    placement_ = Letterbox::fit(stage.stageWidth(), stage.stageHeight(), pixelWidth, pixelHeight);
+    input_.setGeometry(windowWidth, windowHeight, pixelWidth, pixelHeight, placement_);
+  }
+
+  SDL_Window* window_;
+  SDL_Renderer* sdlRenderer_;
+  AppHost& host_;
+  Renderer drawer_;
+  DesktopInput input_;
+  Letterbox placement_;
+  bool quit_ = false;
+  bool firstFrameShown_ = false;
+};
+
+}  // namespace
+
+int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
+  // A touch should arrive once: as a finger, not also as the mouse SDL makes of it.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SdlSession session;
+  if (!session.ok) {
+    std::cerr << "cannot start SDL: " << SDL_GetError() << '\n';
+    return 1;
+  }
+  std::unique_ptr<SDL_Window, WindowDeleter> window(
+      SDL_CreateWindow(identity.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
+                       kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+  if (!window) {
+    std::cerr << "cannot open a window: " << SDL_GetError() << '\n';
+    return 1;
+  }
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
+      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+  if (!renderer) {
+    SDL_Log("no accelerated renderer (%s); drawing in software", SDL_GetError());
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+  }
+  if (!renderer) {
+    std::cerr << "cannot create a renderer: " << SDL_GetError() << '\n';
+    return 1;
+  }
+
+  LaunchOptions resolved = options;
+  resolved.dataDir = chooseDataFolder(options, identity);
+  SharedStorage::setDataDirectory(resolved.dataDir);
+
+  Mixer mixer(kMixerRate);
+  SpeakerOutput speakers(mixer);
+  SdlTextEngine text;
+  DesktopServices services(resolved.dataDir, DesktopHooks::sdl(window.get()));
+  AppHost host(resolved, services, mixer, &text);
+
+  // The loop exists only once the app has launched, but the root's start-up
+  // may already ask to exit; remember that and end before the first frame.
+  DesktopApp* app = nullptr;
+  bool exitBeforeLoop = false;
+  services.setExitHandler([&] {
+    if (app)
+      app->requestQuit();
+    else
+      exitBeforeLoop = true;
+  });
+  Renderer snapshots(text);
+  setSnapshotFunction(
+      [&snapshots](const DisplayObject& root, int width, int height) { return snapshots.snapshot(root, width, height); });
+
+  if (!host.launch()) {
+    setSnapshotFunction({});
+    return 2;
+  }
+  SDL_ShowWindow(window.get());
+  DesktopApp loop(window.get(), renderer.get(), host, text);
+  app = &loop;
+  int status = exitBeforeLoop ? 0 : loop.run();
+  app = nullptr;
+  setSnapshotFunction({});
+  return status;
+}
+
+}  // namespace rt

@@ -1,0 +1,307 @@
+#include "platform/sdl/DesktopServices.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A data folder of its own per test, and stand-ins for the outside world
+/// that record what reached it.
+class DesktopServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("desktop-services-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  rt::DesktopHooks hooks() {
+    rt::DesktopHooks h;
+    h.showMessageBox = [this](const rt::MessageBoxRequest& request) {
+      boxes.push_back(request);
+      return boxAnswer;
+    };
+    h.openUrl = [this](const std::string& url) {
+      opened.push_back(url);
+      return openWorks;
+    };
+    h.setClipboard = [this](const std::string& text) {
+      clipboard = text;
+      return true;
+    };
+    h.wallClock = [this] { return clock; };
+    h.onExit = [this] { ++exits; };
+    h.writeLog = [this](const std::string& line) { logs.push_back(line); };
+    return h;
+  }
+  rt::DesktopServices make() { return rt::DesktopServices(folder, hooks()); }
+
+  fs::path folder;
+  int64_t clock = 1'800'000'000;
+  int boxAnswer = -1;
+  bool openWorks = true;
+  std::vector<rt::MessageBoxRequest> boxes;
+  std::vector<std::string> opened, logs;
+  std::string clipboard;
+  int exits = 0;
+};
+
+rt::RatePromptConfig appConfig() {
+  rt::RatePromptConfig c;
+  c.title = "Title";
+  c.message = "If you like this app, please rate it.";
+  c.rateLabel = "OK";
+  c.laterLabel = "Maybe another time";
+  c.neverLabel = "Don't ask again";
+  c.significantEvents = 3;
+  return c;
+}
+
+TEST_F(DesktopServicesTest, TheReminderIsReplacedAcrossRestarts) {
+  {
+    auto first = make();
+    first.cancelAllNotifications();
+    first.scheduleNotification(6543, 86400, "T", "M", "A");
+    first.scheduleNotification(7, 60, "other", "m", "a");
+  }
+  clock += 3600;  // started again an hour later
+  {
+    auto second = make();
+    ASSERT_EQ(second.notifications().pending().size(), 2u) << "both survive the restart";
+    EXPECT_EQ(second.notifications().pending()[0].dueEpochSeconds, clock - 3600 + 86400);
+    second.cancelAllNotifications();
+    second.scheduleNotification(6543, 86400, "सलाम!", "आज", "अभी पढे।");
+    second.scheduleNotification(6543, 86400, "सलाम!", "आज", "अभी पढे।");  // same id replaces
+  }
+  auto third = make();
+  ASSERT_EQ(third.notifications().pending().size(), 1u);
+  const rt::PendingNotification& p = third.notifications().pending()[0];
+  EXPECT_EQ(p, (rt::PendingNotification{6543, clock + 86400, "सलाम!", "आज", "अभी पढे।"}));
+  EXPECT_FALSE(fs::exists(folder / "notifications.json.tmp")) << "temporary file left behind";
+}
+
+TEST_F(DesktopServicesTest, AnUnreadableScheduleIsSetAsideNotOverwritten) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "notifications.json") << "{ this is not json";
+  auto services = make();
+  EXPECT_TRUE(services.notifications().pending().empty());
+  ASSERT_FALSE(logs.empty()) << "the repair is logged";
+  services.scheduleNotification(1, 10, "t", "m", "a");
+
+  int asideCount = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("notifications.json.bad-", 0) == 0) {
+      ++asideCount;
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(text, "{ this is not json");
+    }
+  EXPECT_EQ(asideCount, 1);
+  EXPECT_EQ(make().notifications().pending().size(), 1u) << "a fresh schedule was written";
+}
+
+TEST_F(DesktopServicesTest, EntriesWithMissingFieldsAreDropped) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "notifications.json")
+      << R"({"pending":[{"id":1,"due":5,"title":"t","message":"m","action":"a"},{"id":"x"},7]})";
+  auto services = make();
+  ASSERT_EQ(services.notifications().pending().size(), 1u);
+  EXPECT_EQ(services.notifications().pending()[0].id, 1);
+  EXPECT_FALSE(logs.empty());
+}
+
+TEST_F(DesktopServicesTest, RateCountersSurviveAndTheThirdSignalAsks) {
+  {
+    auto first = make();
+    first.configureRate(appConfig());
+    first.configureRate(appConfig());  // configuring again in one run is not a launch
+    first.rateLaunch();
+    first.rateLaunch();
+    EXPECT_TRUE(boxes.empty()) << "asked before the third signal";
+  }
+  boxAnswer = 1;  // "Maybe another time"
+  {
+    auto second = make();
+    EXPECT_EQ(second.rateState().counters().launches, 1);
+    EXPECT_EQ(second.rateState().counters().firstLaunch, clock);
+    second.configureRate(appConfig());
+    second.rateLaunch();
+    ASSERT_EQ(boxes.size(), 1u) << "the third signal across restarts asks";
+    EXPECT_EQ(boxes[0].title, "Title");
+    EXPECT_EQ(boxes[0].message, "If you like this app, please rate it.");
+    EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"OK", "Maybe another time", "Don't ask again"}));
+    second.rateLaunch();
+    second.rateLaunch();
+    EXPECT_EQ(boxes.size(), 1u) << "after later, it waits for three new signals";
+    boxAnswer = 2;  // "Don't ask again"
+    second.rateLaunch();
+    EXPECT_EQ(boxes.size(), 2u);
+  }
+  auto third = make();
+  EXPECT_EQ(third.rateState().counters().launches, 2);
+  EXPECT_TRUE(third.rateState().counters().never);
+  third.configureRate(appConfig());
+  for (int i = 0; i < 10; ++i) third.rateLaunch();
+  EXPECT_EQ(boxes.size(), 2u) << "asked again after \"never\"";
+}
+
+TEST_F(DesktopServicesTest, RateConfigDaysAndLaunchesHoldThePromptBack) {
+  rt::RatePromptConfig config = appConfig();
+  config.daysUntilPrompt = 2;
+  config.launchesUntilPrompt = 2;
+  config.significantEvents = 1;
+  boxAnswer = 0;
+  {
+    auto first = make();
+    first.configureRate(config);
+    first.rateLaunch();
+  }
+  clock += 3 * 86400;
+  {
+    auto second = make();
+    second.rateLaunch();  // not configured yet this run: no second launch counted
+    EXPECT_TRUE(boxes.empty()) << "one launch is too few";
+    second.configureRate(config);
+    second.rateLaunch();
+    EXPECT_EQ(boxes.size(), 1u);
+  }
+  auto third = make();
+  EXPECT_TRUE(third.rateState().counters().rated);
+  third.configureRate(config);
+  third.rateLaunch();
+  EXPECT_EQ(boxes.size(), 1u) << "asked again after rating";
+}
+
+TEST_F(DesktopServicesTest, OnlyOutsideSchemesAreOpened) {
+  struct Case {
+    const char* url;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"https://example.org/page", true},
+      {"http://example.org", true},
+      {"mailto:someone@example.org", true},
+      {"market://details?id=a.b", true},
+      {"javascript:alert(1)", false},
+      {"JavaScript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"relative/page.html", false},
+      {"", false},
+  };
+  auto services = make();
+  for (const Case& c : cases) {
+    opened.clear();
+    logs.clear();
+    EXPECT_EQ(services.openAddress(c.url, "_blank"), c.opens) << c.url;
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url;
+    if (!c.opens) {
+      ASSERT_EQ(logs.size(), 1u) << c.url;
+      EXPECT_EQ(logs[0].rfind(std::string("refused to open \"") + c.url + "\"", 0), 0u) << logs[0];
+    }
+  }
+  openWorks = false;
+  EXPECT_FALSE(services.openAddress("https://example.org", "_blank")) << "a failed opener is reported";
+}
+
+TEST_F(DesktopServicesTest, MailOpensAnEncodedAddressAndReportsTheOutcome) {
+  auto services = make();
+  std::vector<rt::MailResult> results;
+  services.composeMail("feedback@example.org", "Velmi Torvel भाग 2", "a&b=c ?",
+                       [&](rt::MailResult r) { results.push_back(r); });
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0],
+            "mailto:feedback@example.org?subject=Velmi%20Torvel%20%E0%A4%AD%E0%A4%BE%E0%A4%97%202&body=a%26b%3Dc%20%3F");
+  openWorks = false;
+  services.composeMail("feedback@example.org", "s", "", [&](rt::MailResult r) { results.push_back(r); });
+  EXPECT_EQ(results, (std::vector<rt::MailResult>{rt::MailResult::Sent, rt::MailResult::Failed}));
+}
+
+TEST_F(DesktopServicesTest, DialogAnswersArriveOnTheAppThreadAfterTheBox) {
+  rt::Runtime runtime;
+  std::vector<std::string> effects;
+  runtime.setEffectSink([&](const std::string& line) { effects.push_back(line); });
+  auto services = make();
+  services.setDarkTheme();
+  std::vector<std::string> answers;
+  auto record = [&](const std::string& label) { answers.push_back(label); };
+
+  boxAnswer = 0;
+  services.showDialog("Confirmation", "Q?", "हाँ!", "नहीं!", record);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].dark);
+  EXPECT_EQ(boxes[0].escapeKeyButton, 1) << "Escape must choose no";
+  EXPECT_TRUE(answers.empty()) << "answered inside the caller's handler";
+  boxAnswer = -1;  // closed without a choice, or no box could be shown
+  services.showDialog("Confirmation", "Q?", "हाँ!", "नहीं!", record);
+  runtime.runPosted();
+  EXPECT_EQ(answers, (std::vector<std::string>{"हाँ!", "नहीं!"}));
+  ASSERT_FALSE(effects.empty());
+  EXPECT_EQ(effects[0], "dialog Confirmation|Q?|हाँ!|नहीं!");
+}
+
+TEST_F(DesktopServicesTest, EffectsAreRecordedInTheirTraceForms) {
+  rt::Runtime runtime;
+  std::vector<std::string> effects;
+  runtime.setEffectSink([&](const std::string& line) { effects.push_back(line); });
+  auto services = make();
+  services.cancelAllNotifications();
+  services.scheduleNotification(6543, 86400, "T", "M", "A");
+  services.openAddress("https://example.org", "_blank");
+  services.rateLaunch();
+  services.log("hello");
+  services.exitApp();
+  EXPECT_EQ(effects, (std::vector<std::string>{"notify cancel-all", "notify schedule 6543 +86400s T|M|A",
+                                               "open https://example.org _blank", "rate launch", "log hello",
+                                               "exit"}));
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(DesktopServicesTest, ShareSavesThePictureAndPutsTheTextOnTheClipboard) {
+  rt::Image image;
+  image.width = 3;
+  image.height = 2;
+  image.rgba.assign(3 * 2 * 4, 0);
+  image.rgba[0] = 255;  // top-left pixel red
+  image.rgba[3] = 255;
+  auto services = make();
+  services.share("Subject", "Message", image, 800, 800);
+  EXPECT_EQ(clipboard, "Subject\nMessage");
+  fs::path picture = services.lastSharedPicture();
+  ASSERT_FALSE(picture.empty());
+  EXPECT_EQ(picture.parent_path(), folder);
+  EXPECT_EQ(picture.extension(), ".png");
+
+  SDL_Surface* loaded = IMG_Load(picture.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  EXPECT_EQ(loaded->w, 3);
+  EXPECT_EQ(loaded->h, 2);
+  Uint8 r, g, b, a;
+  SDL_LockSurface(loaded);
+  Uint32 pixel = 0;
+  std::memcpy(&pixel, loaded->pixels, loaded->format->BytesPerPixel);
+  SDL_GetRGBA(pixel, loaded->format, &r, &g, &b, &a);
+  SDL_UnlockSurface(loaded);
+  SDL_FreeSurface(loaded);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(g, 0);
+
+  services.share("Subject", "Message", image, 800, 800);  // same second: a second file, not an overwrite
+  EXPECT_NE(services.lastSharedPicture(), picture);
+
+  rt::Image broken;
+  broken.width = 100;
+  broken.height = 100;  // no pixels at all
+  services.share("S", "M", broken, 800, 800);
+  EXPECT_EQ(clipboard, "S\nM") << "the text is shared even without a picture";
+}
+
+}  // namespace
