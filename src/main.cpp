@@ -1,2 +1,218 @@
-// Placeholder entry point; replaced by the backend selection and scenario runner.
-int main() { return 0; }
+// Entry point: reads the command line, then runs the content check, a headless
+// scenario or the desktop window.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app/ContentChecker.h"
+#include "platform/AppHost.h"
+#include "platform/headless/ScenarioRunner.h"
+
+#if __has_include("platform/sdl/SdlTextEngine.h")
+#include "platform/sdl/SdlTextEngine.h"
+#define VT_HAVE_TEXT_ENGINE 1
+#endif
+#if __has_include("platform/sdl/DesktopBackend.h")
+#include "platform/sdl/DesktopBackend.h"
+#define VT_HAVE_DESKTOP 1
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUnusable = 2;
+
+const char* const kUsage =
+    "usage: velmi-torvel [--content DIR] [--data DIR] [--fresh-data] [--trace]\n"
+    "       velmi-torvel --headless [--scenario FILE] [--shots DIR] [--content DIR] [--data DIR] [--fresh-data] [--trace]\n"
+    "       velmi-torvel --check-content DIR\n"
+    "\n"
+    "  --content DIR        the content pack (default: ./content, else the one beside the build)\n"
+    "  --data DIR           the folder for stored records (default: the platform's, or a\n"
+    "                       temporary one when headless)\n"
+    "  --fresh-data         empty the --data folder before starting\n"
+    "  --trace              print every effect line (sounds, dialogs, storage writes...) to stderr\n"
+    "  --headless           run without a window, driven by --scenario FILE\n"
+    "  --shots DIR          where a scenario's shot files go\n"
+    "  --check-content DIR  check that a pack carries everything the app relies on\n";
+
+struct CommandLine {
+  bool headless = false;
+  bool trace = false;
+  bool freshData = false;
+  bool help = false;
+  std::optional<fs::path> scenario, content, data, shots, checkContent;
+};
+
+/// Parses the options; prints the reason and returns nullopt on a bad one.
+std::optional<CommandLine> parse(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::optional<fs::path>& into) {
+      if (i + 1 >= argc || std::string(argv[i + 1]).empty()) {
+        std::cerr << "velmi-torvel: " << arg << " needs a value\n";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--headless") line.headless = true;
+    else if (arg == "--trace") line.trace = true;
+    else if (arg == "--fresh-data") line.freshData = true;
+    else if (arg == "--help" || arg == "-h") line.help = true;
+    else if (arg == "--scenario") { if (!value(line.scenario)) return std::nullopt; }
+    else if (arg == "--content") { if (!value(line.content)) return std::nullopt; }
+    else if (arg == "--data") { if (!value(line.data)) return std::nullopt; }
+    else if (arg == "--shots") { if (!value(line.shots)) return std::nullopt; }
+    else if (arg == "--check-content") { if (!value(line.checkContent)) return std::nullopt; }
+    else {
+      std::cerr << "velmi-torvel: unknown option " << arg << "\n" << kUsage;
+      return std::nullopt;
+    }
+  }
+  if (line.scenario && !line.headless) {
+    std::cerr << "velmi-torvel: --scenario runs only with --headless\n";
+    return std::nullopt;
+  }
+  if (line.freshData && !line.data) {
+    std::cerr << "velmi-torvel: --fresh-data empties the folder --data names; give --data DIR\n";
+    return std::nullopt;
+  }
+  return line;
+}
+
+fs::path executableDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+/// The pack in the working directory, else the one two folders above the
+/// executable (build/NAME/velmi-torvel in the repository).
+fs::path defaultContent() {
+  std::error_code ec;
+  if (fs::exists("content/library.json", ec)) return "content";
+  fs::path beside = executableDir() / ".." / ".." / "content";
+  if (fs::exists(beside / "library.json", ec)) return fs::weakly_canonical(beside, ec);
+  return "content";
+}
+
+/// Empties `dir` (creating it when missing). Refuses folders that hold far
+/// more than app data: the file system root, the home folder, the working
+/// folder or one above it, and any folder holding the content pack.
+bool emptyDataFolder(const fs::path& dir, const fs::path& content) {
+  std::error_code ec;
+  fs::path target = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+  auto within = [](const fs::path& inner, const fs::path& outer) {
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+      if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+  };
+  fs::path cwd = fs::current_path(ec);
+  const char* home = std::getenv("HOME");
+  fs::path pack = fs::weakly_canonical(fs::absolute(content, ec), ec);
+  if (target.empty() || target == target.root_path() || (home && target == fs::weakly_canonical(home, ec)) ||
+      within(cwd, target) || within(pack, target)) {
+    std::cerr << "velmi-torvel: --fresh-data will not empty " << target.string()
+              << ": it holds more than app data; name a folder of its own with --data\n";
+    return false;
+  }
+  if (!fs::exists(target, ec)) {
+    fs::create_directories(target, ec);
+    if (ec) std::cerr << "velmi-torvel: cannot create " << target.string() << ": " << ec.message() << '\n';
+    return !ec;
+  }
+  if (!fs::is_directory(target, ec)) {
+    std::cerr << "velmi-torvel: --data " << target.string() << " is not a folder\n";
+    return false;
+  }
+  for (const auto& entry : fs::directory_iterator(target, ec)) {
+    fs::remove_all(entry.path(), ec);
+    if (ec) {
+      std::cerr << "velmi-torvel: cannot remove " << entry.path().string() << ": " << ec.message() << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<rt::TextEngine> makeTextEngine() {
+#ifdef VT_HAVE_TEXT_ENGINE
+  return std::make_unique<rt::SdlTextEngine>();
+#else
+  return nullptr;
+#endif
+}
+
+int runHeadless(const CommandLine& line, rt::LaunchOptions options) {
+  // Without --data a run gets a folder of its own, removed at the end, so it
+  // never touches the stored records of a real installation.
+  fs::path temporary;
+  if (options.dataDir.empty()) {
+    std::error_code ec;
+    temporary = fs::temp_directory_path(ec) / ("velmi-torvel-headless-" + std::to_string(::getpid()));
+    fs::remove_all(temporary, ec);
+    fs::create_directories(temporary, ec);
+    options.dataDir = temporary;
+  }
+  auto text = makeTextEngine();
+  int status;
+  {
+    rt::ScenarioConfig config;
+    config.launch = options;
+    config.shotsDir = line.shots.value_or(fs::path());
+    config.textEngine = text.get();
+    config.sampleRate = 48000;
+    rt::ScenarioRunner runner(config);
+    status = line.scenario ? runner.runFile(*line.scenario) : runner.runText("launch\n", "(launch only)");
+  }
+  if (!temporary.empty()) {
+    std::error_code ec;
+    fs::remove_all(temporary, ec);
+  }
+  return status;
+}
+
+int runWindow(const rt::LaunchOptions& options) {
+#ifdef VT_HAVE_DESKTOP
+  return rt::runDesktop(options);
+#else
+  std::cerr << "velmi-torvel: this build has no desktop window; run with --headless --scenario FILE\n";
+  return kUnusable;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto line = parse(argc, argv);
+  if (!line) return kUnusable;
+  if (line->help) {
+    std::cout << kUsage;
+    return kOk;
+  }
+  if (line->checkContent) {
+    auto text = makeTextEngine();
+    return vt::checkContent(*line->checkContent, std::cout, text.get());
+  }
+
+  rt::LaunchOptions options;
+  options.contentDir = line->content.value_or(defaultContent());
+  options.dataDir = line->data.value_or(fs::path());
+  options.trace = line->trace;
+  if (line->freshData && !emptyDataFolder(*line->data, options.contentDir)) return kUnusable;
+
+  return line->headless ? runHeadless(*line, options) : runWindow(options);
+}

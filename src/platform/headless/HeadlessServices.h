@@ -73,6 +73,12 @@ class HeadlessServices : public Services {
   /// open or neither of its buttons carries the label; the dialog then stays.
   bool answer(const std::string& label, std::string* problem = nullptr);
 
+  /// Closes the open dialog without answering it (the app that opened it is gone).
+  void closeDialog() {
+    dialog_.reset();
+    onAnswer_ = nullptr;
+  }
+
   /// Whether the app asked to end since the last clearExitRequest().
   bool exitRequested() const { return exitRequested_; }
   void clearExitRequest() { exitRequested_ = false; }

@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Event.h"
+#include "platform/Geometry.h"
+
+namespace rt {
+
+/// One line of a scenario, parsed. Which fields matter depends on `kind`.
+struct ScenarioCommand {
+  enum class Kind {
+    Launch, Relaunch, Wait,
+    Tap, Press, Move, Release, Drag, Key, Type, Answer,
+    ExpectFrame, ExpectVisible, ExpectExists, ExpectText, ExpectStatic, ExpectPlaying, ExpectSilent, ExpectEffect,
+    Mark, Shot, Dump,
+  };
+  Kind kind = Kind::Launch;
+  int line = 0;          ///< 1-based line in the file
+  std::string source;    ///< the line as written, without its comment, trimmed
+
+  // Pointer commands: a path, or a stage point when `atPoint`.
+  std::string path;
+  bool atPoint = false;
+  Point point;
+  double dx = 0, dy = 0;  ///< drag distance
+  int steps = 10;         ///< drag moves
+
+  int64_t ms = 0;             ///< wait
+  rt::Key key = rt::Key::Other;
+  /// type: the text; answer: the label; expect text/static/effect: the value;
+  /// expect playing: the asset name or strip path; shot: the file.
+  std::string text;
+  std::string name;           ///< expect static: the static's name
+  bool yes = true;            ///< expect visible/exists
+  int frame = 0;              ///< expect frame by number (0 when by label)
+  std::string label;          ///< expect frame by label
+};
+
+/// Why a scenario could not be read.
+struct ScenarioParseError {
+  int line = 0;
+  std::string message;
+};
+
+/// A scenario script: one command a line; `#` at the start of a line or after
+/// white space starts a comment; arguments are separated by white space and
+/// may be double-quoted ("two words", with \" and \\ inside).
+class Scenario {
+ public:
+  /// Parses the whole text. Returns nullopt, with the first bad line in
+  /// `error`, when any line is not a command of the language. Never throws.
+  static std::optional<Scenario> parse(const std::string& text, ScenarioParseError* error);
+
+  const std::vector<ScenarioCommand>& commands() const { return commands_; }
+
+ private:
+  std::vector<ScenarioCommand> commands_;
+};
+
+}  // namespace rt

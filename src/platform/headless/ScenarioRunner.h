@@ -1,0 +1,115 @@
+#pragma once
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AppHost.h"
+#include "platform/Mixer.h"
+#include "platform/headless/HeadlessServices.h"
+#include "platform/headless/Scenario.h"
+
+namespace rt {
+
+class DisplayObject;
+class TextEngine;
+class SnapshotMaker;
+
+/// How a scenario run is set up.
+struct ScenarioConfig {
+  LaunchOptions launch;             ///< content pack, data folder, trace
+  std::filesystem::path shotsDir;   ///< where relative `shot` files go (empty: the working directory)
+  HeadlessServices::Features features;
+  /// Measures text for layout; null runs without one. Not owned.
+  TextEngine* textEngine = nullptr;
+  int sampleRate = 48000;           ///< the offline mixer's rate
+  std::ostream* out = nullptr;      ///< `dump` output (null: std::cout)
+  std::ostream* err = nullptr;      ///< failures, notes and traced effects (null: std::cerr)
+};
+
+/// Runs the real app on the headless backend, driven by a scenario script.
+///
+/// Time only moves on `wait`: the app clock is advanced to every timer and
+/// frame due on the way, and the mixer is rendered offline in step with it
+/// (exactly elapsed x rate / 1000 sample frames, counted from the launch so no
+/// rounding accumulates), so `expect playing` and `expect silent` answer from
+/// what would be heard now. Before every command, and between the steps of a
+/// wait, completions posted from worker threads are run and outstanding loads
+/// are waited for, so a run does not depend on thread timing.
+///
+/// Pointer commands happen at one instant: `tap` is a press and a release at
+/// the centre of the object's bounds on the stage, `drag` a press, STEPS
+/// moves and a release with no time between them.
+class ScenarioRunner {
+ public:
+  /// Exit statuses of a run.
+  static constexpr int kHeld = 0;
+  static constexpr int kFailed = 1;
+  static constexpr int kUnreadable = 2;
+
+  explicit ScenarioRunner(ScenarioConfig config);
+  ~ScenarioRunner();
+  ScenarioRunner(const ScenarioRunner&) = delete;
+  ScenarioRunner& operator=(const ScenarioRunner&) = delete;
+
+  /// Reads and runs `file`. Returns kHeld when every line held, kFailed at the
+  /// first line that did not (after printing FILE:LINE, what was expected and
+  /// what was found), kUnreadable when the file or the content pack cannot be
+  /// read or a line is not a command (printed as FILE:LINE: problem).
+  int runFile(const std::filesystem::path& file);
+  /// Runs a scenario given as text; `fileName` names it in messages.
+  int runText(const std::string& text, const std::string& fileName);
+
+  /// The effect lines recorded so far, oldest first, across launches.
+  const std::vector<std::string>& effects() const { return effects_; }
+  HeadlessServices& services() { return services_; }
+  Mixer& mixer() { return mixer_; }
+  AppHost& host() { return host_; }
+
+  /// The object a scenario path names: "/" is the root, "a/b" the child "b"
+  /// of the root's child "a" (a leading "/" is allowed). Null, with the reason
+  /// in `problem`, when the app is not running or the path names nothing.
+  DisplayObject* resolve(const std::string& path, std::string* problem = nullptr) const;
+
+  /// The display tree under `object`, one object a line, two spaces of indent
+  /// per level: name ("-" for none), class, frame/frames for clips, visible
+  /// yes/no (the object's own flag), and its bounds on the stage: x y width
+  /// height; text fields end with their text in quotes.
+  static std::string dump(const DisplayObject& object);
+
+ private:
+  struct Outcome {
+    bool held = true;
+    bool unreadable = false;
+    std::string expected, found;
+  };
+
+  Outcome execute(const ScenarioCommand& command);
+  Outcome pointer(const ScenarioCommand& command);
+  Outcome expect(const ScenarioCommand& command);
+  Outcome shot(const ScenarioCommand& command);
+  bool requireApp(Outcome& outcome) const;
+  bool pointOf(const ScenarioCommand& command, Point& point, Outcome& outcome) const;
+  void launched();
+  void settle();
+  void advance(int64_t ms);
+  void renderAudioTo(int64_t appMs);
+  std::ostream& out() const;
+  std::ostream& err() const;
+
+  ScenarioConfig config_;
+  HeadlessServices services_;
+  Mixer mixer_;
+  AppHost host_;
+  std::vector<std::string> effects_;
+  size_t mark_ = 0;
+  // The audio clock of the current launch: sample frames rendered since it,
+  // against the app clock at the launch.
+  int64_t clockOrigin_ = 0;
+  int64_t framesRendered_ = 0;
+  std::vector<float> audioScratch_;
+  std::unique_ptr<SnapshotMaker> snapshots_;
+};
+
+}  // namespace rt
