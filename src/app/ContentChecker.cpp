@@ -214,7 +214,6 @@ class Checker {
     return std::nullopt;
   }
 
-  static std::string onFrame(int frame) { return frame == 0 ? "" : " on frame " + std::to_string(frame); }
   static std::string onPage(int page) { return "page " + std::to_string(page) + ": "; }
 
   /// End frames after frame 1 (frame 1 is the idle frame, not a segment end).
@@ -248,15 +247,20 @@ class Checker {
   void checkChild(std::string_view parentName, const SymbolDef& parent, const Rule& rule, int frame,
                   const std::string& where) {
     const Placement* p = find(parent, rule.name, frame);
-    std::string expected = rule.cls.empty() ? "" : " of class " + std::string(rule.cls);
+    std::string ofClass = rule.cls.empty() ? "" : "of class " + std::string(rule.cls);
     if (!p) {
-      problem(parentName, where + "child " + inQuotes(rule.name) + " missing" + onFrame(frame) +
-                              " (expected" + (expected.empty() ? " one" : expected) + ")");
+      std::string expected = frame == 0 ? (ofClass.empty() ? "a child of that name" : ofClass)
+                                        : "on frame " + std::to_string(frame) +
+                                              (ofClass.empty() ? "" : ", " + ofClass);
+      problem(parentName, where + "child " + inQuotes(rule.name) + " missing (expected " + expected + ")");
       return;
     }
-    if (!rule.cls.empty() && p->symbol != rule.cls)
-      problem(parentName, where + "child " + inQuotes(rule.name) + " is " + p->symbol + " (expected" +
-                              expected + ")");
+    if (!rule.cls.empty() && p->symbol != rule.cls) {
+      // Its children belong to another class; checking them would only repeat this line.
+      problem(parentName, where + "child " + inQuotes(rule.name) + " is " + p->symbol + " (expected " +
+                              ofClass + ")");
+      return;
+    }
     if (rule.hidden && p->visible)
       problem(parentName, where + "child " + inQuotes(rule.name) + " is visible (expected hidden)");
     const SymbolDef* d = def(p->symbol);
@@ -502,9 +506,10 @@ class Checker {
             if (const Placement* own = find(d, ind.name)) expectLabel(*own, label, cls.name, by, page);
       }
     }
-    for (const auto& started : namedLabels(cls))
-      if (const Placement* strip = pageStrip(cls, started.strip, page))
-        expectLabel(*strip, std::string(started.label), cls.name, "a button", page);
+    for (const auto& b : cls.buttons)
+      if (!b.label.empty())
+        if (const Placement* strip = pageStrip(cls, b.strip, page))
+          expectLabel(*strip, std::string(b.label), cls.name, "button " + std::string(b.name), page);
   }
 
   /// The strip `name` of the book on `page`, reported when the layout needs it and it is missing.
@@ -535,7 +540,9 @@ class Checker {
   void expectLabel(const Placement& strip, const std::string& label, std::string_view layout,
                    const std::string& by, int page) {
     const SymbolDef* d = def(strip.symbol);
-    if (!d) return;
+    // One line per strip class and label: the first user found names the need.
+    if (!d || checkedLabels_.count({strip.symbol, label})) return;
+    checkedLabels_.insert({strip.symbol, label});
     auto f = labelFrame(*d, label);
     std::string context = "(expected by " + std::string(layout) + " " + by + " on page " +
                           std::to_string(page) + ", as " + strip.name + ")";
@@ -785,6 +792,7 @@ class Checker {
   const SymbolDef* book_ = nullptr;
   std::set<std::string> placed_;
   std::set<std::string> reported_;
+  std::set<std::pair<std::string, std::string>> checkedLabels_;
   int problems_ = 0;
 };
 

@@ -1,0 +1,346 @@
+#include "app/ContentChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "app/ContentPackFixture.h"
+#include "platform/TextField.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using testpack::json;
+
+/// Knows a fixed set of font families.
+class FakeFonts : public rt::TextEngine {
+ public:
+  explicit FakeFonts(std::set<std::string> families) : families_(std::move(families)) {}
+  rt::Rect measure(const rt::TextStyle&, const std::string& text, double) override {
+    return {0, 0, 10.0 * text.size(), 20};
+  }
+  bool hasFont(const std::string& family) override { return families_.count(family) > 0; }
+
+ private:
+  std::set<std::string> families_;
+};
+
+class ContentCheckerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    base_ = fs::temp_directory_path() / ("vt-checker-" + std::to_string(::getpid()));
+    fs::remove_all(base_);
+    fs::create_directories(base_);
+    tone_ = base_ / "tone.ogg";
+    ASSERT_TRUE(testpack::writeTone(tone_));
+    library_ = testpack::minimalLibrary();
+  }
+  static void TearDownTestSuite() { fs::remove_all(base_); }
+
+  /// Writes the minimal pack, changed by `change`, into a folder of its own.
+  fs::path pack(const std::string& name, const std::function<void(json&)>& change = {}) {
+    json lib = library_;
+    if (change) change(lib);
+    fs::path dir = base_ / name;
+    fs::remove_all(dir);
+    testpack::writePack(dir, lib, tone_);
+    return dir;
+  }
+
+  struct Result {
+    int status;
+    std::string output;
+  };
+  Result check(const fs::path& dir, rt::TextEngine* fonts = nullptr) {
+    std::ostringstream out;
+    int status = checkContent(dir, out, fonts);
+    return {status, out.str()};
+  }
+
+  static json& symbol(json& lib, const std::string& name) { return lib["symbols"][name]; }
+  static json& childOf(json& lib, const std::string& symbolName, const std::string& child, int frame = 0) {
+    for (auto& p : symbol(lib, symbolName)["children"])
+      if (p["name"] == child && (frame == 0 || (p.contains("frames") && p["frames"][0] <= frame &&
+                                                frame <= p["frames"][1])))
+        return p;
+    throw std::runtime_error("fixture has no " + child + " in " + symbolName);
+  }
+  static void removeChild(json& lib, const std::string& symbolName, const std::string& child, int frame = 0) {
+    auto& kids = symbol(lib, symbolName)["children"];
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (kids[i]["name"] == child && (frame == 0 || kids[i]["frames"][0] == frame)) {
+        kids.erase(i);
+        return;
+      }
+    throw std::runtime_error("fixture has no " + child + " in " + symbolName);
+  }
+  /// The book page on which the fixture placed layout `cls`.
+  static int pageOf(json& lib, const std::string& cls) {
+    for (auto& p : symbol(lib, "mcCon_18")["children"])
+      if (p["symbol"] == cls) return p["frames"][0].get<int>();
+    throw std::runtime_error("fixture has no page for " + cls);
+  }
+
+  static fs::path base_;
+  static fs::path tone_;
+  static json library_;
+};
+
+fs::path ContentCheckerTest::base_;
+fs::path ContentCheckerTest::tone_;
+json ContentCheckerTest::library_;
+
+TEST_F(ContentCheckerTest, MinimalCompletePackPasses) {
+  FakeFonts fonts({"Noto Sans"});
+  auto result = check(pack("valid"), &fonts);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("content check passed"), std::string::npos) << result.output;
+  EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << "one summary line";
+}
+
+TEST_F(ContentCheckerTest, UnloadablePackIsOneProblemLine) {
+  fs::path dir = pack("unloadable");
+  testpack::writeText(dir / "library.json", "{ \"format\": 1, \"symbols\": [ ");
+  auto result = check(dir);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+  EXPECT_NE(result.output.find("library.json"), std::string::npos) << result.output;
+
+  auto missing = check(base_ / "no-such-pack");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(std::count(missing.output.begin(), missing.output.end(), '\n'), 1) << missing.output;
+}
+
+// One fault planted in an otherwise complete pack, and what the checker must say.
+struct Fault {
+  const char* name;
+  std::function<void(json&)> change;
+  std::string expected;  // a part of one problem line
+};
+
+TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
+  // The fixture puts the strips no layout uses on the last page as strip1, strip2 ...
+  std::string spare;
+  for (auto& p : library_["symbols"]["mcCon_18"]["children"])
+    if (p["name"] == "strip1") spare = p["symbol"];
+  ASSERT_FALSE(spare.empty());
+
+  const std::vector<Fault> faults{
+      {"chapter-label", [](json& lib) { symbol(lib, "mcCon_18")["labels"].erase("_q2"); },
+       "mcCon_18: chapter label \"_q2\" missing"},
+      {"scroll-mask", [](json& lib) { removeChild(lib, "mcCon_18", "mcMask", 36); },
+       "mcCon_18: page 36: child \"mcMask\" missing (expected on every scrollable page)"},
+      {"mask-elsewhere", [](json& lib) { symbol(lib, "mcCon_18")["children"].push_back(testpack::at("mcMask", "Box", 2)); },
+       "mcCon_18: page 2: child \"mcMask\" present"},
+      {"guarded-flat",
+       [](json& lib) {
+         int page = pageOf(lib, "m27_116");
+         for (auto& p : symbol(lib, "mcCon_18")["children"])
+           if (p.contains("frames") && p["frames"][0] == page && p["name"] != "mcMask") p["frames"] = {59, 59};
+         childOf(lib, "mcCon_18", "clip", 59)["name"] = "layout";
+       },
+       "m27_116: page 59: guarded layout on a page that does not scroll"},
+      {"layout-name", [](json& lib) { childOf(lib, "mcCon_18", "layout", pageOf(lib, "m25_57"))["name"] = "lesson"; },
+       "stands as \"lesson\" (expected \"layout\")"},
+      {"segment-count",
+       [](json& lib) {
+         auto& frames = symbol(lib, "tagree_111")["scriptFrames"];
+         frames.erase(frames.size() - 1);
+       },
+       "tagree_111: has 11 segments (expected 12"},
+      {"fixed-end",
+       [](json& lib) {
+         auto& frames = symbol(lib, "NAMAZ_SND1_507")["scriptFrames"];
+         frames[3] = 422;  // frame 1, then segment ends 38, 93, 421
+       },
+       "NAMAZ_SND1_507: segment 3 ends on frame 422 (expected 421)"},
+      {"alphabet-bounds",
+       [](json& lib) { symbol(lib, "mcAlifSnd_16")["scriptFrames"][1] = 30; },
+       "mcAlifSnd_16: segment 1 ends on frame 30"},
+      {"twin-labels", [](json& lib) { symbol(lib, "NAMAZ_SND6Indi_526")["labels"]["extra"] = 3; },
+       "NAMAZ_SND6Indi_526: labels differ from its twin NAMAZ_SND6_528: +\"extra\""},
+      {"twin-end",
+       [](json& lib) {
+         auto& frames = symbol(lib, "NAMAZ_SND7indi_530")["scriptFrames"];
+         frames[5] = frames[5].get<int>() + 1;
+       },
+       "NAMAZ_SND7indi_530: segment 5 ends on frame"},
+      {"twin-count",
+       [](json& lib) {
+         auto& frames = symbol(lib, "sndDuaIndi_534")["scriptFrames"];
+         frames.erase(frames.size() - 1);
+       },
+       "sndDuaIndi_534: has 39 segments, its twin sndDua_536 40"},
+      {"strip-unplaced", [](json& lib) { removeChild(lib, "mcCon_18", "strip1"); },
+       spare + ": strip class not placed anywhere"},
+      {"strip-missing",
+       [&](json& lib) {
+         lib["symbols"].erase(spare);
+         removeChild(lib, "mcCon_18", "strip1");
+       },
+       spare + ": strip class missing"},
+      {"indicator-recording",
+       [](json& lib) { symbol(lib, "NAMAZ_SND2Indi_510")["recording"] = {{"sound", "rec_NAMAZ_SND2_512"}, {"firstFrame", 1}}; },
+       "NAMAZ_SND2Indi_510: indicator strip carries the recording"},
+      {"sound-missing", [](json& lib) { lib["sounds"].erase("zabar"); }, "zabar: sound asset missing"},
+      {"loop-frames", [](json& lib) { symbol(lib, "mcLoop_563")["frames"] = 3; },
+       "mcLoop_563: has 3 frames (expected exactly 2)"},
+      {"container-label",
+       [](json& lib) {
+         lib["symbols"]["SegConB"] = testpack::clip({testpack::at("btn1", "Btn"), testpack::at("btnzz", "Btn")});
+         for (auto& p : symbol(lib, "m31_308")["children"])
+           if (p["name"] == "mcBtnCon") p["symbol"] = "SegConB";
+       },
+       "aabansnd_125: label \"_zz\" missing (expected by m31_308 container mcBtnCon button btnzz on page"},
+      {"own-indicator-label",
+       [](json& lib) {
+         lib["symbols"]["SegConB"] = testpack::clip({testpack::at("btn1", "Btn"), testpack::at("btn20", "Btn")});
+         for (auto& p : symbol(lib, "DUA1_533")["children"])
+           if (p["name"] == "mcBtnCon") p["symbol"] = "SegConB";
+       },
+       "NAMAZ_SND1indi_505: label \"_20\" missing (expected by DUA1_533 container mcBtnCon button btn20"},
+      {"label-mid-segment", [](json& lib) { symbol(lib, "aabansnd_125")["labels"]["lbl"] = 4; },
+       "aabansnd_125: label \"lbl\" on frame 4 does not begin a segment"},
+      {"named-label", [](json& lib) { symbol(lib, "aabansnd_125")["labels"].erase("kamri"); },
+       "aabansnd_125: label \"kamri\" missing (expected by m29c21_266"},
+      {"page-strip",
+       [](json& lib) { removeChild(lib, "mcCon_18", "mcSound2", pageOf(lib, "m40_2_455")); },
+       "child \"mcSound2\" missing (expected by layout m40_2_455)"},
+      {"layout-button", [](json& lib) { removeChild(lib, "m352_389", "btnLower"); },
+       "m352_389: child \"btnLower\" missing"},
+      {"layout-unplaced",
+       [](json& lib) { removeChild(lib, "mcCon_18", "layout", pageOf(lib, "m43_483")); },
+       "m43_483: lesson layout not placed on any page"},
+      {"panel-visible",
+       [](json& lib) {
+         for (auto& p : symbol(lib, "m432_487")["children"])
+           if (p["name"] == "mcTarjuma6") p.erase("visible");
+       },
+       "m432_487: child \"mcTarjuma6\" is visible (expected hidden)"},
+      {"qa-button", [](json& lib) { removeChild(lib, "q13_468", "btnAns6"); },
+       "q13_468: child \"btnAns6\" missing"},
+      {"root-child", [](json& lib) { removeChild(lib, "VelmiTorvel", "btnPause"); },
+       "VelmiTorvel: child \"btnPause\" missing (expected on frame 12)"},
+      {"root-label", [](json& lib) { symbol(lib, "VelmiTorvel")["labels"] = {{"start", 5}, {"main", 12}}; },
+       "VelmiTorvel: label \"start\" on frame 5 (expected on one of frames 1 to 3)"},
+      {"alphabet-everywhere",
+       [](json& lib) { childOf(lib, "VelmiTorvel", "mcAlifBaTaSnd")["frames"] = {1, 11}; },
+       "child \"mcAlifBaTaSnd\" missing on frame 12"},
+      {"dialog-visible", [](json& lib) { childOf(lib, "VelmiTorvel", "mcPageDialog").erase("visible"); },
+       "VelmiTorvel: child \"mcPageDialog\" is visible (expected hidden)"},
+      {"dialog-digits", [](json& lib) { symbol(lib, "TxtIn")["restrict"] = "0-9A-Z"; },
+       "mcPageDialog_568: child \"txtPage\" is not an input field restricted to digits"},
+      {"nested-class", [](json& lib) { childOf(lib, "mcAppWithMask_6", "mcApps")["symbol"] = "Clip1"; },
+       "mcAppWithMask_6: child \"mcApps\" is Clip1 (expected of class mcApps_8)"},
+      {"chapter-extra", [](json& lib) { symbol(lib, "mcChaptersBtn_30")["children"].push_back(testpack::at("", "Box")); },
+       "mcChaptersBtn_30: child \"\" is not a chapter button"},
+      {"chapter-missing", [](json& lib) { removeChild(lib, "mcChaptersBtn_30", "btnwakf"); },
+       "mcChaptersBtn_30: chapter button \"btnwakf\" missing"},
+      {"contents-clip", [](json& lib) { childOf(lib, "mcCon_18", "clip", 1)["symbol"] = "Clip1"; },
+       "mcCon_18: page 1: child \"clip\" is Clip1 (expected of class soochi_mc_20)"},
+      {"donation-popup", [](json& lib) { childOf(lib, "mcCon_18", "mcPopup", 64).erase("visible"); },
+       "mcCon_18: page 64: child \"mcPopup\" is visible (expected hidden)"},
+      {"radio-value", [](json& lib) { symbol(lib, "Rb")["value"] = "ten dollars"; },
+       "mcPaypal_541: radio button \"rb1\" has the value \"ten dollars\""},
+      {"bookmark-label", [](json& lib) { symbol(lib, "BookMark")["labels"] = {{"gray", 1}}; },
+       "BookMark: label \"red\" missing"},
+      {"caption-language", [](json& lib) { symbol(lib, "lblBookmarkThisPage_43")["labels"] = {{"en", 1}}; },
+       "lblBookmarkThisPage_43: label \"hi\" missing"},
+      {"credits-class", [](json& lib) { lib["symbols"].erase("CreditsScreen"); },
+       "CreditsScreen: symbol missing"},
+      {"highlight-frames", [](json& lib) { symbol(lib, "Clip2")["frames"] = 1; },
+       "highlight \"mcHeadSnd\" (Clip2) has 1 frame(s)"},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    auto result = check(pack(fault.name, fault.change));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find(fault.expected), std::string::npos)
+        << "expected a line with: " << fault.expected << "\ngot:\n" << result.output;
+  }
+}
+
+TEST_F(ContentCheckerTest, ProblemLinesNameTheirFile) {
+  auto result = check(pack("line-form", [](json& lib) { symbol(lib, "mcLoop_563")["frames"] = 3; }));
+  ASSERT_EQ(result.status, 1);
+  std::string first = result.output.substr(0, result.output.find('\n'));
+  EXPECT_EQ(first.rfind((base_ / "line-form" / "library.json").string() + ": mcLoop_563: ", 0), 0u) << first;
+}
+
+TEST_F(ContentCheckerTest, UndecodableRecording) {
+  fs::path dir = pack("bad-ogg");
+  testpack::writeText(dir / "sounds" / "fifthkalima.ogg", "OggS but not really a vorbis stream");
+  auto result = check(dir);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("fifthkalima.ogg: fifthkalima: cannot be decoded"), std::string::npos)
+      << result.output;
+
+  fs::remove(dir / "sounds" / "strips" / "nota9_353.ogg");
+  result = check(dir);
+  EXPECT_NE(result.output.find("nota9_353.ogg: rec_nota9_353: file missing"), std::string::npos) << result.output;
+}
+
+TEST_F(ContentCheckerTest, MoreAppsFile) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string app =
+      "<app title=\"one\" type=\"free\" logo=\"self_advert/logo/one.png\"><app_url><![CDATA[https://example.org/one]]>"
+      "</app_url></app>";
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string expected;
+  } cases[] = {
+      {"no-bom", "<root>" + app + "</root>", "does not begin with a UTF-8 byte-order mark"},
+      {"declaration", bom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>" + app + "</root>",
+       "carries an XML declaration"},
+      {"malformed", bom + "<root>" + app + "<app>", "is not well-formed XML"},
+      {"root-name", bom + "<apps>" + app + "</apps>", "root element is \"apps\""},
+      {"plain-url",
+       bom + "<root><app title=\"one\" type=\"free\" logo=\"self_advert/logo/one.png\"><app_url>https://x</app_url></app></root>",
+       "app 1: app_url is not a CDATA section"},
+      {"no-url", bom + "<root><app title=\"one\" type=\"free\" logo=\"self_advert/logo/one.png\"/></root>",
+       "app 1: element \"app_url\" missing"},
+      {"no-type",
+       bom + "<root>" + app + "<app title=\"two\" logo=\"self_advert/logo/one.png\"><app_url><![CDATA[https://x]]></app_url></app></root>",
+       "app 2: attribute \"type\" missing or empty"},
+      {"no-logo-file",
+       bom + "<root><app title=\"one\" type=\"free\" logo=\"self_advert/logo/two.png\"><app_url><![CDATA[https://x]]></app_url></app></root>",
+       "app 1: logo \"self_advert/logo/two.png\" missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = pack(std::string("apps-") + c.name);
+    testpack::writeText(dir / "self_advert" / "app_list.xml", c.xml);
+    auto result = check(dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("app_list.xml: "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(c.expected), std::string::npos) << "expected: " << c.expected << "\ngot:\n"
+                                                                  << result.output;
+  }
+  // An empty list is allowed: the strip is simply empty.
+  fs::path empty = pack("apps-empty");
+  testpack::writeText(empty / "self_advert" / "app_list.xml", bom + "<root/>");
+  EXPECT_EQ(check(empty).status, 0);
+
+  fs::path gone = pack("apps-missing");
+  fs::remove(gone / "self_advert" / "app_list.xml");
+  EXPECT_NE(check(gone).output.find("app_list.xml: -: file missing"), std::string::npos);
+}
+
+TEST_F(ContentCheckerTest, FontFamiliesMustBeAvailable) {
+  fs::path dir = pack("fonts", [](json& lib) { symbol(lib, "Txt")["font"] = "Amiri"; });
+  FakeFonts latinOnly({"Noto Sans"});
+  auto result = check(dir, &latinOnly);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("font family \"Amiri\" not available"), std::string::npos) << result.output;
+
+  FakeFonts both({"Noto Sans", "Amiri"});
+  EXPECT_EQ(check(dir, &both).status, 0);
+  EXPECT_EQ(check(dir, nullptr).status, 0) << "without a text engine fonts are not checked";
+}
+
+}  // namespace
+}  // namespace vt
