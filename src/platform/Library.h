@@ -129,6 +129,8 @@ class Library {
   /// The symbol the app starts with.
   const std::string& rootSymbol() const { return rootSymbol_; }
   const std::filesystem::path& directory() const { return dir_; }
+  /// Sets the folder relative files resolve against (libraries built in code).
+  void setDirectory(std::filesystem::path dir) { dir_ = std::move(dir); }
 
   /// Creates an instance of `symbol` (through the class registry when a class
   /// is registered for it, else the default class of its kind), with its first
