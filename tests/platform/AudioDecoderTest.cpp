@@ -1,0 +1,170 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+
+#include "platform/AudioDecoder.h"
+#include "platform/AudioFixtures.h"
+
+namespace {
+
+using fixtures::AudioFormat;
+
+// Counts rising zero crossings per second: the tone's frequency.
+double measuredHz(const std::vector<float>& s, int rate, size_t from, size_t to) {
+  int crossings = 0;
+  for (size_t i = from + 1; i < to; ++i)
+    if (s[i - 1] < 0 && s[i] >= 0) ++crossings;
+  return crossings * double(rate) / double(to - from);
+}
+
+double rms(const std::vector<float>& s, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+  return std::sqrt(sum / double(to - from));
+}
+
+// Collects SDL's log lines so a test can see what a failure reported.
+struct LogCapture {
+  std::vector<std::string> lines;
+  SDL_LogOutputFunction previous = nullptr;
+  void* previousData = nullptr;
+  LogCapture() {
+    SDL_LogGetOutputFunction(&previous, &previousData);
+    SDL_LogSetOutputFunction(
+        [](void* self, int, SDL_LogPriority, const char* message) {
+          static_cast<LogCapture*>(self)->lines.emplace_back(message);
+        },
+        this);
+  }
+  ~LogCapture() { SDL_LogSetOutputFunction(previous, previousData); }
+  std::string all() const {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    return text;
+  }
+};
+
+TEST(AudioDecoder, DecodesToMonoAtTheMixerRate) {
+  struct Case {
+    const char* name;
+    AudioFormat format;
+    int rate, channels, target;
+  };
+  const Case cases[] = {
+      {"ogg 22050 mono up to 48000", AudioFormat::OggVorbis, 22050, 1, 48000},
+      {"ogg 44100 stereo up to 48000", AudioFormat::OggVorbis, 44100, 2, 48000},
+      {"ogg 48000 mono at its own rate", AudioFormat::OggVorbis, 48000, 1, 48000},
+      {"wav 48000 stereo down to 44100", AudioFormat::Wav, 48000, 2, 44100},
+      {"wav 16000 mono up to 44100", AudioFormat::Wav, 16000, 1, 44100},
+  };
+  fixtures::TempDir dir("decode");
+  for (const Case& c : cases) {
+    const auto file = dir / (std::string(c.name) + (c.format == AudioFormat::Wav ? ".wav" : ".ogg"));
+    const int64_t frames = c.rate * 3 / 2;  // 1.5 s
+    // The right channel is half the left: the downmix should give 0.75 of the tone.
+    auto tone = fixtures::sine(440, c.rate, 0.5);
+    fixtures::writeAudio(file, c.format, c.rate, c.channels, frames,
+                         [&](int64_t i, int ch) { return tone(i, 0) * (ch == 0 ? 1.0f : 0.5f); });
+    auto sound = rt::decodeSoundFile(file, c.target);
+    ASSERT_TRUE(sound) << c.name;
+    EXPECT_EQ(sound->length(), frames * c.target / c.rate) << c.name;
+    const auto& s = sound->samples();
+    const size_t from = s.size() / 10, to = s.size() * 9 / 10;
+    EXPECT_NEAR(measuredHz(s, c.target, from, to), 440, 3) << c.name;
+    const double expectedRms = (c.channels == 2 ? 0.75 : 1.0) * 0.5 / std::sqrt(2.0);
+    EXPECT_NEAR(rms(s, from, to), expectedRms, 0.02) << c.name;
+  }
+}
+
+TEST(AudioDecoder, BlocksJoinWithoutSeamsAgainstOneContinuousConversion) {
+  // The decoder converts block by block; joined, the blocks must equal one
+  // conversion of the whole file (a margin too small shows as clicks at joins).
+  struct Case {
+    int rate, target;
+  };
+  fixtures::TempDir dir("seams");
+  for (Case c : {Case{22050, 48000}, Case{48000, 22050}, Case{44100, 48000}}) {
+    const auto file = dir / ("chirp" + std::to_string(c.rate) + ".wav");
+    const int64_t frames = c.rate * 2;
+    auto signal = fixtures::chirp(c.rate);
+    fixtures::writeAudio(file, AudioFormat::Wav, c.rate, 1, frames, signal);
+    auto sound = rt::decodeSoundFile(file, c.target);
+    ASSERT_TRUE(sound);
+
+    std::vector<float> source(static_cast<size_t>(frames + c.rate));  // a second of silence after
+    for (int64_t i = 0; i < frames; ++i) source[static_cast<size_t>(i)] = signal(i, 0);
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, c.rate, AUDIO_F32SYS, 1, c.target);
+    ASSERT_TRUE(stream);
+    SDL_AudioStreamPut(stream, source.data(), static_cast<int>(source.size() * sizeof(float)));
+    SDL_AudioStreamFlush(stream);
+    std::vector<float> whole(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
+    SDL_AudioStreamGet(stream, whole.data(), static_cast<int>(whole.size() * sizeof(float)));
+    SDL_FreeAudioStream(stream);
+    ASSERT_GE(whole.size(), sound->samples().size());
+
+    for (size_t i = 0; i < sound->samples().size(); ++i) {
+      ASSERT_NEAR(sound->samples()[i], whole[i], 1e-6) << c.rate << " -> " << c.target << " at sample " << i;
+    }
+  }
+}
+
+TEST(AudioDecoder, BlocksInAnyOrderMatchTheSequentialDecode) {
+  // Streaming decodes blocks where voices are: out of order, after seeks, and
+  // near the end of the file, where a Vorbis seek is known to land off target.
+  fixtures::TempDir dir("order");
+  for (int rate : {22050, 48000}) {
+    const auto file = dir / ("tone" + std::to_string(rate) + ".ogg");
+    fixtures::writeAudio(file, AudioFormat::OggVorbis, rate, 1, int64_t(rate) * 20, fixtures::chirp(rate));
+    auto whole = rt::decodeSoundFile(file, 48000);
+    ASSERT_TRUE(whole);
+    auto decoder = rt::AudioDecoder::open(file, 48000);
+    ASSERT_TRUE(decoder);
+    ASSERT_EQ(decoder->length(), whole->length());
+    std::vector<int64_t> order(static_cast<size_t>(decoder->blockCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 random(7);
+    std::shuffle(order.begin(), order.end(), random);
+    // Start at the very end, the case that goes wrong with a plain seek.
+    std::swap(*std::find(order.begin(), order.end(), decoder->blockCount() - 1), order.front());
+    std::vector<float> block;
+    for (int64_t b : order) {
+      ASSERT_TRUE(decoder->decodeBlock(b, block)) << b;
+      const int64_t start = b * decoder->blockFrames();
+      for (size_t i = 0; i < block.size(); ++i) {
+        ASSERT_EQ(block[i], whole->samples()[static_cast<size_t>(start) + i])
+            << rate << " Hz: block " << b << ", sample " << i;
+      }
+    }
+  }
+}
+
+TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
+  fixtures::TempDir dir("bad");
+  std::ofstream(dir / "text.ogg") << "this is not a sound";
+  fixtures::writeAudio(dir / "empty.wav", AudioFormat::Wav, 22050, 1, 0, fixtures::sine(440, 22050));
+  fixtures::writeAudio(dir / "fine.wav", AudioFormat::Wav, 22050, 1, 100, fixtures::sine(440, 22050));
+  struct Case {
+    std::filesystem::path file;
+    int rate;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {dir / "missing.ogg", 48000, "no such file"},
+      {dir / "text.ogg", 48000, "cannot be read as audio"},
+      {dir / "empty.wav", 48000, "no audio frames"},
+      {dir / "fine.wav", 0, "mixer rate"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    EXPECT_FALSE(rt::decodeSoundFile(c.file, c.rate)) << c.file;
+    EXPECT_FALSE(rt::AudioDecoder::open(c.file, c.rate)) << c.file;
+    const std::string text = log.all();
+    EXPECT_NE(text.find(c.file.string()), std::string::npos) << "log should name the file, got: " << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << "expected \"" << c.reason << "\", got: " << text;
+  }
+}
+
+}  // namespace
