@@ -1,7 +1,6 @@
 #include "Clip.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "Library.h"
 #include "Runtime.h"
@@ -163,8 +162,8 @@ void Clip::setTimeline(int frames, std::vector<std::pair<std::string, int>> labe
 }
 
 void Clip::bindSymbol(const SymbolDef* def, Library* library) {
-  for (auto& [placement, weak] : timelineChildren_) {
-    if (auto c = weak.lock(); c && c->parent() == this) removeChild(c.get());
+  for (size_t i = 0; i < timelineChildren_.size(); ++i) {
+    if (DisplayObject* c = slotChild(i)) removeChild(c);
   }
   timelineChildren_.clear();
   def_ = def;
@@ -173,6 +172,9 @@ void Clip::bindSymbol(const SymbolDef* def, Library* library) {
   totalFrames_ = std::max(1, def->frames);
   labels_ = def->labels;
   currentFrame_ = 1;
+  timelineChildren_.resize(def->placements.size());
+  hasMasks_ = std::any_of(def->placements.begin(), def->placements.end(),
+                          [](const Placement& p) { return !p.mask.empty(); });
   if (!def->recording.empty() && library) {
     if (auto sound = library->sound(def->recording)) setRecording(std::move(sound), def->recordingFirstFrame);
   }
@@ -180,52 +182,41 @@ void Clip::bindSymbol(const SymbolDef* def, Library* library) {
   markChanged();
 }
 
+DisplayObject* Clip::slotChild(size_t index) const {
+  const TimelineSlot& slot = timelineChildren_[index];
+  if (!slot.made) return nullptr;
+  std::shared_ptr<DisplayObject> c = slot.object.lock();
+  // While it is our child, the tree's own reference keeps it alive after `c` goes.
+  return c && c->parent() == this ? c.get() : nullptr;
+}
+
 void Clip::rebuildChildren(int frame) {
   if (!def_ || !library_) return;
+  const std::vector<Placement>& placements = def_->placements;
   auto covers = [frame](const Placement& p) { return frame >= p.firstFrame && frame <= p.lastFrame; };
 
-  // Decide who stays before anything is made, so the new frame is never half built:
-  // first the instances whose span ends leave...
-  for (auto it = timelineChildren_.begin(); it != timelineChildren_.end();) {
-    if (covers(*it->first)) {
-      ++it;
+  // Decide who stays before anything is made, so the new frame is never half
+  // built: first the instances whose span ends leave...
+  bool anyArrival = false;
+  for (size_t i = 0; i < placements.size(); ++i) {
+    TimelineSlot& slot = timelineChildren_[i];
+    if (covers(placements[i])) {
+      anyArrival = anyArrival || !slot.made;
       continue;
     }
-    if (auto c = it->second.lock(); c && c->parent() == this) removeChild(c.get());
-    it = timelineChildren_.erase(it);
+    if (!slot.made) continue;
+    if (DisplayObject* c = slotChild(i)) removeChild(c);
+    slot = {};
   }
-
-  // ...then the ones whose span starts are made, each with its whole first frame.
-  const std::vector<Placement>& placements = def_->placements;
-  const Placement* base = placements.data();
-  bool anyArrival = false;
-  for (const Placement& p : placements) {
-    if (covers(p) && !timelineChildren_.count(&p)) {
-      anyArrival = true;
-      break;
-    }
-  }
+  // ...then the ones whose span starts are made, each with its whole first
+  // frame, between their placement neighbours and below what code added on top.
   if (anyArrival) {
-    // Timeline children in drawing order with their placement index; new ones go
-    // between their placement neighbours, below whatever code added on top.
-    std::unordered_map<const DisplayObject*, size_t> indexOf;
-    for (const auto& [placement, weak] : timelineChildren_) {
-      if (auto c = weak.lock(); c && c->parent() == this) indexOf[c.get()] = static_cast<size_t>(placement - base);
-    }
-    struct Slot {
-      int position;
-      size_t index;
-    };
-    std::vector<Slot> slots;
-    const auto& kids = children();
-    for (size_t i = 0; i < kids.size(); ++i) {
-      if (auto f = indexOf.find(kids[i].get()); f != indexOf.end()) slots.push_back({static_cast<int>(i), f->second});
-    }
     for (size_t i = 0; i < placements.size(); ++i) {
       const Placement& p = placements[i];
-      if (!covers(p) || timelineChildren_.count(&p)) continue;
+      if (!covers(p) || timelineChildren_[i].made) continue;
       std::shared_ptr<DisplayObject> obj = library_->instantiate(p.symbol);
-      timelineChildren_[&p] = obj;
+      timelineChildren_[i].made = true;
+      timelineChildren_[i].object = obj;
       if (!obj) continue;
       obj->name = p.name;
       obj->x = p.transform.x;
@@ -234,29 +225,32 @@ void Clip::rebuildChildren(int frame) {
       obj->scaleY = p.transform.scaleY;
       obj->alpha = p.alpha;
       obj->visible = p.visible;
-      auto above = std::find_if(slots.begin(), slots.end(), [i](const Slot& s) { return s.index > i; });
-      int position = above != slots.end() ? above->position : slots.empty() ? 0 : slots.back().position + 1;
+      int position = 0;
+      for (size_t j = i; j-- > 0;) {
+        if (DisplayObject* below = slotChild(j)) {
+          position = getChildIndex(below) + 1;
+          break;
+        }
+      }
       addChildAt(obj, position);
-      for (auto s = above; s != slots.end(); ++s) s->position++;
-      slots.insert(above, Slot{position, i});
     }
   }
-  linkMasks(frame);
+  if (hasMasks_) linkMasks(frame);
 }
 
 void Clip::linkMasks(int frame) {
   const std::vector<Placement>& placements = def_->placements;
-  for (const Placement& p : placements) {
-    if (p.mask.empty() || frame < p.firstFrame || frame > p.lastFrame) continue;
-    auto found = timelineChildren_.find(&p);
-    if (found == timelineChildren_.end()) continue;
-    auto masked = found->second.lock();
+  auto covers = [frame](const Placement& p) { return frame >= p.firstFrame && frame <= p.lastFrame; };
+  for (size_t i = 0; i < placements.size(); ++i) {
+    const Placement& p = placements[i];
+    if (p.mask.empty() || !covers(p)) continue;
+    DisplayObject* masked = slotChild(i);
     if (!masked) continue;
     std::shared_ptr<DisplayObject> mask;
-    for (const Placement& q : placements) {
-      if (&q == &p || q.name != p.mask || frame < q.firstFrame || frame > q.lastFrame) continue;
-      if (auto m = timelineChildren_.find(&q); m != timelineChildren_.end()) mask = m->second.lock();
-      if (mask) break;
+    for (size_t j = 0; j < placements.size() && !mask; ++j) {
+      const Placement& q = placements[j];
+      if (j == i || q.name != p.mask || !covers(q)) continue;
+      if (DisplayObject* m = slotChild(j)) mask = m->shared_from_this();
     }
     if (masked->mask() != mask.get()) masked->setMask(mask);
   }

@@ -66,6 +66,8 @@ class Clip : public Container {
   /// that needs its named children.
   virtual void onConstructed() {}
 
+  Clip* asClip() override { return this; }
+
   /// Runs one tick of the timeline: advance if playing. Used by the runtime.
   void advanceTimeline();
   /// Whether this clip's first-frame script has run (or was not due).
@@ -93,6 +95,8 @@ class Clip : public Container {
   void gotoFrame(int frame, bool play);
   void rebuildChildren(int frame);
   void linkMasks(int frame);
+  /// The live instance of placement `index` that is still this clip's child, or null.
+  DisplayObject* slotChild(size_t index) const;
   void runScript(int frame);
   void startRecording();
   void stopRecording();
@@ -106,8 +110,15 @@ class Clip : public Container {
   std::vector<std::pair<std::string, int>> labels_;
   std::map<int, FrameScript> scripts_;
   std::map<int, int> scriptDepth_;  // guards re-entrant runs of the same frame's script
-  // Timeline children by the placement that made them.
-  std::map<const Placement*, std::weak_ptr<DisplayObject>> timelineChildren_;
+  // Timeline children by the index of the placement that made them. `made`
+  // stays set for the rest of the span even when code removed the instance,
+  // so a span makes one instance per arrival.
+  struct TimelineSlot {
+    bool made = false;
+    std::weak_ptr<DisplayObject> object;
+  };
+  std::vector<TimelineSlot> timelineChildren_;
+  bool hasMasks_ = false;
   std::shared_ptr<const Sound> recording_;
   int recordingFirstFrame_ = 1;
   Channel recordingChannel_;

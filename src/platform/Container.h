@@ -38,6 +38,8 @@ class Container : public DisplayObject {
   bool isInteractive() const override { return true; }
   HitResult hitProbe(Point local) override;
   bool coversPoint(Point local) const override;
+  Container* asContainer() override { return this; }
+  const Container* asContainer() const override { return this; }
 
   /// The topmost visible interactive object under `local` (this container's
   /// space), honouring masks and mouseEnabled/mouseChildren; null for none.

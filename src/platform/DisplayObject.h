@@ -7,6 +7,7 @@
 
 namespace rt {
 
+class Clip;
 class Container;
 class Stage;
 
@@ -77,6 +78,11 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   /// Whether the art of this object or of any descendant covers `local`,
   /// ignoring visibility: how masks and hit areas decide what they cover.
   virtual bool coversPoint(Point local) const { return hitTestArt(local); }
+
+  /// Cheap downcasts for the runtime's walks over the whole tree (null when not that kind).
+  virtual Container* asContainer() { return nullptr; }
+  virtual const Container* asContainer() const { return nullptr; }
+  virtual Clip* asClip() { return nullptr; }
 
   /// Dispatches along target then, for bubbling events, each parent up to the top.
   bool dispatchEvent(Event& event) override;

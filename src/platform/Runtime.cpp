@@ -28,10 +28,10 @@ std::vector<Runtime*>& runtimeStack() {
 // clip with more than one frame (a timeline) runs its own script first.
 void runFirstFrameScripts(DisplayObject* object) {
   auto keep = object->weak_from_this().lock();
-  auto* clip = dynamic_cast<Clip*>(object);
+  Clip* clip = object->asClip();
   bool timeline = clip && clip->totalFrames() > 1;
   if (timeline) clip->runFirstFrameScript();
-  if (auto* container = dynamic_cast<Container*>(object)) {
+  if (Container* container = object->asContainer()) {
     std::vector<DisplayObjectPtr> kids = container->children();
     for (const DisplayObjectPtr& kid : kids) {
       // A child that an earlier script removed is no longer part of this subtree.
@@ -43,17 +43,17 @@ void runFirstFrameScripts(DisplayObject* object) {
 
 void collectClips(const Container& container, std::vector<std::shared_ptr<Clip>>& out) {
   for (const DisplayObjectPtr& child : container.children()) {
-    if (auto* asContainer = dynamic_cast<Container*>(child.get())) {
-      if (dynamic_cast<Clip*>(asContainer)) out.push_back(std::static_pointer_cast<Clip>(child));
+    if (Container* asContainer = child->asContainer()) {
+      if (child->asClip()) out.push_back(std::static_pointer_cast<Clip>(child));
       collectClips(*asContainer, out);
     }
   }
 }
 
-void collectListeners(const Container& container, const char* type, std::vector<DisplayObjectPtr>& out) {
+void collectListeners(const Container& container, const std::string& type, std::vector<DisplayObjectPtr>& out) {
   for (const DisplayObjectPtr& child : container.children()) {
     if (child->hasEventListener(type)) out.push_back(child);
-    if (auto* asContainer = dynamic_cast<Container*>(child.get())) collectListeners(*asContainer, type, out);
+    if (Container* asContainer = child->asContainer()) collectListeners(*asContainer, type, out);
   }
 }
 
@@ -73,7 +73,7 @@ void fingerprintInto(const Container& container, uint64_t& h) {
     h = mix(h, bitsOf(c->scaleY));
     h = mix(h, bitsOf(c->alpha));
     h = mix(h, c->visible ? 1 : 2);
-    if (auto* asContainer = dynamic_cast<Container*>(c.get())) fingerprintInto(*asContainer, h);
+    if (const Container* asContainer = c->asContainer()) fingerprintInto(*asContainer, h);
   }
 }
 
@@ -199,14 +199,15 @@ void Runtime::runTick() {
   std::vector<std::shared_ptr<Clip>> clips;
   collectClips(*stage_, clips);
   for (const auto& clip : clips) {
-    if (clip->isPlaying() && clip->stage() == stage_.get()) clip->advanceTimeline();
+    if (clip->isPlaying() && clip->rootAncestor() == stage_.get()) clip->advanceTimeline();
   }
   flushCreated();
 
+  static const std::string enterFrameType = EventType::kEnterFrame;
   std::vector<DisplayObjectPtr> listeners;
-  collectListeners(*stage_, EventType::kEnterFrame, listeners);
+  collectListeners(*stage_, enterFrameType, listeners);
   for (const auto& object : listeners) {
-    if (object->stage() != stage_.get()) continue;
+    if (object->rootAncestor() != stage_.get()) continue;
     Event enterFrame(EventType::kEnterFrame);
     object->dispatchEvent(enterFrame);
   }
