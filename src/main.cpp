@@ -10,18 +10,12 @@
 #include <string>
 #include <system_error>
 
+#include "app/Const.h"
 #include "app/ContentChecker.h"
 #include "platform/AppHost.h"
 #include "platform/headless/ScenarioRunner.h"
-
-#if __has_include("platform/sdl/SdlTextEngine.h")
-#include "platform/sdl/SdlTextEngine.h"
-#define VT_HAVE_TEXT_ENGINE 1
-#endif
-#if __has_include("platform/sdl/DesktopBackend.h")
 #include "platform/sdl/DesktopBackend.h"
-#define VT_HAVE_DESKTOP 1
-#endif
+#include "platform/sdl/SdlTextEngine.h"
 
 namespace fs = std::filesystem;
 
@@ -148,13 +142,7 @@ bool emptyDataFolder(const fs::path& dir, const fs::path& content) {
   return true;
 }
 
-std::unique_ptr<rt::TextEngine> makeTextEngine() {
-#ifdef VT_HAVE_TEXT_ENGINE
-  return std::make_unique<rt::SdlTextEngine>();
-#else
-  return nullptr;
-#endif
-}
+std::unique_ptr<rt::SdlTextEngine> makeTextEngine() { return std::make_unique<rt::SdlTextEngine>(); }
 
 int runHeadless(const CommandLine& line, rt::LaunchOptions options) {
   // Without --data a run gets a folder of its own, removed at the end, so it
@@ -185,15 +173,6 @@ int runHeadless(const CommandLine& line, rt::LaunchOptions options) {
   return status;
 }
 
-int runWindow(const rt::LaunchOptions& options) {
-#ifdef VT_HAVE_DESKTOP
-  return rt::runDesktop(options);
-#else
-  std::cerr << "velmi-torvel: this build has no desktop window; run with --headless --scenario FILE\n";
-  return kUnusable;
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,5 +193,10 @@ int main(int argc, char** argv) {
   options.trace = line->trace;
   if (line->freshData && !emptyDataFolder(*line->data, options.contentDir)) return kUnusable;
 
-  return line->headless ? runHeadless(*line, options) : runWindow(options);
+  if (line->headless) return runHeadless(*line, options);
+  rt::DesktopIdentity identity;
+  identity.organisation = "velmitorvel";
+  identity.application = "part2";
+  identity.windowTitle = vt::Const::strAppName;
+  return rt::runDesktop(options, identity);
 }

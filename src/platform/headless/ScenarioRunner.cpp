@@ -1,8 +1,5 @@
 #include "platform/headless/ScenarioRunner.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +17,8 @@
 #include "platform/Stage.h"
 #include "platform/StaticsRegistry.h"
 #include "platform/TextField.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/SdlTextEngine.h"
 
 namespace rt {
 
@@ -87,33 +86,29 @@ void dumpInto(std::ostringstream& out, const DisplayObject& o, int depth) {
   }
 }
 
-bool writePng(const Image& image, const std::filesystem::path& file, std::string& problem) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
-    problem = "the snapshot is empty";
-    return false;
-  }
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                            image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    problem = SDL_GetError();
-    return false;
-  }
-  bool ok = IMG_SavePNG(surface, file.c_str()) == 0;
-  if (!ok) problem = SDL_GetError();
-  SDL_FreeSurface(surface);
-  return ok;
-}
-
 }  // namespace
 
-/// Draws the stage for `shot` and the app's own snapshots; absent until the
-/// renderer is part of the build.
+/// Draws the stage for `shot`, and serves the app's own snapshots (the share
+/// picture) for as long as the runner lives.
 class SnapshotMaker {
  public:
-  bool available() const { return false; }
+  explicit SnapshotMaker(TextEngine* engine) {
+    text_ = dynamic_cast<SdlTextEngine*>(engine);
+    if (!text_) {
+      ownText_ = std::make_unique<SdlTextEngine>();
+      text_ = ownText_.get();
+    }
+    renderer_ = std::make_unique<Renderer>(*text_);
+    setSnapshotFunction([this](const DisplayObject& root, int width, int height) {
+      return renderer_->snapshot(root, width, height);
+    });
+  }
+  ~SnapshotMaker() { setSnapshotFunction({}); }
+
+ private:
+  std::unique_ptr<SdlTextEngine> ownText_;
+  SdlTextEngine* text_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
 };
 
 ScenarioRunner::ScenarioRunner(ScenarioConfig config)
@@ -121,7 +116,7 @@ ScenarioRunner::ScenarioRunner(ScenarioConfig config)
       services_(config_.features),
       mixer_(config_.sampleRate),
       host_(config_.launch, services_, mixer_, config_.textEngine),
-      snapshots_(std::make_unique<SnapshotMaker>()) {
+      snapshots_(std::make_unique<SnapshotMaker>(config_.textEngine)) {
   host_.setRuntimeSetup([this](Runtime& runtime) {
     runtime.setEffectSink([this](const std::string& line) {
       effects_.push_back(line);
@@ -483,20 +478,16 @@ ScenarioRunner::Outcome ScenarioRunner::expect(const ScenarioCommand& c) {
 
 ScenarioRunner::Outcome ScenarioRunner::shot(const ScenarioCommand& c) {
   Outcome o;
-  if (!snapshots_->available()) {
-    // Runs on a build without the renderer still go on: a missing picture is no failed behaviour.
-    err() << "shot: renderer not built (" << c.text << " not written)\n";
-    return o;
-  }
   std::filesystem::path file = c.text;
   if (file.is_relative() && !config_.shotsDir.empty()) file = config_.shotsDir / file;
   Stage& stage = host_.runtime().stage();
   Image image = snapshotOf(stage, stage.stageWidth(), stage.stageHeight());
-  std::string problem;
-  if (!writePng(image, file, problem)) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (!Renderer::savePng(image, file.string())) {
     o.held = false;
     o.expected = "a picture of the stage in " + file.string();
-    o.found = problem;
+    o.found = "it could not be written (see the log above)";
   }
   return o;
 }

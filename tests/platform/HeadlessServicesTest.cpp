@@ -1,0 +1,169 @@
+#include "platform/headless/HeadlessServices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HeadlessServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("headless-services-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder);
+    runtime.setEffectSink([this](const std::string& line) { effects.push_back(line); });
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  rt::Runtime runtime;
+  fs::path folder;
+  std::vector<std::string> effects;
+};
+
+TEST_F(HeadlessServicesTest, EveryOutsideCallBecomesItsEffectLine) {
+  rt::HeadlessServices s;
+  s.setDataDirectory(folder);
+  rt::Image image;
+  image.width = 750;
+  image.height = 1334;
+  s.showDialog("Confirmation", "Close?", "Yes!", "No!", [](const std::string&) {});
+  s.cancelAllNotifications();
+  s.scheduleNotification(6543, 86400, "Hello", "Read today", "Now");
+  s.share("Subject", "Message", image, 750, 1334);
+  s.composeMail("a@b.org", "Subj", "Body", {});
+  s.rateLaunch();
+  s.openAddress("https://example.org/x", "_blank");
+  s.log("something");
+  s.exitApp();
+  std::vector<std::string> expected = {
+      "dialog Confirmation|Close?|Yes!|No!",
+      "notify cancel-all",
+      "notify schedule 6543 +86400s Hello|Read today|Now",
+      "share Subject|Message|750x1334",
+      "mail a@b.org|Subj|Body",
+      "rate launch",
+      "open https://example.org/x _blank",
+      "log something",
+      "exit",
+  };
+  EXPECT_EQ(effects, expected);
+  EXPECT_TRUE(s.exitRequested());
+  EXPECT_EQ(s.lastSharedImage().width, 750);
+}
+
+TEST_F(HeadlessServicesTest, CallsWithoutOutsideStateAreRememberedNotRecorded) {
+  rt::HeadlessServices s;
+  s.setDarkTheme();
+  s.keepAwake();
+  s.registerNotifications();
+  s.setTouchPointMode();
+  rt::RatePromptConfig config;
+  config.significantEvents = 3;
+  s.configureRate(config);
+  EXPECT_TRUE(effects.empty());
+  EXPECT_TRUE(s.darkTheme() && s.keptAwake() && s.notificationsRegistered());
+  EXPECT_EQ(s.touchPointModeCalls(), 1);
+  ASSERT_TRUE(s.rateConfig());
+  EXPECT_EQ(s.rateConfig()->significantEvents, 3);
+}
+
+TEST_F(HeadlessServicesTest, AddressesThatMayNotLeaveTheAppAreRefusedAndLogged) {
+  rt::HeadlessServices s;
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org", ""}) {
+    effects.clear();
+    EXPECT_FALSE(s.openAddress(url, "")) << url;
+    ASSERT_EQ(effects.size(), 1u) << url;
+    EXPECT_EQ(effects[0].rfind("log refused to open", 0), 0u) << url << ": " << effects[0];
+  }
+  effects.clear();
+  EXPECT_TRUE(s.openAddress("mailto:someone@example.org", ""));
+  EXPECT_EQ(effects, std::vector<std::string>{"open mailto:someone@example.org"});
+}
+
+TEST_F(HeadlessServicesTest, TheDialogWaitsForOneOfItsOwnButtons) {
+  rt::HeadlessServices s;
+  std::string problem;
+  EXPECT_FALSE(s.answer("Yes!", &problem));
+  EXPECT_EQ(problem, "no dialog is open");
+
+  std::vector<std::string> answers;
+  s.showDialog("T", "M", "Yes!", "No!", [&](const std::string& label) { answers.push_back(label); });
+  ASSERT_NE(s.openDialog(), nullptr);
+  EXPECT_FALSE(s.answer("Maybe", &problem));
+  EXPECT_NE(problem.find("\"Yes!\" and \"No!\""), std::string::npos) << problem;
+  EXPECT_NE(s.openDialog(), nullptr) << "a wrong label leaves the dialog open";
+
+  EXPECT_TRUE(s.answer("No!"));
+  EXPECT_EQ(answers, std::vector<std::string>{"No!"});
+  EXPECT_EQ(s.openDialog(), nullptr);
+  EXPECT_FALSE(s.answer("No!")) << "a dialog is answered once";
+}
+
+TEST_F(HeadlessServicesTest, AnAnswerMayOpenTheNextDialog) {
+  rt::HeadlessServices s;
+  s.showDialog("First", "M", "Y", "N", [&](const std::string&) {
+    s.showDialog("Second", "M", "Y", "N", [](const std::string&) {});
+  });
+  EXPECT_TRUE(s.answer("Y"));
+  ASSERT_NE(s.openDialog(), nullptr);
+  EXPECT_EQ(s.openDialog()->title, "Second");
+}
+
+TEST_F(HeadlessServicesTest, TheScheduleOutlivesTheServicesThatWroteIt) {
+  runtime.advanceBy(5000);
+  {
+    rt::HeadlessServices first;
+    first.setDataDirectory(folder);
+    first.cancelAllNotifications();
+    first.scheduleNotification(7, 60, "T", "M", "A");
+    first.scheduleNotification(7, 120, "T2", "M2", "A2");  // the same id replaces
+  }
+  rt::HeadlessServices second;
+  second.setDataDirectory(folder);
+  std::vector<rt::HeadlessServices::PendingNotification> expected = {{7, 5000 + 120'000, "T2", "M2", "A2"}};
+  EXPECT_EQ(second.pendingNotifications(), expected);
+
+  second.cancelAllNotifications();
+  rt::HeadlessServices third;
+  third.setDataDirectory(folder);
+  EXPECT_TRUE(third.pendingNotifications().empty());
+}
+
+TEST_F(HeadlessServicesTest, AScheduleThatDoesNotParseIsSetAsideAndReadAsEmpty) {
+  fs::create_directories(folder);
+  rt::HeadlessServices probe;
+  probe.setDataDirectory(folder);
+  fs::path file = probe.scheduleFile();
+  std::ofstream(file) << "{ not json";
+
+  effects.clear();
+  rt::HeadlessServices s;
+  s.setDataDirectory(folder);
+  EXPECT_TRUE(s.pendingNotifications().empty());
+  EXPECT_FALSE(fs::exists(file));
+  fs::path aside = file;
+  aside += ".bad";
+  ASSERT_TRUE(fs::exists(aside));
+  std::ifstream in(aside);
+  std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(kept, "{ not json") << "the broken file is kept as it was";
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_EQ(effects[0].rfind("log notification schedule", 0), 0u) << effects[0];
+}
+
+TEST_F(HeadlessServicesTest, TheMailResultArrivesLaterOnTheAppThread) {
+  rt::HeadlessServices s;
+  std::vector<rt::MailResult> results;
+  s.composeMail("a@b.org", "S", "B", [&](rt::MailResult r) { results.push_back(r); });
+  EXPECT_TRUE(results.empty()) << "never inside the call";
+  runtime.runPosted();
+  EXPECT_EQ(results, std::vector<rt::MailResult>{rt::MailResult::Sent});
+}
+
+}  // namespace
