@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "platform/AudioDecoder.h"
+#include "platform/AudioFixtures.h"
+#include "platform/Mixer.h"
+#include "platform/StreamedSound.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fixtures::AudioFormat;
+
+constexpr int kRate = 48000;
+
+// One long recording shared by the tests: 40 s of a changing signal at 22050 Hz,
+// so every read goes through rate conversion and any misplaced sample shows.
+struct Recording {
+  fixtures::TempDir dir{"stream"};
+  std::filesystem::path file = dir / "long.ogg";
+  std::shared_ptr<rt::DecodedSound> whole;
+  Recording() {
+    fixtures::writeAudio(file, AudioFormat::OggVorbis, 22050, 1, 22050 * 40, fixtures::chirp(22050));
+    whole = rt::decodeSoundFile(file, kRate);
+  }
+};
+
+const Recording& recording() {
+  static Recording r;
+  return r;
+}
+
+// Waits (with a generous safety bound, not a speed goal) until `count` samples
+// from `offset` are decoded, as a voice's first buffer would find them.
+bool ready(const rt::StreamedSound& sound, int64_t offset, int64_t count) {
+  for (int i = 0; i < 2000; ++i) {
+    if (sound.isDecoded(offset, count)) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+void expectSameAsWhole(const rt::StreamedSound& sound, int64_t offset, int count, const char* what) {
+  const auto& whole = recording().whole->samples();
+  std::vector<float> got(static_cast<size_t>(count), -9.0f);
+  ASSERT_EQ(sound.read(offset, got.data(), count), count) << what;
+  for (int i = 0; i < count; ++i) {
+    ASSERT_EQ(got[static_cast<size_t>(i)], whole[static_cast<size_t>(offset + i)])
+        << what << ": sample " << offset + i << " differs from the whole decode";
+  }
+}
+
+TEST(StreamedSound, ReadsTheSamplesOfAWholeDecodeAcrossBlocksAndAfterSeeks) {
+  const auto& rec = recording();
+  ASSERT_TRUE(rec.whole);
+  auto sound = rt::StreamedSound::open(rec.file, kRate);
+  ASSERT_TRUE(sound);
+  ASSERT_EQ(sound->length(), rec.whole->length());
+  const int block = sound->blockFrames();
+
+  // From the start, in buffer-sized reads across several block boundaries.
+  sound->prefetch(0);
+  ASSERT_TRUE(ready(*sound, 0, 4 * block));
+  for (int64_t at = 0; at < 4 * block; at += 256) expectSameAsWhole(*sound, at, 256, "from the start");
+
+  // Seeks: forward far, back, to a point that is not on a block start, and
+  // into the end of the file; each read straddles a block boundary.
+  struct Seek {
+    const char* what;
+    int64_t offset;
+  };
+  const Seek seeks[] = {
+      {"far ahead", int64_t(block) * 61 - 100},
+      {"back again", int64_t(block) * 7 - 3},
+      {"mid-block", int64_t(block) * 33 + block / 2},
+      {"near the end", sound->length() - block - 500},
+  };
+  for (const Seek& s : seeks) {
+    sound->prefetch(s.offset);
+    ASSERT_TRUE(ready(*sound, s.offset, block + 400)) << s.what;
+    expectSameAsWhole(*sound, s.offset, block + 400, s.what);
+  }
+  // The last samples, up to the very end.
+  const int64_t tail = sound->length() - 300;
+  sound->prefetch(tail);
+  ASSERT_TRUE(ready(*sound, tail, 300));
+  expectSameAsWhole(*sound, tail, 300, "last samples");
+  float beyond[4];
+  EXPECT_EQ(sound->read(sound->length(), beyond, 4), 0);
+}
+
+TEST(StreamedSound, RegionsAskedForAtPageEntryAreReadyBeforeAnyVoiceStarts) {
+  const auto& rec = recording();
+  auto sound = rt::StreamedSound::open(rec.file, kRate);
+  ASSERT_TRUE(sound);
+  // Segment starts as a timeline gives them: frame offsets at 24 fps.
+  const std::vector<int64_t> starts = {0, 230 * kRate / 24, 431 * kRate / 24, 777 * kRate / 24, 901 * kRate / 24};
+  const int64_t half = kRate / 2;
+  sound->prefetchRegions(starts, half);
+  ASSERT_TRUE(sound->waitUntilReady(10s));
+  for (int64_t start : starts) {
+    EXPECT_TRUE(sound->isDecoded(start, half)) << start;
+    expectSameAsWhole(*sound, start, static_cast<int>(half), "segment start");
+  }
+  // Nothing else was decoded on the way: a read elsewhere finds nothing yet and
+  // returns at once rather than waiting for the decoder.
+  const int64_t elsewhere = 600 * kRate / 24;
+  float buffer[256];
+  EXPECT_EQ(sound->read(elsewhere, buffer, 256), 0);
+}
+
+TEST(StreamedSound, AVoiceOnAStreamRendersLikeOneOnTheWholeDecode) {
+  // Started at a timeline offset, with its first half second prefetched, the
+  // first buffers are complete and later ones follow as the decoder keeps ahead.
+  const auto& rec = recording();
+  auto sound = rt::StreamedSound::open(rec.file, kRate);
+  ASSERT_TRUE(sound);
+  const int64_t offset = int64_t(500 - 1) * kRate / 24;
+  sound->prefetchRegions({offset}, kRate / 2);
+  ASSERT_TRUE(sound->waitUntilReady(10s));
+
+  rt::Mixer streamed(kRate), decoded(kRate);
+  rt::Channel a = streamed.play(sound, offset, "strip");
+  decoded.play(rec.whole, offset, "strip");
+  std::vector<float> left(512), right(512);
+  for (int buffer = 0; buffer < 400; ++buffer) {  // about 4 s, past the prefetched part
+    if (buffer % 16 == 0) {
+      ASSERT_TRUE(sound->waitUntilReady(10s));
+    }
+    streamed.render(left.data(), 256, 2);
+    decoded.render(right.data(), 256, 2);
+    ASSERT_EQ(left, right) << "buffer " << buffer;
+  }
+  EXPECT_TRUE(streamed.isPlaying(a));
+}
+
+TEST(StreamedSound, MemoryStaysBoundedWhilePlayingThroughAndOldRegionsAreFreed) {
+  const auto& rec = recording();
+  rt::StreamedSound::Options options;
+  options.aheadFrames = kRate;  // one second ahead
+  options.spareBlocks = 4;
+  options.idleAfter = 100ms;
+  auto sound = rt::StreamedSound::open(rec.file, kRate, options);
+  ASSERT_TRUE(sound);
+  const int block = sound->blockFrames();
+  const int aheadBlocks = (kRate + block - 1) / block;
+  const int bound = aheadBlocks + 1 + options.spareBlocks + 2;  // regions below add two
+
+  sound->prefetchRegions({0, 20 * int64_t(kRate)}, kRate / 4);
+  ASSERT_TRUE(sound->waitUntilReady(10s));
+  // Play the whole recording through, as a voice reads it.
+  std::vector<float> buffer(4096);
+  int most = 0;
+  for (int64_t at = 0; at < sound->length(); at += 4096) {
+    if ((at / 4096) % 8 == 0) sound->waitUntilReady(10s);
+    sound->read(at, buffer.data(), 4096);
+    most = std::max(most, sound->residentBlocks());
+  }
+  EXPECT_LE(most, bound) << "blocks held while streaming " << sound->length() / block << " blocks";
+
+  // A new page asks for other regions; once the voice is idle, the old blocks go.
+  sound->prefetchRegions({5 * int64_t(kRate)}, kRate / 4);
+  std::this_thread::sleep_for(options.idleAfter * 3);
+  ASSERT_TRUE(sound->waitUntilReady(10s));
+  std::this_thread::sleep_for(50ms);  // a pass of the decoder thread to evict
+  EXPECT_LE(sound->residentBlocks(), 1 + options.spareBlocks + 1);
+  EXPECT_TRUE(sound->isDecoded(5 * int64_t(kRate), kRate / 4));
+}
+
+TEST(StreamedSound, ReadsFromTheAudioThreadWhileTheAppMovesAround) {
+  // Run under the thread sanitizer, this shows races between read(), the
+  // decoder thread's evictions and prefetches from the app thread.
+  const auto& rec = recording();
+  rt::StreamedSound::Options options;
+  options.spareBlocks = 0;
+  options.aheadFrames = kRate / 2;
+  auto sound = rt::StreamedSound::open(rec.file, kRate, options);
+  ASSERT_TRUE(sound);
+  std::atomic<bool> done{false};
+  std::atomic<int64_t> at{0};
+  std::thread audio([&] {
+    std::vector<float> out(256);
+    while (!done) {
+      int64_t pos = at.load();
+      sound->read(pos, out.data(), 256);
+      at.compare_exchange_strong(pos, (pos + 256) % sound->length());
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    const int64_t jump = (int64_t(i) * 7919 * 256) % sound->length();
+    at = jump;
+    sound->prefetch(jump);
+    if (i % 10 == 0) sound->prefetchRegions({jump, jump / 2}, kRate / 4);
+    std::this_thread::sleep_for(1ms);
+  }
+  done = true;
+  audio.join();
+  sound.reset();  // joins the decoder thread with blocks retired
+}
+
+TEST(StreamedSound, MissingOrUndecodableFileGivesNull) {
+  fixtures::TempDir dir("stream-bad");
+  EXPECT_FALSE(rt::StreamedSound::open(dir / "none.ogg", kRate));
+  std::ofstream(dir / "junk.ogg") << "not audio at all";
+  EXPECT_FALSE(rt::StreamedSound::open(dir / "junk.ogg", kRate));
+}
+
+}  // namespace
