@@ -201,3 +201,18 @@ TEST_F(HitTest, ButtonHitAreaIsItsHitArtEvenWhenNotDrawn) {
   wide->mouseEnabled = false;
   EXPECT_EQ(stage.hitTest({150, 1030}), &stage);
 }
+
+TEST(DisplayTreeTest, PathsRunFromTheRootChildOfTheStage) {
+  Runtime runtime;
+  auto root = container("root");
+  auto book = container("mcCon");
+  auto page = container("clip");
+  book->addChild(page);
+  root->addChild(book);
+  runtime.stage().addChild(root);
+  EXPECT_EQ(Runtime::pathOf(root.get()), "");
+  EXPECT_EQ(Runtime::pathOf(book.get()), "mcCon");
+  EXPECT_EQ(Runtime::pathOf(page.get()), "mcCon/clip");
+  EXPECT_EQ(Runtime::pathOf(&runtime.stage()), "");
+  EXPECT_EQ(root->findPath(Runtime::pathOf(page.get())), page.get()) << "a path finds its object again";
+}
