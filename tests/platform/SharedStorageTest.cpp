@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Runtime.h"
+#include "platform/SharedStorage.h"
+#include "support/FakeServices.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rt::SharedStorage;
+using rt::StoredValue;
+
+std::string readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class SharedStorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vt-storage-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    SharedStorage::setDataDirectory(dir_);
+    SharedStorage::resetCache();
+  }
+  void TearDown() override {
+    SharedStorage::resetCache();
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  std::vector<std::string> filesInDir() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  /// The record as a fresh start would read it.
+  std::shared_ptr<SharedStorage> reopen(const std::string& name) {
+    SharedStorage::resetCache();
+    return SharedStorage::getLocal(name);
+  }
+  fs::path dir_;
+};
+
+TEST_F(SharedStorageTest, ValuesSurviveAFlushAndAFreshRead) {
+  auto record = SharedStorage::getLocal("Pelarix_");
+  EXPECT_TRUE(record->data().empty()) << "a record never written starts empty";
+  EXPECT_EQ(SharedStorage::getLocal("Pelarix_"), record) << "records are cached per name";
+
+  StoredValue::Array marks(65, StoredValue(false));
+  marks[3] = true;
+  marks[64] = true;
+  StoredValue::Array nested = {StoredValue(1.5), StoredValue(StoredValue::Array{true, "x", StoredValue::Array{}}),
+                               StoredValue("नमस्ते \"quoted\"\n")};
+  record->set("arrBookMe", marks);
+  record->set("nested", nested);
+  record->set("flag", false);
+  record->set("count", 42);
+  record->set("fraction", -0.125);
+  record->set("empty", StoredValue::Array{});
+  record->set("title", "");
+  ASSERT_TRUE(record->flush());
+
+  auto again = reopen("Pelarix_");
+  ASSERT_NE(again, record);
+  EXPECT_EQ(again->data(), record->data());
+  EXPECT_EQ(again->get("arrBookMe"), StoredValue(marks));
+  EXPECT_FALSE(again->get("missing").has_value());
+  // Written whole and atomically: the record's file and nothing else, no temporary left over.
+  EXPECT_EQ(filesInDir(), std::vector<std::string>{"Pelarix_.json"});
+}
+
+TEST_F(SharedStorageTest, ARewriteReplacesTheWholeRecord) {
+  auto record = SharedStorage::getLocal("r");
+  record->set("a", 1);
+  record->set("b", 2);
+  ASSERT_TRUE(record->flush());
+  record->data().erase("a");
+  ASSERT_TRUE(record->flush());
+  auto again = reopen("r");
+  EXPECT_FALSE(again->get("a").has_value());
+  EXPECT_EQ(again->get("b"), StoredValue(2));
+  EXPECT_EQ(filesInDir(), std::vector<std::string>{"r.json"});
+}
+
+TEST_F(SharedStorageTest, NamesNeverLeaveTheDataFolder) {
+  struct Case {
+    std::string name, file;
+  } cases[] = {
+      {"Pelarix_", "Pelarix_.json"},
+      {"v1.2-beta", "v1.2-beta.json"},
+      {"../escape", "..%2Fescape.json"},
+      {"a/b", "a%2Fb.json"},
+      {"..", "%2E%2E.json"},
+      {"50%", "50%25.json"},
+      {"पन्ना", "%E0%A4%AA%E0%A4%A8%E0%A5%8D%E0%A4%A8%E0%A4%BE.json"},
+      {"with space", "with%20space.json"},
+  };
+  for (const Case& c : cases) {
+    auto record = SharedStorage::getLocal(c.name);
+    EXPECT_EQ(record->file(), dir_ / c.file) << c.name;
+    record->set("k", c.name);
+    ASSERT_TRUE(record->flush()) << c.name;
+    EXPECT_TRUE(fs::exists(dir_ / c.file)) << c.name;
+    EXPECT_EQ(reopen(c.name)->get("k"), StoredValue(c.name)) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape.json"));
+}
+
+TEST_F(SharedStorageTest, BrokenRecordsAreSetAsideIntactAndReadAsEmpty) {
+  const char* broken[] = {
+      "{\"arrBookMe\": [true, fal",    // cut off mid-write
+      "",                              // empty file
+      "[true, false]",                 // not an object of keys
+      "{\"a\": {\"nested\": 1}}",      // a value a record cannot hold
+      "{\"a\": [1, {\"deep\": 2}]}",   // the same, inside an array
+      "\xff\xfe garbage",
+  };
+  for (const char* bytes : broken) {
+    SCOPED_TRACE(bytes);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    writeBytes(dir_ / "rec.json", bytes);
+
+    testing_support::FakeServices services;
+    rt::Runtime runtime;
+    runtime.setServices(&services);
+    auto record = reopen("rec");
+    EXPECT_TRUE(record->data().empty());
+
+    std::vector<std::string> files = filesInDir();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string& aside = files[0];
+    EXPECT_EQ(aside.rfind("rec.corrupt-", 0), 0u) << aside;
+    EXPECT_EQ(aside.substr(aside.size() - 5), ".json") << aside;
+    EXPECT_EQ(readBytes(dir_ / aside), bytes) << "the broken bytes are kept as they were";
+    ASSERT_EQ(services.calls.size(), 1u);
+    EXPECT_NE(services.calls[0].find(aside), std::string::npos) << "the log names where it went: " << services.calls[0];
+
+    // The next write starts a fresh record beside the one set aside.
+    record->set("arrBookMe", StoredValue::Array{false});
+    ASSERT_TRUE(record->flush());
+    EXPECT_EQ(reopen("rec")->get("arrBookMe"), StoredValue(StoredValue::Array{false}));
+    EXPECT_EQ(readBytes(dir_ / aside), bytes);
+  }
+}
+
+TEST_F(SharedStorageTest, ASecondBrokenRecordDoesNotOverwriteTheFirst) {
+  writeBytes(dir_ / "rec.json", "first broken");
+  reopen("rec");
+  writeBytes(dir_ / "rec.json", "second broken");
+  reopen("rec");
+  std::vector<std::string> contents;
+  for (const std::string& name : filesInDir()) contents.push_back(readBytes(dir_ / name));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"first broken", "second broken"}));
+}
+
+TEST_F(SharedStorageTest, AFailedFlushKeepsEverythingForTheNextOne) {
+  fs::path blocked = dir_ / "not-a-folder";
+  writeBytes(blocked, "a file where the folder should be");
+  SharedStorage::setDataDirectory(blocked);
+  auto record = SharedStorage::getLocal("r");
+  record->set("arrBookMe", StoredValue::Array{true, false});
+  EXPECT_FALSE(record->flush());
+  EXPECT_EQ(record->get("arrBookMe"), StoredValue(StoredValue::Array{true, false}));
+
+  if (::geteuid() != 0) {
+    // A folder that refuses writes fails the same way and leaves no temporary behind.
+    SharedStorage::setDataDirectory(dir_);
+    ASSERT_TRUE(record->flush());
+    record->set("more", true);
+    fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_FALSE(record->flush());
+    fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"r.json"});
+    EXPECT_FALSE(reopen("r")->get("more").has_value()) << "the old record stays whole";
+    record->set("more", true);
+  }
+
+  SharedStorage::setDataDirectory(dir_ / "made" / "on" / "demand");
+  ASSERT_TRUE(record->flush());
+  SharedStorage::resetCache();
+  EXPECT_EQ(SharedStorage::getLocal("r")->data(), record->data());
+}
+
+TEST_F(SharedStorageTest, AWriteIsAnEffectOfTheRunningApp) {
+  std::vector<std::string> effects;
+  rt::Runtime runtime;
+  runtime.setEffectSink([&](const std::string& line) { effects.push_back(line); });
+  auto record = SharedStorage::getLocal("Pelarix_");
+  record->set("k", true);
+  ASSERT_TRUE(record->flush());
+  EXPECT_EQ(effects, std::vector<std::string>{"storage write Pelarix_"});
+}
+
+}  // namespace
