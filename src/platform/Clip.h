@@ -31,7 +31,10 @@ class Library;
 ///   handler returns (Runtime::flushCreated).
 /// - Sound: play()/gotoAndPlay() start the recording at the playhead's frame;
 ///   stop()/gotoAndStop() silence it; the mixer's stop-all silences it without
-///   stopping the playhead.
+///   stopping the playhead. A gotoAndPlay starts the voice after the target
+///   frame's script ran, and only if that script issued no later command.
+/// - A clip that is sent to another frame before its first-frame script ran
+///   has that script dropped: the frame it arrived on ran its own.
 class Clip : public Container {
  public:
   using FrameScript = std::function<void()>;
