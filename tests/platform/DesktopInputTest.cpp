@@ -1,0 +1,160 @@
+#include "platform/sdl/DesktopInput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Runtime.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+
+namespace {
+
+/// Pointer events as the stage saw them, and the hardware keys the app got.
+class DesktopInputTest : public ::testing::Test {
+ protected:
+  rt::Runtime runtime;
+  rt::DesktopInput input{runtime};
+  std::vector<std::string> seen;
+
+  void SetUp() override {
+    for (const char* type : {rt::EventType::kMouseDown, rt::EventType::kMouseMove, rt::EventType::kMouseUp}) {
+      runtime.stage().addEventListener(type, rt::ListenerKey::tagged(this, 0), [this, type](rt::Event& e) {
+        auto& m = static_cast<rt::MouseEvent&>(e);
+        seen.push_back(std::string(type) + " " + std::to_string(int(m.stageX() + 0.5)) + "," +
+                       std::to_string(int(m.stageY() + 0.5)));
+      });
+    }
+    auto onKey = [this](rt::Event& e) {
+      auto& k = static_cast<rt::KeyboardEvent&>(e);
+      static const char* const names[] = {"back", "menu", "search", "other"};
+      seen.push_back(std::string("key ") + names[int(k.key())]);
+    };
+    runtime.application().addEventListener(rt::EventType::kKeyDown, rt::ListenerKey::tagged(this, 1), onKey);
+  }
+
+  /// A window whose pixels are `density` times its window coordinates.
+  void window(int w, int h, int density = 1) {
+    input.setGeometry(w, h, w * density, h * density, rt::Letterbox::fit(750, 1334, w * density, h * density));
+  }
+
+  static SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.which = which;
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.which = which;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    return e;
+  }
+  static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+  }
+  static SDL_Event key(SDL_Keycode sym, Uint16 mod = 0, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+  }
+  void send(const SDL_Event& e) { EXPECT_TRUE(input.handle(e)); }
+  using Lines = std::vector<std::string>;
+};
+
+TEST_F(DesktopInputTest, TheMouseReachesTheStageThroughTheBorders) {
+  window(1000, 800);  // stage at x 275..725
+  send(mouse(SDL_MOUSEMOTION, 100, 400));   // hover over the border: nothing
+  send(mouse(SDL_MOUSEBUTTONDOWN, 100, 400));  // press in the border: dropped
+  send(mouse(SDL_MOUSEMOTION, 500, 400));   // ...so this is a hover on the stage
+  send(mouse(SDL_MOUSEBUTTONUP, 500, 400));    // ...and this release belongs to no press
+  EXPECT_EQ(seen, (Lines{"mouseMove 375,667"}));
+
+  seen.clear();
+  send(mouse(SDL_MOUSEBUTTONDOWN, 500, 400));
+  send(mouse(SDL_MOUSEMOTION, 50, 400));      // dragged out to the left: pulled onto the edge
+  send(mouse(SDL_MOUSEBUTTONUP, 990, 900));   // released beyond the corner
+  EXPECT_EQ(seen, (Lines{"mouseDown 375,667", "mouseMove 0,667", "mouseUp 750,1334"}));
+  EXPECT_FALSE(input.pressed());
+}
+
+TEST_F(DesktopInputTest, DenserPixelsMapLikeTheWindow) {
+  window(450, 800, 2);
+  send(mouse(SDL_MOUSEBUTTONDOWN, 225, 400));
+  send(mouse(SDL_MOUSEBUTTONUP, 450, 800));
+  EXPECT_EQ(seen, (Lines{"mouseDown 375,667", "mouseUp 750,1334"}));
+}
+
+TEST_F(DesktopInputTest, OneFingerIsThePointerAndTouchMadeMiceAreDropped) {
+  window(450, 800);
+  send(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+  send(mouse(SDL_MOUSEBUTTONDOWN, 225, 400, SDL_TOUCH_MOUSEID));  // SDL's copy of the touch
+  send(mouse(SDL_MOUSEMOTION, 10, 10, SDL_TOUCH_MOUSEID));
+  send(finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f));  // a second finger
+  send(finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f));
+  send(finger(SDL_FINGERUP, 8, 0.2f, 0.2f));
+  send(mouse(SDL_MOUSEBUTTONDOWN, 0, 0));       // the real mouse while the finger is down
+  send(mouse(SDL_MOUSEMOTION, 0, 0));
+  send(finger(SDL_FINGERMOTION, 7, 0.0f, 0.5f));
+  send(finger(SDL_FINGERUP, 7, 0.0f, 0.5f));
+  send(mouse(SDL_MOUSEBUTTONUP, 225, 400, SDL_TOUCH_MOUSEID));
+  EXPECT_EQ(seen, (Lines{"mouseDown 375,667", "mouseMove 0,667", "mouseUp 0,667"}));
+}
+
+TEST_F(DesktopInputTest, KeysBecomeTheAppsHardwareKeys) {
+  struct Case {
+    SDL_Keycode sym;
+    Uint16 mod;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {SDLK_ESCAPE, 0, "key back"},      {SDLK_AC_BACK, 0, "key back"},     {SDLK_BACKSPACE, 0, "key back"},
+      {SDLK_MENU, 0, "key menu"},        {SDLK_APPLICATION, 0, "key menu"}, {SDLK_F2, 0, "key menu"},
+      {SDLK_F3, 0, "key search"},        {SDLK_AC_SEARCH, 0, "key search"}, {SDLK_f, KMOD_LCTRL, "key search"},
+      {SDLK_f, 0, "key other"},          {SDLK_F4, 0, "key other"},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    send(key(c.sym, c.mod));
+    EXPECT_EQ(seen, (Lines{c.expected})) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
+  }
+  seen.clear();
+  send(key(SDLK_ESCAPE, 0, true));
+  EXPECT_TRUE(seen.empty()) << "a held key repeats no back";
+}
+
+TEST_F(DesktopInputTest, BackspaceAndTypingGoToAFocusedField) {
+  auto field = std::make_shared<rt::TextField>();
+  field->input = true;
+  field->setText("12");
+  runtime.stage().addChild(field);
+  runtime.stage().setFocus(field.get());
+
+  send(key(SDLK_BACKSPACE));
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "45");
+  send(text);
+  EXPECT_EQ(field->text(), "145");
+  EXPECT_TRUE(seen.empty()) << "backspace in a field is no back key";
+
+  runtime.stage().setFocus(nullptr);
+  send(key(SDLK_BACKSPACE));
+  EXPECT_EQ(seen, (Lines{"key back"}));
+  EXPECT_EQ(field->text(), "145");
+}
+
+}  // namespace

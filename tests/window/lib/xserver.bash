@@ -1,0 +1,186 @@
+# Shared by the window tests and the idle benchmark: a private X server on a
+# free display, cleaned up when the calling script exits.
+#
+#   start_x_server            sets DISPLAY and XVFB_PID; returns 1 when no
+#                             server could be started at all
+#   wait_for_window PID       prints the id of PID's first mapped window
+#   stage_pixel X Y           window pixel of a stage point, for the current
+#                             window size (750 x 1334 stage, show-all)
+
+XVFB_PID=
+_x_cleanup_hooks=()
+
+_x_cleanup() {
+  local hook
+  for hook in "${_x_cleanup_hooks[@]}"; do eval "$hook"; done
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+}
+trap _x_cleanup EXIT
+
+# Registers a command to run at exit, before the server goes.
+on_exit() { _x_cleanup_hooks+=("$1"); }
+
+start_x_server() {
+  command -v Xvfb >/dev/null || return 1
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1400x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local tries
+    for tries in $(seq 1 50); do
+      if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      sleep 0.1
+    done
+    # Lost a race for this display number, or the server is stuck: try the next.
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+  done
+  return 1
+}
+
+wait_for_window() {
+  local pid=$1 tries id
+  for tries in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Window geometry as "X Y W H" (X and Y on the screen).
+window_geometry() {
+  local id=$1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# The stage's rectangle on the screen inside window ID, as "X Y W H": the
+# show-all rule (one scale that fits the whole 750 x 1334 stage, centred),
+# worked out here on its own so that a wrong placement in the app shows.
+stage_rect() {
+  local id=$1 wx wy ww wh
+  read -r wx wy ww wh < <(window_geometry "$id")
+  awk -v wx="$wx" -v wy="$wy" -v ww="$ww" -v wh="$wh" 'BEGIN {
+    s = ww / 750; if (wh / 1334 < s) s = wh / 1334
+    w = int(750 * s + 0.5); h = int(1334 * s + 0.5)
+    printf "%d %d %d %d\n", wx + int((ww - w) / 2), wy + int((wh - h) / 2), w, h
+  }'
+}
+
+# Screen pixel of stage point (SX, SY) inside window ID.
+stage_to_screen() {
+  local id=$1 sx=$2 sy=$3 x y w h
+  read -r x y w h < <(stage_rect "$id")
+  awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v sx="$sx" -v sy="$sy" \
+    'BEGIN { printf "%d %d\n", x + sx * w / 750, y + sy * h / 1334 }'
+}
+
+# Brightest channel value (0..1) in a region "W H X Y" of a screenshot.
+region_max() { convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -format "%[fx:maxima]\n" info:; }
+# Mean brightness (0..1) of a region of a screenshot.
+region_mean() { convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -format "%[fx:mean]\n" info:; }
+
+# Starts the app in the background with a data folder of its own and its
+# output (the --trace effect lines and the log) in APP_LOG; sets APP_PID and
+# APP_WINDOW once its window shows and it has drawn its first frame.
+start_app() {
+  local binary=$1 pack=$2 work=$3
+  APP_LOG=$work/app.log
+  SDL_AUDIODRIVER=dummy "$binary" --content "$pack" --data "$work/data" --trace >"$APP_LOG" 2>&1 &
+  APP_PID=$!
+  on_exit 'kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null'
+  APP_WINDOW=$(wait_for_window "$APP_PID") || return 1
+  wait_for_output "first frame drawn" 10
+}
+
+# Waits up to SECONDS for a line of the app's output matching the extended
+# regular expression PATTERN.
+wait_for_output() {
+  local pattern=$1 seconds=${2:-5} tries
+  for tries in $(seq 1 $((seconds * 20))); do
+    grep -Eq -- "$pattern" "$APP_LOG" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits up to SECONDS for the app to end and sets APP_STATUS to its exit
+# status. Returns 1 when it is still running.
+wait_for_exit() {
+  local seconds=${1:-5} tries
+  for tries in $(seq 1 $((seconds * 20))); do
+    if ! kill -0 "$APP_PID" 2>/dev/null; then
+      wait "$APP_PID"
+      APP_STATUS=$?
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# Presses, moves in STEPS and releases the left button, from stage point
+# (X1, Y1) to (X2, Y2) of window ID; a point may also be given in screen
+# pixels by prefixing it with "@" ("@10,400").
+drag_between() {
+  local id=$1 from=$2 to=$3 steps=${4:-8} x1 y1 x2 y2 i
+  read -r x1 y1 < <(_point "$id" "$from")
+  read -r x2 y2 < <(_point "$id" "$to")
+  xdotool mousemove "$x1" "$y1" mousedown 1
+  for i in $(seq 1 "$steps"); do
+    xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+    sleep 0.03
+  done
+  xdotool mouseup 1
+}
+
+_point() {
+  local id=$1 spec=$2
+  if [[ $spec == @* ]]; then
+    spec=${spec#@}
+    echo "${spec%,*} ${spec#*,}"
+  else
+    stage_to_screen "$id" "${spec%,*}" "${spec#*,}"
+  fi
+}
+
+# Clicks at stage point "X,Y" of window ID. Clicks are spaced out, so two in
+# a row never count as a double click.
+click_stage() {
+  local id=$1 x y
+  read -r x y < <(stage_to_screen "$id" "${2%,*}" "${2#*,}")
+  xdotool mousemove "$x" "$y" click 1
+  sleep 0.65
+}
+
+# Resizes window ID to W x H and waits until X reports that size.
+resize_window() {
+  local id=$1 w=$2 h=$3 tries gw gh
+  xdotool windowsize "$id" "$w" "$h"
+  for tries in $(seq 1 50); do
+    read -r _ _ gw gh < <(window_geometry "$id")
+    [ "$gw" = "$w" ] && [ "$gh" = "$h" ] && { sleep 0.4; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# The darkest of the per-pixel brightest channels along a one-pixel line
+# "W H X Y" (W or H is 1): 0 when any pixel of the line is black.
+region_min_of_max() {
+  convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -separate -evaluate-sequence max -format "%[fx:minima]\n" info:
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Real mouse and keyboard input through a desktop window: clicks reach the
+# word buttons through the letterbox, a drag off a button or in from the
+# border is no tap, and Escape leaves the app with status 0.
+#   $1: the app binary   $2: the source folder
+set -u
+binary=$1
+source_dir=$2
+pack=$source_dir/tests/fixtures/demo
+source "$source_dir/tests/window/lib/xserver.bash"
+
+if ! start_x_server; then
+  echo "skipped: Xvfb cannot start"
+  exit 0
+fi
+work=$(mktemp -d)
+on_exit "rm -rf '$work'"
+fail() {
+  echo "FAIL: $*"
+  echo "--- app output ---"
+  cat "$APP_LOG"
+  exit 1
+}
+
+start_app "$binary" "$pack" "$work" || fail "the window did not show a first frame"
+# A wide window, so every position goes through side borders of 225 pixels.
+xdotool windowmove "$APP_WINDOW" 0 0
+resize_window "$APP_WINDOW" 900 800 || fail "the window did not take the size 900 x 800"
+
+# The demo page: a layout at (75, 400) with word buttons btn1 and btn2 of
+# 280 x 160 at x 0 and 320, playing segments _1 and _2 of the page's strip.
+btn1=215,480
+btn2=535,480
+
+click_stage "$APP_WINDOW" "$btn1"
+wait_for_output '^strip .* _1$' 3 || fail "a click on btn1 started no strip at _1"
+
+drag_between "$APP_WINDOW" "$btn2" 535,900
+sleep 0.7
+grep -Eq '^strip .* _2$' "$APP_LOG" && fail "a drag that left btn2 counted as a tap"
+
+# Pressed in the left border, released on btn2: the press never reached the stage.
+read -r sx sy _ _ < <(stage_rect "$APP_WINDOW")
+drag_between "$APP_WINDOW" "@$((sx - 100)),$((sy + 480 * 800 / 1334))" "$btn2"
+sleep 0.7
+grep -Eq '^strip .* _2$' "$APP_LOG" && fail "a press in the border became a tap on btn2"
+
+click_stage "$APP_WINDOW" "$btn2"
+wait_for_output '^strip .* _2$' 3 || fail "a click on btn2 started no strip at _2"
+
+xdotool key Escape
+wait_for_exit 5 || fail "Escape (back, not suppressed by this pack) did not end the app"
+wait_for_output '^exit$' 1 || fail "no exit effect was traced"
+[ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
+echo "ok: clicks, drags and Escape through the window"
