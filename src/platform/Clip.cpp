@@ -107,9 +107,12 @@ void Clip::runScript(int frame) {
   // A copy, so the script may replace itself while it runs.
   FrameScript script = it->second;
   auto self = weak_from_this().lock();
-  ++depth;
+  struct Running {
+    int& depth;
+    explicit Running(int& d) : depth(d) { ++depth; }
+    ~Running() { --depth; }
+  } running(depth);  // std::map keeps the reference valid while scripts add frames
   script();
-  --scriptDepth_[frame];
 }
 
 void Clip::runFirstFrameScript() {
