@@ -148,7 +148,8 @@ class Library {
   std::shared_ptr<const Sound> sound(const std::string& name);
   /// Decodes ahead the assets a clip subtree can play, so a tap never waits.
   void preloadFor(const DisplayObject& subtree);
-  /// Drops cached sounds not used since the last call (page changes).
+  /// Drops the cached sounds nothing else holds any more (no clip, sound object
+  /// or voice), so memory follows the page shown; call it after page changes.
   void trimSoundCache();
   void setMixerRate(int rate) { mixerRate_ = rate; }
 

@@ -1,0 +1,97 @@
+// The library's sound assets: decoding or streaming them on demand, preparing
+// what a page can play when it is entered, and letting go of what it cannot.
+#include <SDL_log.h>
+
+#include <algorithm>
+#include <map>
+
+#include "AudioDecoder.h"
+#include "Clip.h"
+#include "Container.h"
+#include "Library.h"
+#include "Runtime.h"
+#include "StreamedSound.h"
+
+namespace rt {
+
+namespace {
+
+// How much of each segment start of a streamed recording is decoded at page
+// entry: enough for the decoder thread to get ahead of a voice started there.
+constexpr int kSegmentLeadDivisor = 2;  // half a second
+
+void collectClips(const DisplayObject& object, std::vector<const Clip*>& clips) {
+  if (const auto* clip = dynamic_cast<const Clip*>(&object)) clips.push_back(clip);
+  if (const Container* container = object.asContainer()) {
+    for (const DisplayObjectPtr& child : container->children())
+      if (child) collectClips(*child, clips);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const Sound> Library::sound(const std::string& name) {
+  if (auto it = soundCache_.find(name); it != soundCache_.end()) return it->second;
+  const SoundDef* def = soundDef(name);
+  std::shared_ptr<Sound> made;
+  if (!def) {
+    SDL_Log("sound \"%s\": the library has no such sound asset", name.c_str());
+  } else if (def->file.empty()) {
+    SDL_Log("sound \"%s\": the library gives it no file", name.c_str());
+  } else {
+    const std::filesystem::path file = dir_ / def->file;
+    if (def->stream) {
+      made = StreamedSound::open(file, mixerRate_);
+    } else {
+      made = decodeSoundFile(file, mixerRate_);
+    }
+    if (!made) SDL_Log("sound \"%s\" (%s) cannot be played; it stays silent", name.c_str(), def->file.c_str());
+  }
+  if (made) made->name = name;
+  // A failure is kept too, so a page does not decode and report it on every use.
+  std::shared_ptr<const Sound> result = made;
+  soundCache_[name] = result;
+  return result;
+}
+
+void Library::preloadFor(const DisplayObject& subtree) {
+  std::vector<const Clip*> clips;
+  collectClips(subtree, clips);
+  const int fps = std::max(1, Runtime::exists() ? runtime().frameRate() : frameRate_);
+  // Segment starts per streamed sound, gathered over every clip that plays it,
+  // so two strips sharing one recording keep both their regions.
+  std::map<const StreamedSound*, std::vector<int64_t>> starts;
+  for (const Clip* clip : clips) {
+    const SymbolDef* def = clip->symbol();
+    if (!def || def->recording.empty()) continue;
+    std::shared_ptr<const Sound> recording = sound(def->recording);  // decoded sounds load here
+    const auto* streamed = dynamic_cast<const StreamedSound*>(recording.get());
+    if (!streamed) continue;
+    std::vector<int64_t>& offsets = starts[streamed];
+    auto offsetOf = [&](int frame) { return int64_t(frame - def->recordingFirstFrame) * mixerRate_ / fps; };
+    offsets.push_back(offsetOf(std::max(def->recordingFirstFrame, 1)));
+    for (const auto& [label, frame] : def->labels) offsets.push_back(offsetOf(frame));
+  }
+  for (auto& [streamed, offsets] : starts) {
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    offsets.erase(std::remove_if(offsets.begin(), offsets.end(),
+                                 [&](int64_t o) { return o < 0 || o >= streamed->length(); }),
+                  offsets.end());
+    streamed->prefetchRegions(std::move(offsets), mixerRate_ / kSegmentLeadDivisor);
+  }
+}
+
+void Library::trimSoundCache() {
+  // What nothing else holds (no clip, sound object or voice) cannot be played
+  // without asking for it again; streamed sounds stop their decoder here.
+  for (auto it = soundCache_.begin(); it != soundCache_.end();) {
+    if (it->second.use_count() <= 1) {
+      it = soundCache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace rt

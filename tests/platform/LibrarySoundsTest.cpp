@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/AudioDecoder.h"
+#include "platform/AudioFixtures.h"
+#include "platform/Clip.h"
+#include "platform/Library.h"
+#include "platform/Mixer.h"
+#include "platform/Runtime.h"
+#include "platform/StreamedSound.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fixtures::AudioFormat;
+
+// A pack in a scratch folder: a short word, a long streamed strip recording, a
+// file that is not audio, and a strip symbol laid along the long recording.
+struct Pack {
+  fixtures::TempDir dir{"library-sounds"};
+  rt::Runtime runtime;
+  rt::Mixer mixer{48000};
+  rt::Library library;
+
+  Pack() {
+    fixtures::writeAudio(dir / "word.ogg", AudioFormat::OggVorbis, 22050, 1, 22050 / 2, fixtures::sine(440, 22050));
+    fixtures::writeAudio(dir / "strip.ogg", AudioFormat::OggVorbis, 22050, 1, 22050 * 60, fixtures::chirp(22050));
+    std::ofstream(dir / "broken.ogg") << "no sound in here";
+    library.setDirectory(dir.path);
+    library.setMixerRate(48000);
+    library.addSound({"word", "word.ogg", false});
+    library.addSound({"strip", "strip.ogg", true});
+    library.addSound({"broken", "broken.ogg", false});
+    library.addSound({"gone", "not-there.ogg", false});
+    rt::SymbolDef strip;
+    strip.name = "mcStrip";
+    strip.frames = 24 * 60;
+    strip.recording = "strip";
+    strip.recordingFirstFrame = 2;
+    strip.labels = {{"_1", 2}, {"_2", 300}, {"_3", 1001}};
+    library.addSymbol(strip);
+    runtime.setLibrary(&library);
+    runtime.setMixer(&mixer);
+    runtime.setFrameRate(24);
+  }
+};
+
+TEST(LibrarySounds, ShortAssetsDecodeWholeLongOnesStreamAndBothAreCached) {
+  Pack pack;
+  auto word = pack.library.sound("word");
+  ASSERT_TRUE(word);
+  EXPECT_TRUE(dynamic_cast<const rt::DecodedSound*>(word.get()));
+  EXPECT_EQ(word->name, "word");
+  EXPECT_EQ(word->length(), 24000) << "half a second at the mixer rate";
+  auto strip = pack.library.sound("strip");
+  ASSERT_TRUE(strip);
+  EXPECT_TRUE(dynamic_cast<const rt::StreamedSound*>(strip.get()));
+  EXPECT_EQ(strip->name, "strip");
+  EXPECT_EQ(pack.library.sound("word"), word);
+  EXPECT_EQ(pack.library.sound("strip"), strip);
+}
+
+TEST(LibrarySounds, SoundsFollowTheMixerRate) {
+  Pack pack;
+  pack.library.setMixerRate(44100);
+  auto word = pack.library.sound("word");
+  ASSERT_TRUE(word);
+  EXPECT_EQ(word->length(), 22050);
+}
+
+TEST(LibrarySounds, MissingOrUndecodableAssetsAreNull) {
+  Pack pack;
+  for (const char* name : {"broken", "gone", "never-declared"}) {
+    EXPECT_FALSE(pack.library.sound(name)) << name;
+    EXPECT_FALSE(pack.library.sound(name)) << name << " asked for again";
+  }
+}
+
+TEST(LibrarySounds, PreloadDecodesTheFirstHalfSecondAfterEverySegmentLabel) {
+  Pack pack;
+  auto page = std::make_shared<rt::Container>();
+  auto clip = pack.library.create<rt::Clip>("mcStrip");
+  ASSERT_TRUE(clip);
+  page->addChild(clip);
+  pack.library.preloadFor(*page);
+  auto strip = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.sound("strip"));
+  ASSERT_TRUE(strip);
+  ASSERT_TRUE(strip->waitUntilReady(10s));
+  // Offsets as the timeline plays them: (frame - first sound frame) * rate / fps.
+  for (int frame : {2, 300, 1001}) {
+    const int64_t offset = int64_t(frame - 2) * 48000 / 24;
+    EXPECT_TRUE(strip->isDecoded(offset, 24000)) << "segment at frame " << frame;
+  }
+  // Only those: the rest of the minute waits for a voice.
+  EXPECT_FALSE(strip->isDecoded(int64_t(700 - 2) * 48000 / 24, 1));
+
+  // A voice started at a label finds its first buffers decoded at once.
+  pack.mixer.play(pack.library.sound("strip"), int64_t(300 - 2) * 48000 / 24, "mcStrip");
+  std::vector<float> out(512);
+  pack.mixer.render(out.data(), 512, 1);
+  auto whole = rt::decodeSoundFile(pack.dir / "strip.ogg", 48000);
+  ASSERT_TRUE(whole);
+  for (int i = 0; i < 512; ++i)
+    ASSERT_EQ(out[static_cast<size_t>(i)], whole->samples()[static_cast<size_t>(int64_t(298) * 2000 + i)]) << i;
+}
+
+TEST(LibrarySounds, TrimDropsOnlySoundsNothingHolds) {
+  Pack pack;
+  auto clip = pack.library.create<rt::Clip>("mcStrip");  // holds "strip"
+  std::weak_ptr<const rt::Sound> word = pack.library.sound("word");
+  const rt::Sound* stripBefore = pack.library.sound("strip").get();
+  pack.library.trimSoundCache();
+  EXPECT_TRUE(word.expired()) << "a sound nothing holds should leave the cache";
+  EXPECT_EQ(pack.library.sound("strip").get(), stripBefore) << "a sound a clip holds should stay";
+  std::weak_ptr<const rt::Sound> strip = pack.library.sound("strip");
+  clip.reset();
+  pack.mixer.stopAll();
+  pack.library.trimSoundCache();
+  EXPECT_TRUE(strip.expired()) << "the streamed sound (and its decoder thread) should be gone";
+  EXPECT_TRUE(pack.library.sound("word")) << "a dropped sound decodes again when asked for";
+}
+
+}  // namespace
