@@ -1,0 +1,260 @@
+#pragma once
+// A small app built in code: the root's screens, the book with a handful of
+// meaningful pages, and the services recorded. Behaviour tests drive it with
+// pointer, key and clock helpers instead of the full content pack.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/VelmiTorvel.h"
+#include "book/ChapterCatalogue.h"
+#include "book/mcCon_18.h"
+#include "platform/Button.h"
+#include "platform/Clip.h"
+#include "platform/Library.h"
+#include "platform/Mixer.h"
+#include "platform/Runtime.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+#include "support/FakeServices.h"
+
+namespace testing_support {
+
+inline rt::Placement place(std::string name, std::string symbol, int first, int last, double x = 0, double y = 0) {
+  rt::Placement p;
+  p.name = std::move(name);
+  p.symbol = std::move(symbol);
+  p.firstFrame = first;
+  p.lastFrame = last;
+  p.transform.x = x;
+  p.transform.y = y;
+  return p;
+}
+
+inline rt::SymbolDef shapeSymbol(std::string name, double w, double h, uint32_t rgb = 0x336699) {
+  rt::SymbolDef d;
+  d.name = std::move(name);
+  d.kind = rt::SymbolDef::Kind::Shape;
+  rt::ShapeItem item;
+  item.bounds = {0, 0, w, h};
+  item.fill = rt::Color{rgb, 1.0};
+  d.shapeItems.push_back(item);
+  return d;
+}
+
+inline rt::SymbolDef clipSymbol(std::string name, int frames, std::vector<rt::Placement> children = {},
+                                std::vector<std::pair<std::string, int>> labels = {}) {
+  rt::SymbolDef d;
+  d.name = std::move(name);
+  d.kind = rt::SymbolDef::Kind::Clip;
+  d.frames = frames;
+  d.placements = std::move(children);
+  d.labels = std::move(labels);
+  return d;
+}
+
+inline rt::SymbolDef buttonSymbol(std::string name, std::string art) {
+  rt::SymbolDef d;
+  d.name = std::move(name);
+  d.kind = rt::SymbolDef::Kind::Button;
+  d.upState = std::move(art);
+  return d;
+}
+
+inline rt::SymbolDef textSymbol(std::string name, bool input) {
+  rt::SymbolDef d;
+  d.name = std::move(name);
+  d.kind = rt::SymbolDef::Kind::Text;
+  d.boxWidth = 100;
+  d.boxHeight = 40;
+  d.input = input;
+  return d;
+}
+
+/// Writes a mono WAV of `seconds` of a quiet tone, so assets can really play.
+inline void writeTone(const std::filesystem::path& file, double seconds, int rate = 22050) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+  std::vector<float> samples(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.2f * std::sin(i * 0.05);
+  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(f);
+}
+
+/// The pages of the code-built book that carry something.
+struct BookPlan {
+  static constexpr int kLessonPage = 5;      // mcSound1 + mcSound2 strips
+  static constexpr int kScrollPage = 8;      // tall content `clip` in `mcMask`
+  static constexpr int kChapter11Page = 2;   // "_11"
+};
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vt-app-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "sounds");
+    writeTone(dir_ / "sounds/fehrist.wav", 3.0);
+    writeTone(dir_ / "sounds/strip.wav", 4.0);
+    buildLibrary();
+  }
+  void TearDown() override {
+    runtime_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void buildLibrary() {
+    rt::Library& lib = library_;
+    lib.setDirectory(dir_);
+    lib.addSound({"fehrist", "sounds/fehrist.wav", false});
+    lib.addSound({"rec_strip", "sounds/strip.wav", false});
+    lib.addSymbol(shapeSymbol("box", 100, 60));
+    lib.addSymbol(shapeSymbol("fullWindow", 750, 1334, 0xffffff));
+    lib.addSymbol(shapeSymbol("tall", 750, 3000, 0xeeeeee));
+    lib.addSymbol(buttonSymbol("plainButton", "box"));
+    lib.addSymbol(textSymbol("plainText", false));
+    lib.addSymbol(textSymbol("inputText", true));
+
+    // A strip: idle frame 1 and a recording from frame 2 (96 frames = 4 s at 24 fps).
+    rt::SymbolDef strip = clipSymbol("testStrip", 96, {}, {{"_1", 2}, {"_2", 50}});
+    strip.recording = "rec_strip";
+    strip.recordingFirstFrame = 2;
+    lib.addSymbol(strip);
+
+    std::vector<rt::Placement> chapterButtons;
+    int y = 0;
+    for (const auto& chapter : vt::chapterButtons()) {
+      chapterButtons.push_back(place(std::string(chapter.button), "plainButton", 1, 1, 100, y));
+      y += 120;
+    }
+    lib.addSymbol(clipSymbol("mcChaptersBtn_30", 1, chapterButtons));
+    lib.addSymbol(clipSymbol("soochi_mc_20", 1, {place("", "tall", 1, 1), place("mcChaptersBtn", "mcChaptersBtn_30", 1, 1, 0, 100)}));
+    lib.addSymbol(clipSymbol("lessonContent", 1, {place("", "tall", 1, 1), place("btn1", "plainButton", 1, 1, 100, 300)}));
+
+    std::vector<std::pair<std::string, int>> bookLabels;
+    int page = 2;
+    for (const auto& chapter : vt::chapterButtons()) bookLabels.push_back({chapter.label, page++});
+    std::vector<rt::Placement> pages = {
+        place("clip", "soochi_mc_20", 1, 1),
+        place("mcMask", "fullWindow", 1, 1),
+        place("mcSound1", "testStrip", BookPlan::kLessonPage, BookPlan::kLessonPage),
+        place("mcSound2", "testStrip", BookPlan::kLessonPage, BookPlan::kLessonPage),
+        place("clip", "lessonContent", BookPlan::kScrollPage, BookPlan::kScrollPage),
+        place("mcMask", "fullWindow", BookPlan::kScrollPage, BookPlan::kScrollPage),
+        place("btnPaypal", "plainButton", 64, 64, 100, 400),
+        place("btnBankTransfer", "plainButton", 64, 64, 300, 400),
+        place("mcPopup", "popupPanel", 64, 64),
+        place("mcPopup2", "popupPanel", 64, 64),
+    };
+    pages[8].visible = false;
+    pages[9].visible = false;
+    lib.addSymbol(clipSymbol("popupPanel", 1, {place("", "box", 1, 1)}));
+    lib.addSymbol(clipSymbol("mcCon_18", 64, pages, bookLabels));
+
+    lib.addSymbol(clipSymbol("mcLoop_563", 2, {place("", "box", 1, 2)}));
+    lib.addSymbol(clipSymbol("pauseClip", 1, {place("", "box", 1, 1)}));
+    lib.addSymbol(clipSymbol("mcPlay_10", 1, {place("", "box", 1, 1)}));
+    lib.addSymbol(clipSymbol("CloseClip_12", 1, {place("", "box", 1, 1)}));
+    lib.addSymbol(clipSymbol("mcHelp_558", 1, {place("btnHelp", "plainButton", 1, 1)}));
+    lib.addSymbol(clipSymbol("CreditsScreen", 1, {place("mcBg", "fullWindow", 1, 1)}));
+    lib.addSymbol(clipSymbol("mcPageDialog_568", 1,
+                             {place("mcPopBg", "dialogPanel", 1, 1, 150, 450), place("txtPage", "inputText", 1, 1, 300, 500),
+                              place("txtMax", "plainText", 1, 1, 300, 560), place("btnGo", "plainButton", 1, 1, 300, 620)}));
+    lib.addSymbol(shapeSymbol("dialogBox", 450, 300, 0xdddddd));
+    lib.addSymbol(buttonSymbol("dialogPanel", "dialogBox"));
+
+    std::vector<rt::Placement> root = {
+        place("mcAlifBaTaSnd", "testStrip", 1, 12, 0, 0),
+        place("mcPlay", "mcPlay_10", 1, 3, 300, 600),
+        place("btnClose", "CloseClip_12", 1, 3, 600, 50),
+        place("mcHelp", "mcHelp_558", 1, 3, 50, 50),
+        place("mcCon", "mcCon_18", 12, 12),
+        place("btnBack", "plainButton", 12, 12, 20, 1250),
+        place("btnPrev", "plainButton", 12, 12, 140, 1250),
+        place("btnNext", "plainButton", 12, 12, 600, 1250),
+        place("btnPage", "plainButton", 12, 12, 320, 1250),
+        place("txtPage", "plainText", 12, 12, 440, 1250),
+        place("btnPause", "pauseClip", 12, 12, 260, 1150),
+        place("mcLoop", "mcLoop_563", 12, 12, 400, 1150),
+        place("mcPageDialog", "mcPageDialog_568", 12, 12),
+    };
+    root.back().visible = false;
+    lib.addSymbol(clipSymbol("VelmiTorvel", 12, root, {{"start", 2}, {"main", 12}}));
+  }
+
+  /// Construction and start-up script, as the host does it.
+  void launch() {
+    runtime_ = std::make_unique<rt::Runtime>();
+    runtime_->setLibrary(&library_);
+    runtime_->setMixer(&mixer_);
+    runtime_->setServices(&services_);
+    library_.setMixerRate(mixer_.sampleRate());
+    auto root = library_.instantiate("VelmiTorvel");
+    runtime_->stage().addChild(root);
+    runtime_->flushCreated();
+    root_ = dynamic_cast<vt::VelmiTorvel*>(root.get());
+    ASSERT_NE(root_, nullptr);
+  }
+  /// Advances the app clock, rendering the mixer in step so voices end on time.
+  void wait(int64_t ms) {
+    const int64_t step = 10;
+    for (int64_t t = 0; t < ms; t += step) {
+      int64_t d = std::min(step, ms - t);
+      runtime_->advanceBy(d);
+      std::vector<float> buffer(static_cast<size_t>(mixer_.sampleRate() * d / 1000));
+      mixer_.render(buffer.data(), static_cast<int>(buffer.size()));
+    }
+  }
+  void openMainScreen() {
+    launch();
+    tap(root_->getChildByName("mcPlay"));
+    wait(100);
+  }
+  rt::Point centre(const rt::DisplayObject* o) const {
+    rt::Rect r = o->boundsIn(nullptr);
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+  void tap(const rt::DisplayObject* o) {
+    ASSERT_NE(o, nullptr);
+    tapAt(centre(o));
+  }
+  void tapAt(rt::Point p) {
+    runtime_->pointerDown(p);
+    runtime_->pointerUp(p);
+  }
+  void drag(rt::Point from, rt::Point to, int steps = 5) {
+    runtime_->pointerDown(from);
+    for (int i = 1; i <= steps; ++i) {
+      runtime_->pointerMove({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    }
+    runtime_->pointerUp(to);
+  }
+  vt::mcCon_18* book() const { return root_->book(); }
+  int page() const { return book() ? book()->currentFrame() : 0; }
+  std::string pageText() const {
+    auto* t = root_->child<rt::TextField>("txtPage");
+    return t ? t->text() : "?";
+  }
+  bool visible(const std::string& name) const {
+    auto* o = root_->getChildByName(name);
+    return o && o->visible;
+  }
+
+  std::filesystem::path dir_;
+  rt::Library library_;
+  rt::Mixer mixer_{48000};
+  FakeServices services_;
+  std::unique_ptr<rt::Runtime> runtime_;
+  vt::VelmiTorvel* root_ = nullptr;
+};
+
+}  // namespace testing_support
