@@ -140,7 +140,9 @@ void Clip::startRecording() {
   std::string path = Runtime::pathOf(this);
   recordingChannel_ = mixer->play(recording_, offset, path);
   std::string label = currentLabel();
-  rt.recordEffect("strip " + path + " " + (label.empty() ? std::to_string(currentFrame_) : label));
+  // The root's own path is empty; effect lines name it "/" as scenarios do.
+  rt.recordEffect("strip " + (path.empty() ? std::string("/") : path) + " " +
+                  (label.empty() ? std::to_string(currentFrame_) : label));
 }
 
 void Clip::stopRecording() {

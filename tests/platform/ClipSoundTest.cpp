@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,4 +115,44 @@ TEST_F(ClipSoundTest, PlayingFromTheCurrentFrameKeepsARunningVoice) {
   strip->play();
   EXPECT_EQ(strip->recordingChannel(), first) << "no restart while the voice runs";
   EXPECT_EQ(effects.size(), 1u);
+}
+
+TEST_F(ClipSoundTest, SymbolsBringTheirRecordingFromTheLibrary) {
+  // A half-second WAV at the mixer's rate, laid along a symbol from frame 3.
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("vt-clipsound-" + std::to_string(::getpid()) + ".wav");
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr);
+  std::vector<float> samples(kRate / 2, 0.25f);
+  sf_writef_float(out, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(out);
+
+  library.setMixerRate(kRate);
+  library.addSound({"rec_strip", file.string(), false});
+  SymbolDef withSound = clip("voiced", 20, {}, {{"go", 5}});
+  withSound.recording = "rec_strip";
+  withSound.recordingFirstFrame = 3;
+  library.addSymbol(withSound);
+  SymbolDef missing = clip("unvoiced", 20);
+  missing.recording = "no_such_sound";
+  library.addSymbol(missing);
+
+  auto voiced = show("voiced");
+  ASSERT_TRUE(voiced->hasRecording());
+  voiced->gotoAndPlay("go");
+  ASSERT_TRUE(voiced->recordingActive());
+  EXPECT_EQ(mixer.position(voiced->recordingChannel()), 2 * 1000);
+  EXPECT_EQ(effects.back(), "strip / go") << "the root is named as scenarios name it";
+  EXPECT_TRUE(mixer.isTagPlaying("")) << "while its voice carries the root's empty path";
+
+  auto unvoiced = show("unvoiced");
+  EXPECT_FALSE(unvoiced->hasRecording()) << "a missing asset leaves the timeline silent";
+  unvoiced->gotoAndPlay(5);
+  EXPECT_TRUE(unvoiced->isPlaying());
+  EXPECT_FALSE(unvoiced->recordingActive());
+  std::filesystem::remove(file);
 }
