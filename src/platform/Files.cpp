@@ -1,5 +1,6 @@
 #include "Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -30,22 +31,40 @@ class Workers {
 
   void start(std::function<void()> job) {
     std::lock_guard lock(mutex_);
-    threads_.emplace_back(std::move(job));
+    // Threads that have finished are joined here, so a long session does not collect them.
+    for (auto it = threads_.begin(); it != threads_.end();) {
+      if (*it->finished) {
+        it->thread.join();
+        it = threads_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    threads_.push_back({std::thread([job = std::move(job), finished] {
+                          job();
+                          *finished = true;
+                        }),
+                        finished});
   }
 
   void joinAll() {
-    std::list<std::thread> running;
+    std::list<Worker> running;
     {
       std::lock_guard lock(mutex_);
       running.swap(threads_);
     }
-    for (std::thread& t : running)
-      if (t.joinable()) t.join();
+    for (Worker& w : running)
+      if (w.thread.joinable()) w.thread.join();
   }
 
  private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
   std::mutex mutex_;
-  std::list<std::thread> threads_;
+  std::list<Worker> threads_;
 };
 
 Workers& workers() {
