@@ -167,15 +167,11 @@ void SharedStorage::read() {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   if (in.is_open()) bytes << in.rdbuf();
-  if (!in.is_open() || in.bad()) {
-    // Unreadable is not the same as broken: leave the file where it is for the next start.
-    logLine("storage: cannot read " + path.string() + "; the record \"" + name_ + "\" starts empty");
-    return;
-  }
-
-  Json document = Json::parse(bytes.str(), nullptr, false);
   std::string problem;
-  if (document.is_discarded()) {
+  if (!in.is_open() || in.bad()) {
+    // Unreadable now may be readable later: set it aside rather than write over it.
+    problem = "cannot be read";
+  } else if (Json document = Json::parse(bytes.str(), nullptr, false); document.is_discarded()) {
     problem = "is not valid JSON";
   } else if (!document.is_object()) {
     problem = "does not hold an object of keyed values";
