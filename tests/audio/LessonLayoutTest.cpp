@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "audio/LayoutCatalogue.h"
+#include "audio/LessonLayout.h"
+#include "audio/QaCatalogue.h"
+#include "audio/QaLayout.h"
+#include "support/AppFixture.h"
+
+using testing_support::AppFixture;
+using testing_support::BookPlan;
+using testing_support::clipSymbol;
+using testing_support::place;
+
+namespace {
+
+rt::SymbolDef strip(const std::string& name, std::vector<std::string> labels) {
+  rt::SymbolDef d = clipSymbol(name, 1 + static_cast<int>(labels.size()) * 10);
+  for (size_t k = 0; k < labels.size(); ++k) {
+    d.labels.push_back({labels[k], static_cast<int>(10 * k + 2)});
+    d.scriptFrames.push_back(static_cast<int>(10 * k + 11));
+  }
+  d.recording = "rec_strip";
+  d.recordingFirstFrame = 2;
+  return d;
+}
+
+/// A lesson page built around one layout class: its containers hold btn1..btn3
+/// and a picture, its single buttons are plain buttons, and the page carries the
+/// strips the layout drives.
+class Layouts : public AppFixture {
+ protected:
+  void put(const std::string& cls, int page, bool withSound1 = true) {
+    const vt::LayoutClass* layoutClass = vt::findLayoutClass(cls);
+    const vt::QaClass* qaClass = vt::findQaClass(cls);
+    ASSERT_TRUE(layoutClass || qaClass) << cls;
+    std::vector<rt::Placement> children;
+    std::vector<std::string> assets;
+    if (layoutClass) {
+      for (const auto& c : layoutClass->containers) {
+        library_.addSymbol(clipSymbol(std::string(c.name) + "_art", 1,
+                                      {place("", "box", 1, 1), place("btn1", "plainButton", 1, 1, 0, 100),
+                                       place("btn2", "plainButton", 1, 1, 200, 100), place("btn12", "plainButton", 1, 1, 400, 100)}));
+        children.push_back(place(std::string(c.name), std::string(c.name) + "_art", 1, 1, 0, 200.0 * children.size()));
+      }
+      double y = 800;
+      for (const auto& b : layoutClass->buttons) {
+        children.push_back(place(std::string(b.name), "plainButton", 1, 1, 50, y));
+        y += 70;
+      }
+      for (const auto& i : layoutClass->ownIndicators) children.push_back(place(std::string(i.name), "indicator", 1, 1));
+      for (const auto& n : vt::layoutChildNames(*layoutClass)) {
+        if (n == vt::kTranslationPanel) {
+          children.push_back(place(n, std::string(vt::kPanelClass), 1, 1, 0, 1100));
+          children.back().visible = false;
+        }
+      }
+      assets = vt::layoutAssets(*layoutClass);
+    } else {
+      children.push_back(place("btnHead", "plainButton", 1, 1, 50, 100));
+      for (size_t k = 1; k <= qaClass->pairs.size(); ++k) {
+        children.push_back(place(vt::qaQuestionButton(k), "plainButton", 1, 1, 50, 100.0 + 120 * k));
+        children.push_back(place(vt::qaAnswerButton(k), "plainButton", 1, 1, 300, 100.0 + 120 * k));
+      }
+      assets = vt::qaAssets(*qaClass);
+    }
+    for (const auto& a : assets) library_.addSound({a, "sounds/fehrist.wav", false});
+    library_.addSymbol(clipSymbol(std::string(vt::kPanelClass), 1, {place("", "box", 1, 1)}));
+    library_.addSymbol(strip("indicator", {"_1", "_2", "_12", "full", "_14", "_15"}));
+    library_.addSymbol(strip("pageStrip", {"_1", "_2", "_12", "full", "_14", "_15", "lbl", "kamri", "shamsi", "ch1", "ch2", "ch3"}));
+    library_.addSymbol(clipSymbol(cls, 1, children));
+
+    rt::SymbolDef bookDef = *library_.symbol("mcCon_18");
+    bool scroll = vt::isScrollablePage(page);
+    bookDef.placements.erase(std::remove_if(bookDef.placements.begin(), bookDef.placements.end(),
+                                            [&](const rt::Placement& p) { return p.firstFrame <= page && p.lastFrame >= page; }),
+                             bookDef.placements.end());
+    bookDef.placements.push_back(place(scroll ? "clip" : "layout", cls, page, page));
+    if (scroll) bookDef.placements.push_back(place("mcMask", "fullWindow", page, page));
+    for (const char* s : {"mcSound1", "mcSound2", "mcSound3", "no1", "chSnd", "mcHeadSnd"}) {
+      if (std::string(s) == "mcSound1" && !withSound1) continue;
+      bookDef.placements.push_back(place(s, "pageStrip", page, page));
+    }
+    library_.addSymbol(bookDef);
+    openMainScreen();
+    book()->gotoAndStop(page);
+    root_->manageNP();
+    wait(60);
+    layout_ = book()->child<rt::Container>(scroll ? "clip" : "layout");
+    ASSERT_NE(layout_, nullptr);
+  }
+  rt::Clip* pageClip(const char* name) { return book()->child<rt::Clip>(name); }
+  rt::Clip* own(const char* name) { return layout_->child<rt::Clip>(name); }
+  void tapIn(const char* container, const char* button) {
+    tap(layout_->child<rt::Container>(container)->getChildByName(button));
+  }
+  rt::Container* layout_ = nullptr;
+};
+
+TEST_F(Layouts, SegmentTapPlaysTheLabelAndRecordsIt) {
+  put("m252_96", 5);
+  tapIn("btnCon1", "btn12");
+  EXPECT_TRUE(pageClip("mcSound1")->isPlaying());
+  EXPECT_EQ(pageClip("mcSound1")->currentFrame(), pageClip("mcSound1")->frameOfLabel("_12"));
+  EXPECT_EQ(vt::VelmiTorvel::FRAME_STR, "_12");
+  // A tap in the second container leaves the first strip at frame 1.
+  wait(100);
+  tapIn("btnCon2", "btn2");
+  EXPECT_EQ(pageClip("mcSound1")->currentFrame(), 1);
+  EXPECT_TRUE(pageClip("mcSound2")->isPlaying());
+  EXPECT_EQ(vt::VelmiTorvel::FRAME_STR, "_2");
+}
+
+TEST_F(Layouts, APictureInAContainerDoesNothing) {
+  put("m252_96", 5);
+  tapIn("btnCon1", "btn1");
+  wait(50);
+  // The container's own art lies at its top-left; tapping it must not stop the strip.
+  rt::Rect r = layout_->getChildByName("btnCon1")->boundsIn(nullptr);
+  tapAt({r.x + 5, r.y + 5});
+  EXPECT_TRUE(pageClip("mcSound1")->isPlaying());
+}
+
+TEST_F(Layouts, ALabelTheStripLacksStopsAllAndKeepsTheHeldLabel) {
+  put("m252_96", 5);
+  vt::VelmiTorvel::FRAME_STR = "_7";
+  library_.addSymbol(clipSymbol("unused", 1));
+  auto* container = layout_->child<rt::Container>("btnCon1");
+  container->getChildByName("btn2")->name = "btn77";
+  tapIn("btnCon1", "btn77");
+  EXPECT_EQ(pageClip("mcSound1")->currentFrame(), 1);
+  EXPECT_EQ(vt::VelmiTorvel::FRAME_STR, "_7");
+}
+
+TEST_F(Layouts, WithoutItsStripARecordingLayoutStillRecords) {
+  put("m252_96", 5, /*withSound1=*/false);
+  tapIn("btnCon1", "btn12");
+  EXPECT_EQ(vt::VelmiTorvel::FRAME_STR, "_12");
+  EXPECT_FALSE(mixer_.anyPlaying());
+}
+
+TEST_F(Layouts, SecondContainerOfThisClassDrivesTheFirstStrip) {
+  put("m41_a_465", 5);
+  tapIn("btnCon2", "btn1");
+  EXPECT_TRUE(pageClip("mcSound1")->isPlaying());
+  EXPECT_FALSE(pageClip("mcSound2")->isPlaying());
+}
+
+TEST_F(Layouts, GuardIgnoresTapsAfterADrag) {
+  put("m41_458", BookPlan::kScrollPage);
+  auto* button = layout_->child<rt::Container>("btnCon1")->getChildByName("btn1");
+  rt::Point p = centre(button);
+  // A drag of the list by more than 5 that ends on the same button: ignored.
+  runtime_->pointerDown(p);
+  runtime_->pointerMove({p.x, p.y - 20});
+  runtime_->pointerMove({p.x, p.y - 40});
+  ASSERT_GT(book()->getDiff(), 5);
+  runtime_->pointerUp(centre(button));
+  EXPECT_FALSE(pageClip("mcSound1")->isPlaying());
+  EXPECT_EQ(vt::VelmiTorvel::FRAME_STR, "_1") << "an ignored tap records nothing";
+  wait(1500);
+  tap(layout_->child<rt::Container>("btnCon1")->getChildByName("btn1"));
+  EXPECT_TRUE(pageClip("mcSound1")->isPlaying());
+  EXPECT_TRUE(own("mcIndi1")->isPlaying());
+  tap(layout_->child<rt::Container>("btnCon2")->getChildByName("btn2"));
+  EXPECT_EQ(own("mcIndi1")->currentFrame(), 1) << "the other strip's indicator is reset";
+  EXPECT_TRUE(own("mcIndi2")->isPlaying());
+  tap(layout_->getChildByName("btnLower"));
+  EXPECT_EQ(own("mcIndi2")->currentFrame(), 1);
+  EXPECT_EQ(vt::VelmiTorvel::SndChannel.idle(), false);
+}
+
+TEST_F(Layouts, VowelMarksKeepTheHeldChannel) {
+  put("mcLafjeAllahKaTorvel_290", 5);
+  tap(layout_->getChildByName("btnMufradaat"));
+  EXPECT_TRUE(pageClip("no1")->isPlaying());
+  EXPECT_EQ(pageClip("no1")->currentFrame(), pageClip("no1")->frameOfLabel("lbl"));
+  rt::Channel before = vt::VelmiTorvel::SndChannel;
+  tap(layout_->getChildByName("btnZabar"));
+  EXPECT_EQ(vt::VelmiTorvel::SndChannel, before);
+  EXPECT_TRUE(mixer_.isTagPlaying("zabar"));
+  EXPECT_FALSE(pageClip("no1")->recordingActive());
+}
+
+TEST_F(Layouts, TranslationShowsThePanelAndItsTapSilences) {
+  put("m432_487", 5);
+  auto* panel = layout_->getChildByName(std::string(vt::kTranslationPanel));
+  ASSERT_NE(panel, nullptr);
+  tap(layout_->getChildByName("btnTarguma"));
+  EXPECT_TRUE(panel->visible);
+  EXPECT_EQ(pageClip("mcSound1")->currentFrame(), pageClip("mcSound1")->frameOfLabel("_15"));
+  tap(panel);
+  EXPECT_FALSE(panel->visible);
+  EXPECT_FALSE(mixer_.anyPlaying());
+}
+
+TEST_F(Layouts, FullRecitationStartsTheWholeTextAndTheFullSegment) {
+  put("m421_475", 5);
+  tap(layout_->getChildByName("btnPlay"));
+  EXPECT_TRUE(mixer_.isTagPlaying("secondkalima"));
+  EXPECT_EQ(vt::VelmiTorvel::SndChannel.idle(), false);
+  EXPECT_EQ(pageClip("mcSound1")->frameOfLabel("full"), pageClip("mcSound1")->currentFrame());
+  std::string held = vt::VelmiTorvel::FRAME_STR;
+  tapIn("mcBtnCon", "btn2");
+  EXPECT_EQ(vt::VelmiTorvel::FRAME_STR, held) << "recitation layouts do not record";
+}
+
+TEST_F(Layouts, QuestionPagesPlayTheHeadingOnEntryAndEachButtonItsOwn) {
+  put("q14_503", 5);
+  EXPECT_TRUE(mixer_.isTagPlaying("sawaljawab"));
+  tap(layout_->getChildByName("btnQ2"));
+  EXPECT_FALSE(mixer_.isTagPlaying("sawaljawab"));
+  EXPECT_TRUE(mixer_.isTagPlaying("_2_hurufe_yarmaloon"));
+  rt::Channel question = vt::VelmiTorvel::SndChannel;
+  tap(layout_->getChildByName("btnAns2"));
+  EXPECT_FALSE(mixer_.isPlaying(question));
+  EXPECT_TRUE(mixer_.isTagPlaying("_2_ans"));
+}
+
+}  // namespace
