@@ -239,11 +239,12 @@ class LineParser {
   /// A path, or two numbers for a stage point.
   bool target(const std::vector<std::string>& a, size_t from, size_t to) {
     size_t n = to - from;
-    if (n == 1) {
-      command_.path = a[from];
-      return !command_.path.empty();
-    }
     double x, y;
+    if (n == 1) {
+      // A lone number is a stage point missing its y, not an instance name.
+      command_.path = a[from];
+      return !command_.path.empty() && !toNumber(command_.path, x);
+    }
     if (n == 2 && toNumber(a[from], x) && toNumber(a[from + 1], y)) {
       command_.atPoint = true;
       command_.point = {x, y};

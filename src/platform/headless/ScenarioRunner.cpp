@@ -102,10 +102,20 @@ class SnapshotMaker {
     setSnapshotFunction([this](const DisplayObject& root, int width, int height) {
       return renderer_->snapshot(root, width, height);
     });
+    installed() = this;
   }
-  ~SnapshotMaker() { setSnapshotFunction({}); }
+  ~SnapshotMaker() {
+    // A newer runner may have installed its own already; leave that one alone.
+    if (installed() != this) return;
+    setSnapshotFunction({});
+    installed() = nullptr;
+  }
 
  private:
+  static SnapshotMaker*& installed() {
+    static SnapshotMaker* maker = nullptr;
+    return maker;
+  }
   std::unique_ptr<SdlTextEngine> ownText_;
   SdlTextEngine* text_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
