@@ -115,6 +115,7 @@ bool spanOnRow(const MaskPart& part, double y, double& x0, double& x1) {
 struct Renderer::Texture {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
+  int originX = 0, originY = 0;  // where the drawn object's origin lies in the texture
   uint64_t lastUsed = 0;
   ~Texture() {
     if (texture) SDL_DestroyTexture(texture);
@@ -165,6 +166,15 @@ Renderer::CacheStats Renderer::cacheStats() const {
   s.textTextures = textTextures_.size();
   s.shapeTextures = shapeTextures_.size();
   s.bitmapTextures = bitmapTextures_.size();
+  if (offscreen_ && offscreen_->painter) {
+    CacheStats o = offscreen_->painter->cacheStats();
+    s.textTextures += o.textTextures;
+    s.shapeTextures += o.shapeTextures;
+    s.bitmapTextures += o.bitmapTextures;
+    s.textBuilds += o.textBuilds;
+    s.shapeBuilds += o.shapeBuilds;
+    s.bitmapLoads += o.bitmapLoads;
+  }
   return s;
 }
 
@@ -398,9 +408,11 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
   // vertical pixel scale, so a uniformly scaled field is copied one to one.
   SDL_Rect dst{static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)), 0, 0};
   double scale = std::abs(toPixels.scaleY);
-  if (scale <= 0 || !overlaps(SDL_Rect{dst.x, dst.y, static_cast<int>(std::ceil(px.width)) + 1,
-                                       static_cast<int>(std::ceil(px.height)) + 1},
-                              clip))
+  // Marks and overhangs may reach past the box by up to about one text size.
+  int reach = static_cast<int>(std::ceil(style.size * scale));
+  SDL_Rect extent{dst.x - reach, dst.y - reach, static_cast<int>(std::ceil(px.width)) + 2 * reach,
+                  static_cast<int>(std::ceil(px.height)) + 2 * reach};
+  if (scale <= 0 || !overlaps(extent, clip))
     return;
 
   char buf[160];
@@ -415,11 +427,13 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
   auto it = textTextures_.find(key);
   if (it == textTextures_.end()) {
     auto tex = std::make_unique<Texture>();
-    SurfacePtr surface = text_.render(style, text, field.boxWidth, field.boxHeight, scale);
-    if (surface) {
-      tex->texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
-      tex->width = surface->w;
-      tex->height = surface->h;
+    SdlTextEngine::TextImage image = text_.render(style, text, field.boxWidth, field.boxHeight, scale);
+    if (image) {
+      tex->texture = SDL_CreateTextureFromSurface(renderer_, image.surface.get());
+      tex->width = image.surface->w;
+      tex->height = image.surface->h;
+      tex->originX = image.boxX;
+      tex->originY = image.boxY;
       if (tex->texture) SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
     }
     ++stats_.textBuilds;
@@ -428,7 +442,10 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
   Texture& tex = *it->second;
   tex.lastUsed = frame_;
   if (!tex.texture) return;
-  dst.w = static_cast<int>(std::lround(tex.width * std::abs(toPixels.scaleX) / scale));
+  double stretch = std::abs(toPixels.scaleX) / scale;
+  dst.x -= static_cast<int>(std::lround(tex.originX * stretch));
+  dst.y -= tex.originY;
+  dst.w = static_cast<int>(std::lround(tex.width * stretch));
   dst.h = tex.height;
   setClip(clip);
   SDL_SetTextureColorMod(tex.texture, (style.color.rgb >> 16) & 0xFF, (style.color.rgb >> 8) & 0xFF,

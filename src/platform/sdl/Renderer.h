@@ -75,7 +75,8 @@ class Renderer {
   /// is empty or the file cannot be written. Never throws.
   static bool savePng(const Image& image, const std::string& path);
 
-  /// What the caches hold and how often they were filled, for tests and benchmarks.
+  /// What the caches hold and how often they were filled, for tests and
+  /// benchmarks; the snapshot painter's caches are counted in.
   struct CacheStats {
     size_t textTextures = 0, shapeTextures = 0, bitmapTextures = 0;
     uint64_t textBuilds = 0, shapeBuilds = 0, bitmapLoads = 0;

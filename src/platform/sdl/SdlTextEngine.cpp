@@ -494,59 +494,145 @@ Rect SdlTextEngine::measure(const TextStyle& style, const std::string& text, dou
   return {0, 0, l->width, l->height};
 }
 
-SurfacePtr SdlTextEngine::render(const TextStyle& style, const std::string& text, double boxWidth, double boxHeight,
-                                 double scale) {
-  if (text.empty() || style.size <= 0 || scale <= 0) return nullptr;
+std::vector<const SdlTextEngine::Run*> SdlTextEngine::visualOrder(const Line& line) {
+  // From the highest level down to the lowest odd one, reverse every stretch
+  // of runs at that level or above. Runs are shaped in their own direction,
+  // so reversing whole runs is enough.
+  std::vector<const Run*> order;
+  int highest = 0, lowestOdd = 1000;
+  for (const Run& r : line.runs) {
+    order.push_back(&r);
+    highest = std::max(highest, r.level);
+    if (r.level & 1) lowestOdd = std::min(lowestOdd, r.level);
+  }
+  for (int level = highest; level >= lowestOdd && level > 0; --level) {
+    for (size_t i = 0; i < order.size();) {
+      if (order[i]->level < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < order.size() && order[j]->level >= level) ++j;
+      std::reverse(order.begin() + i, order.begin() + j);
+      i = j;
+    }
+  }
+  return order;
+}
+
+std::vector<std::vector<SdlTextEngine::PlacedRun>> SdlTextEngine::placedRuns(const TextStyle& style,
+                                                                            const std::string& text,
+                                                                            double wrapWidth) {
+  std::vector<std::vector<PlacedRun>> out;
+  if (text.empty() || style.size <= 0) return out;
+  auto l = layout(style, text, wrapWidth);
+  const double px = style.size * kMeasureScale;
+  for (const Line& line : l->lines) {
+    std::vector<PlacedRun> placed;
+    double x = 0;
+    for (const Run* r : visualOrder(line)) {
+      PlacedRun p;
+      p.text = encodeUtf8(l->paragraphs[line.paragraph], r->begin, r->end);
+      p.family = r->face ? r->face->family : "";
+      p.rightToLeft = (r->level & 1) != 0;
+      p.x = x;
+      p.width = pieceWidth(*l, *r, r->begin, r->end, px) / kMeasureScale;
+      x += p.width;
+      placed.push_back(std::move(p));
+    }
+    out.push_back(std::move(placed));
+  }
+  return out;
+}
+
+int SdlTextEngine::baselineOf(TTF_Font* f, const Run& run, const std::string& utf8, const SDL_Surface* ink) {
+  // SDL_ttf puts the font's ascent line at the top of the image unless a
+  // glyph (a vowel mark, a deep descender) reaches beyond the font's ascent or
+  // descent; then the image grows on that side and the baseline moves down by
+  // what stuck out above. Which side grew shows in the ink: a glyph that
+  // caused growth touches that edge of the image.
+  const int ascent = TTF_FontAscent(f), height = TTF_FontHeight(f);
+  const int extra = ink->h - height;
+  if (extra <= 0) return ascent;
+  int top = -1, bottom = -1;
+  for (int y = 0; y < ink->h; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(ink->pixels) + y * ink->pitch);
+    for (int x = 0; x < ink->w; ++x) {
+      if (row[x] >> 24) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+    }
+  }
+  if (top < 0) return ascent;
+  const bool touchesTop = top <= 1, touchesBottom = bottom >= ink->h - 2;
+  if (!touchesTop) return ascent;
+  if (!touchesBottom) return ascent + extra;
+  // Grown on both sides: find the baseline from a bar drawn after the run.
+  // The bar fits inside the font's lines, so it does not move the baseline,
+  // and the spaces keep it clear of the run, even of a final letter's long tail.
+  const SDL_Color white{255, 255, 255, 255};
+  if (!TTF_GlyphIsProvided32(f, '|')) return ascent + extra / 2;
+  SurfacePtr bar(TTF_RenderUTF8_Blended(f, "|", white));
+  std::string probeText = utf8 + "      |";
+  SurfacePtr probe(TTF_RenderUTF8_Blended(f, probeText.c_str(), white));
+  if (!bar || !probe || bar->h != height) return ascent + extra / 2;
+  auto firstInkRow = [](const SDL_Surface* s, int x0, int x1) {
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x)
+        if ((row[x] >> 24) > 128) return y;
+    }
+    return -1;
+  };
+  int barTop = firstInkRow(bar.get(), 0, bar->w);
+  // The bar ends the run: at the left of a right-to-left run, at the right otherwise.
+  int probeTop = (run.level & 1) ? firstInkRow(probe.get(), 0, bar->w) : firstInkRow(probe.get(), probe->w - bar->w, probe->w);
+  if (barTop < 0 || probeTop < 0) return ascent + extra / 2;
+  return std::clamp(ascent + (probeTop - barTop), ascent, ascent + extra);
+}
+
+SdlTextEngine::TextImage SdlTextEngine::render(const TextStyle& style, const std::string& text, double boxWidth,
+                                               double boxHeight, double scale) {
+  TextImage image;
+  if (text.empty() || style.size <= 0 || scale <= 0) return image;
   const int w = static_cast<int>(std::ceil(boxWidth * scale - 1e-6));
   const int h = static_cast<int>(std::ceil(boxHeight * scale - 1e-6));
-  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return image;
   auto l = layout(style, text, boxWidth);
-  if (!l->primary || l->lines.empty()) return nullptr;
+  if (!l->primary || l->lines.empty()) return image;
 
   const double px = style.size * scale;
   TTF_Font* mainFont = font(*l->primary, px);
-  if (!mainFont) return nullptr;
-  SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!target) return nullptr;
+  if (!mainFont) return image;
+  // Room around the box for marks above the first line, descenders below
+  // the last and overhangs at the ends.
+  const int marginX = static_cast<int>(std::ceil(px * 0.25)), marginY = static_cast<int>(std::ceil(px * 0.6));
+  SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, w + 2 * marginX, h + 2 * marginY, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!target) return image;
   // White with no coverage, so blending white ink keeps the colour white and
   // only the alpha carries the glyph shapes.
   SDL_FillRect(target.get(), nullptr, SDL_MapRGBA(target->format, 255, 255, 255, 0));
 
+  // Each line's box is size x lineSpacing high with the main font's ascent
+  // and descent centred in it, the same split for every line. Fonts made for
+  // stacked vowel marks declare very tall lines (Amiri Quran: 1.8 em above
+  // the baseline); capping the metrics keeps their letters level with others.
   const double lineAdvance = px * style.lineSpacing;
-  const double ascent = TTF_FontAscent(mainFont);
-  const double descent = -TTF_FontDescent(mainFont);
+  const double ascent = std::min<double>(TTF_FontAscent(mainFont), 1.1 * px);
+  const double descent = std::min<double>(-TTF_FontDescent(mainFont), 0.5 * px);
   const double baselineInLine = (lineAdvance - (ascent + descent)) / 2 + ascent;
   const SDL_Color white{255, 255, 255, 255};
   bool inked = false;
 
   for (size_t index = 0; index < l->lines.size(); ++index) {
     const Line& line = l->lines[index];
-    const double baseline = index * lineAdvance + baselineInLine;
-    if (baseline - ascent > h) break;
+    const double baseline = marginY + index * lineAdvance + baselineInLine;
+    if (baseline - 2 * px > target->h) break;
     if (line.runs.empty()) continue;
 
-    // Visual order: from the highest level down to the lowest odd one,
-    // reverse every stretch of runs at that level or above.
-    std::vector<const Run*> order;
-    int highest = 0, lowestOdd = 1000;
-    for (const Run& r : line.runs) {
-      order.push_back(&r);
-      highest = std::max(highest, r.level);
-      if (r.level & 1) lowestOdd = std::min(lowestOdd, r.level);
-    }
-    for (int level = highest; level >= lowestOdd && level > 0; --level) {
-      for (size_t i = 0; i < order.size();) {
-        if (order[i]->level < level) {
-          ++i;
-          continue;
-        }
-        size_t j = i;
-        while (j < order.size() && order[j]->level >= level) ++j;
-        std::reverse(order.begin() + i, order.begin() + j);
-        i = j;
-      }
-    }
-
+    std::vector<const Run*> order = visualOrder(line);
     std::vector<double> widths;
     double lineWidth = 0;
     for (const Run* r : order) {
@@ -555,7 +641,8 @@ SurfacePtr SdlTextEngine::render(const TextStyle& style, const std::string& text
     }
     TextAlign align = style.align;
     if (align == TextAlign::Left && l->rightToLeft[line.paragraph]) align = TextAlign::Right;
-    double x = align == TextAlign::Left ? 0 : align == TextAlign::Right ? w - lineWidth : (w - lineWidth) / 2;
+    double x = marginX +
+               (align == TextAlign::Left ? 0 : align == TextAlign::Right ? w - lineWidth : (w - lineWidth) / 2);
 
     const std::u32string& para = l->paragraphs[line.paragraph];
     for (size_t k = 0; k < order.size(); ++k) {
@@ -567,8 +654,9 @@ SurfacePtr SdlTextEngine::render(const TextStyle& style, const std::string& text
         std::string utf8 = encodeUtf8(para, r.begin, r.end);
         SurfacePtr ink(TTF_RenderUTF8_Blended(f, utf8.c_str(), white));
         if (ink) {
-          SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline - TTF_FontAscent(f))),
-                       ink->w, ink->h};
+          int runBaseline = baselineOf(f, r, utf8, ink.get());
+          SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline)) - runBaseline, ink->w,
+                       ink->h};
           SDL_SetSurfaceBlendMode(ink.get(), SDL_BLENDMODE_BLEND);
           SDL_BlitSurface(ink.get(), nullptr, target.get(), &dst);
           inked = true;
@@ -577,8 +665,11 @@ SurfacePtr SdlTextEngine::render(const TextStyle& style, const std::string& text
       x += widths[k];
     }
   }
-  if (!inked) return nullptr;
-  return target;
+  if (!inked) return image;
+  image.surface = std::move(target);
+  image.boxX = marginX;
+  image.boxY = marginY;
+  return image;
 }
 
 }  // namespace rt

@@ -55,14 +55,37 @@ class SdlTextEngine : public TextEngine {
   /// Whether fontconfig has a font of exactly this family.
   bool hasFont(const std::string& family) override;
 
-  /// Draws `text` into a box of boxWidth x boxHeight stage units at `scale`
-  /// pixels per unit: an ARGB8888 surface of ceil(box x scale) pixels, white
-  /// ink whose alpha is the coverage (the caller tints it with the style's
-  /// colour). Multiline styles wrap at boxWidth. Text outside the box is cut.
-  /// Returns null when there is nothing to draw (empty text or box, no usable font).
-  /// Never throws; a missing family is reported once and replaced by Noto Sans.
-  SurfacePtr render(const TextStyle& style, const std::string& text, double boxWidth, double boxHeight,
-                    double scale);
+  /// Shaped text in pixels: white ink whose alpha is the coverage (the
+  /// caller tints it with the style's colour), and where the text box's
+  /// top-left corner lies in the image. The image reaches a little beyond the
+  /// box on every side, so vowel marks and overhangs that stick out of their
+  /// line are kept; ink further out is cut.
+  struct TextImage {
+    SurfacePtr surface;
+    int boxX = 0, boxY = 0;
+    explicit operator bool() const { return surface != nullptr; }
+  };
+
+  /// Draws `text` for a box of boxWidth x boxHeight stage units at `scale`
+  /// pixels per unit (font size style.size x scale). Multiline styles wrap at
+  /// boxWidth. Returns an empty image when there is nothing to draw (empty
+  /// text or box, no usable font). Never throws; a missing family is reported
+  /// once and replaced by Noto Sans.
+  TextImage render(const TextStyle& style, const std::string& text, double boxWidth, double boxHeight,
+                   double scale);
+
+  /// One run of a laid-out line: its text, the family that shapes it, its
+  /// direction, and where it sits on the line (stage units from the line's
+  /// left end, before alignment).
+  struct PlacedRun {
+    std::string text;
+    std::string family;
+    bool rightToLeft = false;
+    double x = 0, width = 0;
+  };
+  /// The runs of every line in visual order, left to right: what render()
+  /// draws, for layout checks and tests. Same wrapping rule as measure().
+  std::vector<std::vector<PlacedRun>> placedRuns(const TextStyle& style, const std::string& text, double wrapWidth);
 
   /// One message per family that was asked for and is not installed, each
   /// naming the Debian package to install (see FontCatalog::missingMessage).
@@ -83,6 +106,8 @@ class SdlTextEngine : public TextEngine {
   void splitRuns(Layout& layout, size_t paragraph, const std::vector<const Face*>& faces);
   double pieceWidth(const Layout& layout, const Run& run, size_t begin, size_t end, double pixelSize);
   void prepare(TTF_Font* font, const Run& run);
+  static std::vector<const Run*> visualOrder(const Line& line);
+  int baselineOf(TTF_Font* font, const Run& run, const std::string& utf8, const SDL_Surface* ink);
 
   FontCatalog catalog_;
   bool ttfStarted_ = false;

@@ -1,0 +1,200 @@
+// Text shaping: font runs, direction order, wrapping and missing fonts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sdl/FontCatalog.h"
+#include "platform/sdl/SdlTextEngine.h"
+
+namespace {
+
+rt::TextStyle styleOf(const std::string& family, double size = 24,
+                      rt::TextDirection direction = rt::TextDirection::LeftToRight) {
+  rt::TextStyle s;
+  s.font = family;
+  s.size = size;
+  s.direction = direction;
+  return s;
+}
+
+// "text|family" for each run of the first line, left to right.
+std::vector<std::string> runsOf(rt::SdlTextEngine& engine, const rt::TextStyle& style, const std::string& text) {
+  std::vector<std::string> out;
+  auto lines = engine.placedRuns(style, text, 0);
+  if (lines.empty()) return out;
+  for (const auto& run : lines[0]) out.push_back(run.text + "|" + run.family + (run.rightToLeft ? "|rtl" : ""));
+  return out;
+}
+
+// Pixels with clear ink in a coverage image.
+int inkedPixels(const SDL_Surface* s) {
+  int count = 0;
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) > 64) ++count;
+  }
+  return count;
+}
+
+TEST(FontCatalogTest, FindsExactFamiliesAndRefusesSubstitutes) {
+  rt::FontCatalog catalog;
+  struct Case {
+    const char* family;
+    const char* fileEnding;
+  } cases[] = {
+      {"Amiri", "Amiri-Regular.ttf"},
+      {"Amiri Quran", "AmiriQuran.ttf"},
+      {"Noto Sans Devanagari", "NotoSansDevanagari-Regular.ttf"},
+      {"Noto Sans", "NotoSans-Regular.ttf"},
+  };
+  for (const Case& c : cases) {
+    auto face = catalog.find(c.family);
+    ASSERT_TRUE(face.has_value()) << c.family << ": " << rt::FontCatalog::missingMessage(c.family);
+    EXPECT_TRUE(face->file.ends_with(c.fileEnding)) << c.family << ": expected *" << c.fileEnding << ", got "
+                                                    << face->file;
+  }
+  auto bold = catalog.find("Noto Sans", true);
+  ASSERT_TRUE(bold.has_value());
+  EXPECT_TRUE(bold->file.ends_with("NotoSans-Bold.ttf")) << bold->file;
+  // fontconfig would happily match a near name to some default font.
+  EXPECT_FALSE(catalog.find("Amiri Extra Wide").has_value());
+  EXPECT_FALSE(catalog.find("No Such Family").has_value());
+}
+
+TEST(FontCatalogTest, MissingFamilyMessageNamesFamilyAndPackage) {
+  struct Case {
+    const char* family;
+    const char* package;
+  } cases[] = {{"Amiri", "fonts-hosny-amiri"},
+               {"Amiri Quran", "fonts-hosny-amiri"},
+               {"Noto Sans Devanagari", "fonts-noto-core"},
+               {"Noto Sans", "fonts-noto-core"}};
+  for (const Case& c : cases) {
+    std::string message = rt::FontCatalog::missingMessage(c.family);
+    EXPECT_NE(message.find(std::string("\"") + c.family + "\""), std::string::npos) << message;
+    EXPECT_NE(message.find(c.package), std::string::npos) << message;
+  }
+  EXPECT_NE(rt::FontCatalog::missingMessage("Fancy Script").find("\"Fancy Script\""), std::string::npos);
+}
+
+TEST(SdlTextEngineTest, MissingFamilyIsReportedOnceAndTextStillDraws) {
+  rt::SdlTextEngine engine;
+  EXPECT_FALSE(engine.hasFont("No Such Family"));
+  EXPECT_TRUE(engine.hasFont("Amiri"));
+  rt::TextStyle style = styleOf("No Such Family");
+  EXPECT_GT(engine.measure(style, "Hello", 0).width, 0);
+  auto image = engine.render(style, "Hello", 200, 40, 1);
+  ASSERT_TRUE(image);
+  EXPECT_GT(inkedPixels(image.surface.get()), 20);
+  engine.measure(style, "Again", 0);
+  ASSERT_EQ(engine.problems().size(), 1u);
+  EXPECT_NE(engine.problems()[0].find("\"No Such Family\""), std::string::npos) << engine.problems()[0];
+}
+
+TEST(SdlTextEngineTest, RunsPickTheFontThatHasTheGlyphs) {
+  rt::SdlTextEngine engine;
+  struct Case {
+    const char* name;
+    rt::TextStyle style;
+    std::string text;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {"Hindi title with Latin words",
+       styleOf("Noto Sans Devanagari"),
+       "Velmi Torvel भाग 2",
+       {"Velmi Torvel |Noto Sans", "भाग 2|Noto Sans Devanagari"}},
+      {"Latin words inside Hindi",
+       styleOf("Noto Sans Devanagari"),
+       "आपने Velmi Torvel 2 नहीं",
+       {"आपने |Noto Sans Devanagari", "Velmi Torvel 2 |Noto Sans", "नहीं|Noto Sans Devanagari"}},
+      {"Arabic in a Latin field", styleOf("Noto Sans"), "abc سلام", {"abc |Noto Sans", "سلام|Amiri|rtl"}},
+      {"Amiri Quran keeps its own face", styleOf("Amiri Quran"), "بِسْمِ", {"بِسْمِ|Amiri Quran|rtl"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runsOf(engine, c.style, c.text), c.runs) << c.name;
+}
+
+TEST(SdlTextEngineTest, RightToLeftParagraphsOrderRunsFromTheRight) {
+  rt::SdlTextEngine engine;
+  const auto rtl = rt::TextDirection::RightToLeft;
+  struct Case {
+    const char* name;
+    rt::TextStyle style;
+    std::string text;
+    std::vector<std::string> runs;  // left to right on screen
+  } cases[] = {
+      {"Latin word after Arabic", styleOf("Amiri", 24, rtl), "سلام abc", {"abc|Amiri", "سلام |Amiri|rtl"}},
+      {"number keeps its digit order", styleOf("Amiri", 24, rtl), "صفحة 12", {"12|Amiri", "صفحة |Amiri|rtl"}},
+      {"Arabic first makes the paragraph right to left",
+       styleOf("Amiri"),
+       "سلام abc",
+       {"abc|Amiri", "سلام |Amiri|rtl"}},
+      {"Arabic words inside a Latin sentence",
+       styleOf("Noto Sans"),
+       "say سلام عليكم now",
+       {"say |Noto Sans", "سلام عليكم|Amiri|rtl", " now|Noto Sans"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runsOf(engine, c.style, c.text), c.runs) << c.name;
+}
+
+TEST(SdlTextEngineTest, ArabicLettersJoin) {
+  // Joined initial and medial forms are narrower than the isolated letters:
+  // without the Arabic script and direction set the word would not shrink.
+  rt::SdlTextEngine engine;
+  rt::TextStyle style = styleOf("Amiri", 40, rt::TextDirection::RightToLeft);
+  double joined = engine.measure(style, "بسم", 0).width;
+  double apart = engine.measure(style, "ب", 0).width + engine.measure(style, "س", 0).width +
+                 engine.measure(style, "م", 0).width;
+  EXPECT_GT(joined, 0);
+  EXPECT_LT(joined, apart * 0.65) << "joined " << joined << ", isolated letters " << apart;
+}
+
+TEST(SdlTextEngineTest, MultilineWrapsAtSpacesWithinTheWidth) {
+  rt::SdlTextEngine engine;
+  rt::TextStyle style = styleOf("Noto Sans", 20);
+  style.multiline = true;
+  const std::string text = "one two three four five six seven eight nine ten";
+  rt::Rect oneLine = engine.measure(style, text, 0);
+  rt::Rect wrapped = engine.measure(style, text, 120);
+  EXPECT_DOUBLE_EQ(oneLine.height, 20 * style.lineSpacing);
+  EXPECT_LE(wrapped.width, 120.5);
+  EXPECT_GE(wrapped.height, 3 * 20 * style.lineSpacing);
+  auto lines = engine.placedRuns(style, text, 120);
+  std::string rejoined;
+  for (const auto& line : lines) {
+    ASSERT_FALSE(line.empty());
+    EXPECT_NE(line.front().text.front(), ' ') << "a wrapped line starts with a space";
+    rejoined += (rejoined.empty() ? "" : " ") + line.front().text;
+  }
+  EXPECT_EQ(rejoined, text);
+
+  // A word wider than the box stands alone rather than being cut or dropped.
+  auto longWord = engine.placedRuns(style, "a extraordinarily b", 40);
+  ASSERT_EQ(longWord.size(), 3u);
+  EXPECT_EQ(longWord[1][0].text, "extraordinarily");
+
+  // Line feeds end lines even in single-line styles.
+  rt::TextStyle single = styleOf("Noto Sans", 20);
+  EXPECT_DOUBLE_EQ(engine.measure(single, "a\nb\r\nc", 0).height, 3 * 20 * single.lineSpacing);
+  EXPECT_EQ(engine.measure(single, "", 0).width, 0);
+}
+
+TEST(SdlTextEngineTest, RenderScalesWithThePixelSize) {
+  rt::SdlTextEngine engine;
+  rt::TextStyle style = styleOf("Noto Sans", 20);
+  auto small = engine.render(style, "Scale", 100, 30, 1);
+  auto large = engine.render(style, "Scale", 100, 30, 2);
+  ASSERT_TRUE(small && large);
+  EXPECT_EQ(small.surface->w - 2 * small.boxX, 100);
+  EXPECT_EQ(large.surface->w - 2 * large.boxX, 200);
+  EXPECT_EQ(large.surface->h - 2 * large.boxY, 60);
+  // Shaped at the larger size, not stretched: about four times the ink.
+  double ratio = double(inkedPixels(large.surface.get())) / inkedPixels(small.surface.get());
+  EXPECT_GT(ratio, 3.0);
+  EXPECT_LT(ratio, 5.5);
+  EXPECT_FALSE(engine.render(style, "", 100, 30, 1));
+  EXPECT_FALSE(engine.render(style, "x", 0, 30, 1));
+}
+
+}  // namespace
