@@ -28,6 +28,23 @@ void collectClips(const DisplayObject& object, std::vector<const Clip*>& clips) 
   }
 }
 
+// The sample offsets where the segments of a clip laid along a recording
+// start: its first sound frame and every label, as the timeline plays them.
+void addSegmentStarts(const SymbolDef& def, int rate, int fps, std::vector<int64_t>& offsets) {
+  auto offsetOf = [&](int frame) { return int64_t(frame - def.recordingFirstFrame) * rate / fps; };
+  offsets.push_back(offsetOf(std::max(def.recordingFirstFrame, 1)));
+  for (const auto& [label, frame] : def.labels) offsets.push_back(offsetOf(frame));
+}
+
+void prefetchStarts(const StreamedSound& sound, std::vector<int64_t> offsets, int rate) {
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  offsets.erase(std::remove_if(offsets.begin(), offsets.end(),
+                               [&](int64_t o) { return o < 0 || o >= sound.length(); }),
+                offsets.end());
+  sound.prefetchRegions(std::move(offsets), rate / kSegmentLeadDivisor);
+}
+
 }  // namespace
 
 std::shared_ptr<const Sound> Library::sound(const std::string& name) {
@@ -41,7 +58,17 @@ std::shared_ptr<const Sound> Library::sound(const std::string& name) {
   } else {
     const std::filesystem::path file = dir_ / def->file;
     if (def->stream) {
-      made = StreamedSound::open(file, mixerRate_);
+      std::shared_ptr<StreamedSound> streamed = StreamedSound::open(file, mixerRate_);
+      if (streamed) {
+        // A strip asks for its recording when its page builds it: that is the
+        // moment to start on the segment starts of every clip laid along it.
+        const int fps = std::max(1, Runtime::exists() ? runtime().frameRate() : frameRate_);
+        std::vector<int64_t> offsets;
+        for (const auto& [symbolName, symbolDef] : symbols_)
+          if (symbolDef.recording == name) addSegmentStarts(symbolDef, mixerRate_, fps, offsets);
+        prefetchStarts(*streamed, std::move(offsets), mixerRate_);
+      }
+      made = std::move(streamed);
     } else {
       made = decodeSoundFile(file, mixerRate_);
     }
@@ -67,19 +94,9 @@ void Library::preloadFor(const DisplayObject& subtree) {
     std::shared_ptr<const Sound> recording = sound(def->recording);  // decoded sounds load here
     const auto* streamed = dynamic_cast<const StreamedSound*>(recording.get());
     if (!streamed) continue;
-    std::vector<int64_t>& offsets = starts[streamed];
-    auto offsetOf = [&](int frame) { return int64_t(frame - def->recordingFirstFrame) * mixerRate_ / fps; };
-    offsets.push_back(offsetOf(std::max(def->recordingFirstFrame, 1)));
-    for (const auto& [label, frame] : def->labels) offsets.push_back(offsetOf(frame));
+    addSegmentStarts(*def, mixerRate_, fps, starts[streamed]);
   }
-  for (auto& [streamed, offsets] : starts) {
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    offsets.erase(std::remove_if(offsets.begin(), offsets.end(),
-                                 [&](int64_t o) { return o < 0 || o >= streamed->length(); }),
-                  offsets.end());
-    streamed->prefetchRegions(std::move(offsets), mixerRate_ / kSegmentLeadDivisor);
-  }
+  for (auto& [streamed, offsets] : starts) prefetchStarts(*streamed, std::move(offsets), mixerRate_);
 }
 
 void Library::trimSoundCache() {

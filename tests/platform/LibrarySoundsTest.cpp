@@ -83,9 +83,10 @@ TEST(LibrarySounds, PreloadDecodesTheFirstHalfSecondAfterEverySegmentLabel) {
   auto clip = pack.library.create<rt::Clip>("mcStrip");
   ASSERT_TRUE(clip);
   page->addChild(clip);
-  pack.library.preloadFor(*page);
   auto strip = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.sound("strip"));
   ASSERT_TRUE(strip);
+  strip->prefetchRegions({}, 0);  // forget what opening it asked for: preloadFor must ask again
+  pack.library.preloadFor(*page);
   ASSERT_TRUE(strip->waitUntilReady(10s));
   // Offsets as the timeline plays them: (frame - first sound frame) * rate / fps.
   for (int frame : {2, 300, 1001}) {
@@ -103,6 +104,19 @@ TEST(LibrarySounds, PreloadDecodesTheFirstHalfSecondAfterEverySegmentLabel) {
   ASSERT_TRUE(whole);
   for (int i = 0; i < 512; ++i)
     ASSERT_EQ(out[static_cast<size_t>(i)], whole->samples()[static_cast<size_t>(int64_t(298) * 2000 + i)]) << i;
+}
+
+TEST(LibrarySounds, BuildingAStripStartsOnItsSegmentStartsAlready) {
+  // The page that builds a strip may never call preloadFor; the segment starts
+  // are still asked for when the strip's recording is opened.
+  Pack pack;
+  auto clip = pack.library.create<rt::Clip>("mcStrip");
+  ASSERT_TRUE(clip && clip->hasRecording());
+  auto strip = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.sound("strip"));
+  ASSERT_TRUE(strip);
+  ASSERT_TRUE(strip->waitUntilReady(10s));
+  for (int frame : {2, 300, 1001})
+    EXPECT_TRUE(strip->isDecoded(int64_t(frame - 2) * 48000 / 24, 24000)) << "segment at frame " << frame;
 }
 
 TEST(LibrarySounds, TrimDropsOnlySoundsNothingHolds) {
