@@ -1,5 +1,7 @@
 #include "Runtime.h"
 
+#include "Files.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -87,6 +89,8 @@ Runtime::Runtime() : stage_(std::make_unique<Stage>()) {
 }
 
 Runtime::~Runtime() {
+  // A file read still in flight would post its completion into this runtime.
+  Files::waitForLoads();
   // Callbacks may hold display objects; drop them before the tree goes.
   timers_.clear();
   tweens_.clear();
