@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A pack with no code of its own: a five-frame root at 10 fps (a tick every
-// 100 ms) holding shapes, a one-frame panel clip, a hidden box and an input field.
+// 100 ms) holding shapes, a one-frame panel clip, a hidden box, an input field
+// and a second panel lying over the box.
 const char* const kTinyPack = R"({
   "format": 1,
   "frameRate": 10,
@@ -25,7 +26,8 @@ const char* const kTinyPack = R"({
         { "name": "box", "symbol": "box", "x": 10, "y": 20 },
         { "name": "panel", "symbol": "Panel", "x": 100, "y": 200 },
         { "name": "hidden", "symbol": "box", "x": 300, "y": 300, "visible": false },
-        { "name": "field", "symbol": "field", "x": 50, "y": 600 }
+        { "name": "field", "symbol": "field", "x": 50, "y": 600 },
+        { "name": "lid", "symbol": "Panel", "x": -5, "y": 15 }
       ] },
     "Panel": { "kind": "clip", "children": [ { "name": "inner", "symbol": "box", "x": 5, "y": 5 } ] },
     "box": { "kind": "shape", "items": [ { "type": "rect", "x": 0, "y": 0, "width": 100, "height": 50, "fill": "#336699" } ] },
@@ -179,7 +181,7 @@ TEST_F(ScenarioRunnerTest, PathsStartAtTheRootAndNameWhatIsMissing) {
   EXPECT_EQ(runner->resolve("panel/ghost", &problem), nullptr);
   EXPECT_EQ(problem, "no \"ghost\" in panel (it holds: inner)");
   EXPECT_EQ(runner->resolve("ghost/inner", &problem), nullptr);
-  EXPECT_EQ(problem, "no \"ghost\" in the root (it holds: box, panel, hidden, field)");
+  EXPECT_EQ(problem, "no \"ghost\" in the root (it holds: box, panel, hidden, field, lid)");
   EXPECT_EQ(runner->resolve("box/x", &problem), nullptr);
   EXPECT_EQ(problem, "no \"x\" in box (a box has no children)");
   EXPECT_EQ(runner->resolve("panel//inner", &problem), nullptr);
@@ -188,12 +190,14 @@ TEST_F(ScenarioRunnerTest, PathsStartAtTheRootAndNameWhatIsMissing) {
 TEST_F(ScenarioRunnerTest, DumpPrintsOneObjectALineIndentedByDepth) {
   ASSERT_EQ(run("launch\ndump\ndump panel\n"), rt::ScenarioRunner::kHeld) << err.str();
   const char* whole =
-      "- Root 1/5 yes 10 20 240 620\n"
+      "- Root 1/5 yes 0 20 250 620\n"
       "  box box yes 10 20 100 50\n"
       "  panel Panel 1/1 yes 105 205 100 50\n"
       "    inner box yes 105 205 100 50\n"
       "  hidden box no 300 300 100 50\n"
-      "  field field yes 50 600 200 40 \"hi\"\n";
+      "  field field yes 50 600 200 40 \"hi\"\n"
+      "  lid Panel 1/1 yes 0 20 100 50\n"
+      "    inner box yes 0 20 100 50\n";
   const char* panel =
       "panel Panel 1/1 yes 105 205 100 50\n"
       "  inner box yes 105 205 100 50\n";
@@ -203,6 +207,11 @@ TEST_F(ScenarioRunnerTest, DumpPrintsOneObjectALineIndentedByDepth) {
 TEST_F(ScenarioRunnerTest, ATappedFieldTakesTypedText) {
   EXPECT_EQ(run("launch\ntap field\ntype 12ab3\nexpect text field \"hi123\"\n"), rt::ScenarioRunner::kHeld)
       << err.str();
+}
+
+TEST_F(ScenarioRunnerTest, APressOnACoveredObjectGoesAheadWithANote) {
+  EXPECT_EQ(run("launch\ntap panel\ntap box\n"), rt::ScenarioRunner::kHeld) << err.str();
+  EXPECT_EQ(err.str(), "note: line 3: the centre of box is covered by lid\n");
 }
 
 TEST_F(ScenarioRunnerTest, EffectsAreLookedForSinceTheLastMark) {

@@ -314,11 +314,28 @@ bool ScenarioRunner::pointOf(const ScenarioCommand& c, Point& point, Outcome& o)
   return true;
 }
 
+void ScenarioRunner::noteIfCovered(const ScenarioCommand& c, Point p) {
+  DisplayObject* meant = resolve(c.path);
+  DisplayObject* hit = host_.runtime().pointerTarget(p);
+  if (!meant || !hit) return;
+  // The press reaches what was meant when it lands on the object, on something
+  // inside it, or on the interactive object that holds it (a button's art).
+  auto* meantContainer = dynamic_cast<Container*>(meant);
+  auto* hitContainer = dynamic_cast<Container*>(hit);
+  if (hit == meant || (meantContainer && meantContainer->contains(hit)) || (hitContainer && hitContainer->contains(meant))) {
+    return;
+  }
+  // Not a failure: a line may mean to press where something else lies on top.
+  err() << "note: line " << c.line << ": the centre of " << c.path << " is covered by "
+        << (dynamic_cast<Stage*>(hit) ? std::string("nothing that takes input") : displayPath(hit)) << '\n';
+}
+
 ScenarioRunner::Outcome ScenarioRunner::pointer(const ScenarioCommand& c) {
   Outcome o;
   Point p;
   if (!pointOf(c, p, o)) return o;
   Runtime& runtime = host_.runtime();
+  if (!c.atPoint && c.kind != Kind::Move && c.kind != Kind::Release) noteIfCovered(c, p);
   switch (c.kind) {
     case Kind::Tap:
       runtime.pointerDown(p);

@@ -91,6 +91,7 @@ class ScenarioRunner {
   Outcome shot(const ScenarioCommand& command);
   bool requireApp(Outcome& outcome) const;
   bool pointOf(const ScenarioCommand& command, Point& point, Outcome& outcome) const;
+  void noteIfCovered(const ScenarioCommand& command, Point point);
   void launched();
   void settle();
   void advance(int64_t ms);
