@@ -103,7 +103,7 @@ struct Registration {
 };
 
 /// The loaded content pack: symbols, sounds, frame rate and stage size.
-/// The library file format is documented in README.md ("Content pack").
+/// The library file format is documented in docs/library-format.md.
 class Library {
  public:
   static constexpr int kFormatVersion = 1;
