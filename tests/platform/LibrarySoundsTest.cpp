@@ -80,16 +80,23 @@ TEST(LibrarySounds, MissingOrUndecodableAssetsAreNull) {
 TEST(LibrarySounds, PreloadDecodesTheFirstHalfSecondAfterEverySegmentLabel) {
   Pack pack;
   auto page = std::make_shared<rt::Container>();
-  auto clip = pack.library.create<rt::Clip>("mcStrip");
+  auto clip = pack.library.create<rt::Clip>("mcStrip");  // opens the recording
   ASSERT_TRUE(clip);
+  // A second strip along the same recording, known only after it was opened:
+  // its segment starts come from preloadFor alone.
+  rt::SymbolDef twin = *pack.library.symbol("mcStrip");
+  twin.name = "mcTwin";
+  twin.labels = {{"_4", 500}, {"_5", 1200}};
+  pack.library.addSymbol(twin);
+  auto other = pack.library.create<rt::Clip>("mcTwin");
   page->addChild(clip);
+  page->addChild(other);
+  pack.library.preloadFor(*page);
   auto strip = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.sound("strip"));
   ASSERT_TRUE(strip);
-  strip->prefetchRegions({}, 0);  // forget what opening it asked for: preloadFor must ask again
-  pack.library.preloadFor(*page);
   ASSERT_TRUE(strip->waitUntilReady(10s));
   // Offsets as the timeline plays them: (frame - first sound frame) * rate / fps.
-  for (int frame : {2, 300, 1001}) {
+  for (int frame : {2, 300, 1001, 500, 1200}) {
     const int64_t offset = int64_t(frame - 2) * 48000 / 24;
     EXPECT_TRUE(strip->isDecoded(offset, 24000)) << "segment at frame " << frame;
   }
