@@ -16,9 +16,11 @@ fi
 work=$(mktemp -d)
 on_exit "rm -rf '$work'"
 fail() {
-  echo "FAIL: $*"
-  echo "--- app output ---"
-  cat "$APP_LOG"
+  {
+    echo "FAIL: $*"
+    echo "--- app output ---"
+    cat "$APP_LOG"
+  } >&2
   exit 1
 }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }

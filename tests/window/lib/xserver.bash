@@ -94,12 +94,13 @@ region_max() { convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -format "%[fx:ma
 # Mean brightness (0..1) of a region of a screenshot.
 region_mean() { convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -format "%[fx:mean]\n" info:; }
 
-# Starts the app in the background with a data folder of its own and its
-# output (the --trace effect lines and the log) in APP_LOG; sets APP_PID and
-# APP_WINDOW once its window shows and it has drawn its first frame.
+# Starts the app in the background with the data folder WORK/data and its
+# output (the --trace effect lines and the log) in APP_LOG (WORK/NAME.log,
+# NAME "app" unless given); sets APP_PID and APP_WINDOW once its window shows
+# and it has drawn its first frame.
 start_app() {
   local binary=$1 pack=$2 work=$3
-  APP_LOG=$work/app.log
+  APP_LOG=$work/${4:-app}.log
   SDL_AUDIODRIVER=dummy "$binary" --content "$pack" --data "$work/data" --trace >"$APP_LOG" 2>&1 &
   APP_PID=$!
   on_exit 'kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null'
@@ -165,6 +166,20 @@ click_stage() {
   read -r x y < <(stage_to_screen "$id" "${2%,*}" "${2#*,}")
   xdotool mousemove "$x" "$y" click 1
   sleep 0.65
+}
+
+# Gives the keyboard to the app's native message box titled TITLE (a window
+# of its own, which a window manager would focus) and prints its id.
+focus_message_box() {
+  local title=$1 tries box
+  for tries in $(seq 1 50); do
+    box=$(xwininfo -root -tree | awk -v t="\"$title\":" '$2 == t { print $1; exit }')
+    if [ -n "$box" ]; then
+      xdotool windowfocus --sync "$box" && echo "$box" && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
 }
 
 # Resizes window ID to W x H and waits until X reports that size.
