@@ -82,8 +82,7 @@ class Layouts : public AppFixture {
     }
     library_.addSymbol(bookDef);
     openMainScreen();
-    book()->gotoAndStop(page);
-    root_->manageNP();
+    turnTo(page);
     wait(60);
     layout_ = book()->child<rt::Container>(scroll ? "clip" : "layout");
     ASSERT_NE(layout_, nullptr);

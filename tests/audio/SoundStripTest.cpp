@@ -39,8 +39,7 @@ class SoundStrips : public AppFixture {
     library_.addSymbol(bookDef);
     openMainScreen();
     book_ = book();
-    book_->gotoAndStop(BookPlan::kLessonPage);
-    root_->manageNP();
+    turnTo(BookPlan::kLessonPage);
     wait(50);
     s1_ = book_->child<rt::Clip>("mcSound1");
     s2_ = book_->child<rt::Clip>("mcSound2");

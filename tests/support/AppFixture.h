@@ -238,6 +238,14 @@ class AppFixture : public ::testing::Test {
     }
     runtime_->pointerUp(to);
   }
+  /// A page change as a handler makes it: the book goes to the page, the
+  /// navigator refreshes, and the new clips' first-frame scripts run when the
+  /// handler returns.
+  void turnTo(int page) {
+    book()->gotoAndStop(page);
+    root_->manageNP();
+    runtime_->flushCreated();
+  }
   vt::mcCon_18* book() const { return root_->book(); }
   int page() const { return book() ? book()->currentFrame() : 0; }
   std::string pageText() const {
