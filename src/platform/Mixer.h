@@ -57,7 +57,10 @@ class Mixer {
 
   /// Starts `sound` at sample `offset`. `tag` names the voice for queries
   /// (an asset name, or a clip's path). Returns the voice's channel; when every
-  /// slot is busy, the oldest voice is replaced.
+  /// slot is busy, the oldest voice is replaced. A negative offset plays that
+  /// many samples of silence first; an offset at or past the end gives a voice
+  /// that ends at the next render. Calls sound->prefetch(offset) before the
+  /// voice starts. A null sound plays nothing and returns an idle channel.
   Channel play(std::shared_ptr<const Sound> sound, int64_t offset = 0, std::string tag = {});
   /// Stops the voice if the handle is still current. Stale handles do nothing.
   void stop(const Channel& channel);
@@ -75,8 +78,13 @@ class Mixer {
   /// Sample position of a current voice, or -1.
   int64_t position(const Channel& channel) const;
 
-  /// Mixes `frames` sample frames into `out` (interleaved, `channels` per frame),
-  /// overwriting it. Voices that reach their end are released.
+  /// Mixes `frames` sample frames into `out` (interleaved, `channels` per frame,
+  /// every channel the same signal), overwriting it; the sum is clamped to
+  /// [-1, 1]. Voices that reach their end are released. A voice whose sound has
+  /// fewer samples ready (a stream behind) is silent for the rest and keeps its
+  /// time. Never allocates and never drops a sound (an ended voice's sound is
+  /// let go on the app thread, by a later play into its slot or a stop-all), and
+  /// calls nothing but Sound::read and Sound::length.
   void render(float* out, int frames, int channels = 1);
 
   /// Total sample frames rendered so far (the audio clock).
