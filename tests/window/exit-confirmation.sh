@@ -52,8 +52,7 @@ sleep 1
 kill -0 "$APP_PID" 2>/dev/null || fail "Escape in the box (no) ended the app"
 
 xdotool key Escape
-sleep 0.3
-[ "$(grep -Ec "$question" "$APP_LOG")" = 2 ] || fail "the second Escape asked no second time"
+wait_for_count "$question" 2 3 || fail "the second Escape asked no second time"
 focus_message_box Confirmation >/dev/null || fail "no message box window appeared the second time"
 xdotool key Return
 wait_for_exit 5 || fail "Return in the box (yes) did not end the app"
@@ -68,7 +67,7 @@ wait_for_output '^notify schedule 6543 \+86400s ' 3 || fail "the reminder was no
 second_due=$(check_schedule "$second_start") || exit 1
 [ "$second_due" -gt "$first_due" ] || fail "the second start kept the first reminder ($first_due)"
 
-click_stage "$APP_WINDOW" 670,80
+click_stage "$APP_WINDOW" "$(stage_centre_of "$binary" "$pack" btnClose)"
 wait_for_exit 5 || fail "a click on the exit button did not end the app"
 grep -q '^dialog ' "$APP_LOG" && fail "the exit button asked before ending"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"

@@ -29,21 +29,22 @@ start_app "$binary" "$pack" "$work" || fail "the window did not show a first fra
 xdotool windowmove "$APP_WINDOW" 0 0
 resize_window "$APP_WINDOW" 900 800 || fail "the window did not take the size 900 x 800"
 
-# The demo page: a layout at (75, 400) with word buttons btn1 and btn2 of
-# 280 x 160 at x 0 and 320, playing segments _1 and _2 of the page's strip.
-btn1=215,480
-btn2=535,480
+# The demo page: a lesson layout whose word buttons btn1 and btn2 play
+# segments _1 and _2 of the page's strip. Where they stand is the pack's.
+btn1=$(stage_centre_of "$binary" "$pack" btn1)
+btn2=$(stage_centre_of "$binary" "$pack" btn2)
+[ -n "$btn1" ] && [ -n "$btn2" ] || fail "the demo pack's dump shows no btn1 and btn2"
 
 click_stage "$APP_WINDOW" "$btn1"
 wait_for_output '^strip .* _1$' 3 || fail "a click on btn1 started no strip at _1"
 
-drag_between "$APP_WINDOW" "$btn2" 535,900
+drag_between "$APP_WINDOW" "$btn2" "${btn2%,*},$((${btn2#*,} + 400))"
 sleep 0.7
 grep -Eq '^strip .* _2$' "$APP_LOG" && fail "a drag that left btn2 counted as a tap"
 
 # Pressed in the left border, released on btn2: the press never reached the stage.
 read -r sx sy _ _ < <(stage_rect "$APP_WINDOW")
-drag_between "$APP_WINDOW" "@$((sx - 100)),$((sy + 480 * 800 / 1334))" "$btn2"
+drag_between "$APP_WINDOW" "@$((sx - 100)),$((sy + ${btn2#*,} * 800 / 1334))" "$btn2"
 sleep 0.7
 grep -Eq '^strip .* _2$' "$APP_LOG" && fail "a press in the border became a tap on btn2"
 

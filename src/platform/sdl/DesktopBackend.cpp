@@ -12,6 +12,7 @@
 #include "platform/SharedStorage.h"
 #include "platform/Snapshot.h"
 #include "platform/Stage.h"
+#include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/DesktopInput.h"
 #include "platform/sdl/DesktopServices.h"
 #include "platform/sdl/Letterbox.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kStartWidth = 450;
 constexpr int kStartHeight = 800;
-constexpr int kMixerRate = 48000;
+constexpr int kPreferredAudioRate = 48000;
 // Loads completed on other threads are posted without waking the loop, so
 // while any is outstanding the loop looks in often; otherwise it sleeps until
 // the runtime's next due time, never longer than this.
@@ -42,41 +43,6 @@ struct WindowDeleter {
 };
 struct RendererDeleter {
   void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-
-/// Plays the mixer on SDL's default audio device; silent when there is none.
-class SpeakerOutput {
- public:
-  explicit SpeakerOutput(Mixer& mixer) : mixer_(mixer) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      SDL_Log("no audio: %s", SDL_GetError());
-      return;
-    }
-    SDL_AudioSpec want{};
-    want.freq = mixer.sampleRate();
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = [](void* self, Uint8* stream, int bytes) {
-      auto* output = static_cast<SpeakerOutput*>(self);
-      output->mixer_.render(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)), 2);
-    };
-    want.userdata = this;
-    SDL_AudioSpec got{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-    if (device_ == 0) {
-      SDL_Log("no audio device: %s", SDL_GetError());
-      return;
-    }
-    SDL_PauseAudioDevice(device_, 0);
-  }
-  ~SpeakerOutput() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-  }
-
- private:
-  Mixer& mixer_;
-  SDL_AudioDeviceID device_ = 0;
 };
 
 std::filesystem::path chooseDataFolder(const LaunchOptions& options, const DesktopIdentity& identity) {
@@ -208,8 +174,16 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   resolved.dataDir = chooseDataFolder(options, identity);
   SharedStorage::setDataDirectory(resolved.dataDir);
 
-  Mixer mixer(kMixerRate);
-  SpeakerOutput speakers(mixer);
+  // The device may insist on its own rate, and the mixer must run at that one.
+  AudioDevice speakers;
+  speakers.open(kPreferredAudioRate);
+  Mixer mixer(speakers.isOpen() ? speakers.sampleRate() : kPreferredAudioRate);
+  speakers.attach(&mixer);
+  // Detach before the mixer goes, whatever way this function is left.
+  struct Detach {
+    AudioDevice& device;
+    ~Detach() { device.attach(nullptr); }
+  } detach{speakers};
   SdlTextEngine text;
   DesktopServices services(resolved.dataDir, DesktopHooks::sdl(window.get()));
   AppHost host(resolved, services, mixer, &text);

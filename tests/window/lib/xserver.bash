@@ -25,25 +25,25 @@ on_exit() { _x_cleanup_hooks+=("$1"); }
 
 start_x_server() {
   command -v Xvfb >/dev/null || return 1
-  local n
-  for n in $(seq 91 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1400x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    local tries
-    for tries in $(seq 1 50); do
-      if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      sleep 0.1
-    done
-    # Lost a race for this display number, or the server is stuck: try the next.
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=
+  local numberFile tries
+  numberFile=$(mktemp)
+  # -displayfd lets the server claim a free display number itself, so tests
+  # running side by side never share one.
+  Xvfb -displayfd 3 -screen 0 1280x1400x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for tries in $(seq 1 100); do
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    if [ -s "$numberFile" ] && DISPLAY=":$(head -n 1 "$numberFile")" xdpyinfo >/dev/null 2>&1; then
+      export DISPLAY=":$(head -n 1 "$numberFile")"
+      rm -f "$numberFile"
+      return 0
+    fi
+    sleep 0.1
   done
+  rm -f "$numberFile"
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
   return 1
 }
 
@@ -94,6 +94,20 @@ region_max() { convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -format "%[fx:ma
 # Mean brightness (0..1) of a region of a screenshot.
 region_mean() { convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -format "%[fx:mean]\n" info:; }
 
+# The centre "X,Y" of the instance NAME in the headless app's tree dump of
+# PACK just after launch, so the tests follow the pack's layout instead of
+# repeating it.
+stage_centre_of() {
+  local binary=$1 pack=$2 name=$3 scenario
+  scenario=$(mktemp)
+  printf 'launch\nwait 300\ndump\n' >"$scenario"
+  SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$binary" --headless --scenario "$scenario" --content "$pack" 2>&1 |
+    awk -v n="$name" '$1 == n {
+      for (i = 2; i <= NF - 4; i++) if ($i == "yes") { printf "%d,%d\n", $(i+1) + $(i+3) / 2, $(i+2) + $(i+4) / 2; exit }
+    }'
+  rm -f "$scenario"
+}
+
 # Starts the app in the background with the data folder WORK/data and its
 # output (the --trace effect lines and the log) in APP_LOG (WORK/NAME.log,
 # NAME "app" unless given); sets APP_PID and APP_WINDOW once its window shows
@@ -114,6 +128,16 @@ wait_for_output() {
   local pattern=$1 seconds=${2:-5} tries
   for tries in $(seq 1 $((seconds * 20))); do
     grep -Eq -- "$pattern" "$APP_LOG" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits up to SECONDS until COUNT lines of the app's output match PATTERN.
+wait_for_count() {
+  local pattern=$1 count=$2 seconds=${3:-5} tries
+  for tries in $(seq 1 $((seconds * 20))); do
+    [ "$(grep -Ec -- "$pattern" "$APP_LOG")" -ge "$count" ] && return 0
     sleep 0.05
   done
   return 1
