@@ -373,11 +373,13 @@ TEST_F(RendererTest, CachesRebuildOnlyWhatChanged) {
   EXPECT_EQ(second.shapeBuilds, 1u);
   EXPECT_EQ(second.textBuilds, 1u);
   labels[3]->setText("cd");
-  labels[3]->style.color = rt::Color{0xFF0000, 1.0};  // a colour alone is a tint, not a rebuild
-  labels[4]->style.color = rt::Color{0x00FF00, 0.5};
+  labels[4]->style.color = rt::Color{0x000000, 0.5};  // opacity alone is applied when drawing
   shot();
   shot();
   EXPECT_EQ(renderer.cacheStats().textBuilds, 2u);
+  labels[5]->style.color = rt::Color{0xFF0000, 1.0};
+  shot();
+  EXPECT_EQ(renderer.cacheStats().textBuilds, 3u);
 }
 
 TEST_F(RendererTest, WindowDrawLetterboxesAndShapesTextAtTheOutputSize) {

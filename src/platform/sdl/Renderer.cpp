@@ -300,10 +300,12 @@ void Renderer::drawShapeItem(const ShapeItem& item, const Transform& toPixels, d
     return;
   }
 
-  // Curved outlines and strokes: an anti-aliased coverage texture, white
-  // with the coverage in alpha, tinted when drawn. Keyed by the geometry in
+  // Curved outlines and strokes: an anti-aliased texture in the item's
+  // colour with the coverage in alpha. Keyed by colour and by the geometry in
   // quarter pixels including the position's fraction, so every button of the
   // same size shares one texture and the edges land exactly where they should.
+  // The colour is baked in rather than applied as a tint because untinted
+  // copies take the software renderer's fast blending path.
   const double pad = strokeWidth / 2 + 1;
   double left = px.x - pad, top = px.y - pad;
   int originX = static_cast<int>(std::floor(left)), originY = static_cast<int>(std::floor(top));
@@ -317,8 +319,8 @@ void Renderer::drawShapeItem(const ShapeItem& item, const Transform& toPixels, d
   if (!overlaps(dst, clip) || texW > 8192 || texH > 8192) return;
 
   char keyBuf[96];
-  std::snprintf(keyBuf, sizeof keyBuf, "%c%c%d,%d,%d,%d,%d,%d", item.kind == ShapeItem::Kind::Rect ? 'r' : 'e',
-                stroke ? 's' : 'f', fx, fy, wq, hq, rq, sq);
+  std::snprintf(keyBuf, sizeof keyBuf, "%c%c%d,%d,%d,%d,%d,%d,%06x", item.kind == ShapeItem::Kind::Rect ? 'r' : 'e',
+                stroke ? 's' : 'f', fx, fy, wq, hq, rq, sq, static_cast<unsigned>(color.rgb & 0xFFFFFF));
   std::string key(keyBuf);
   auto it = shapeTextures_.find(key);
   if (it == shapeTextures_.end()) {
@@ -336,7 +338,7 @@ void Renderer::drawShapeItem(const ShapeItem& item, const Transform& toPixels, d
           double d = item.kind == ShapeItem::Kind::Rect ? roundRectDistance(pxl, py, w / 2, h / 2, rad)
                                                         : ellipseDistance(pxl, py, w / 2, h / 2);
           double coverage = stroke ? std::clamp(sw / 2 + 0.5 - std::abs(d), 0.0, 1.0) : std::clamp(0.5 - d, 0.0, 1.0);
-          row[x] = (static_cast<Uint32>(byteOf(coverage)) << 24) | 0x00FFFFFF;
+          row[x] = (static_cast<Uint32>(byteOf(coverage)) << 24) | (color.rgb & 0xFFFFFF);
         }
       }
       SDL_UnlockSurface(surface);
@@ -353,9 +355,59 @@ void Renderer::drawShapeItem(const ShapeItem& item, const Transform& toPixels, d
   tex.lastUsed = frame_;
   if (!tex.texture) return;
   setClip(clip);
-  SDL_SetTextureColorMod(tex.texture, r, g, b);
   SDL_SetTextureAlphaMod(tex.texture, byteOf(a));
-  SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+  if (item.kind == ShapeItem::Kind::Ellipse) {
+    SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+    return;
+  }
+
+  // A rounded rectangle is mostly straight edges and a plain inside. Only the
+  // corners and thin bands along the edges are blended from the texture; the
+  // inside of a fill is a plain rectangle fill, and that of a stroke is left
+  // alone. Blending is what costs on a software renderer.
+  const double edgeLeft = fx / 4.0 + pad, edgeTop = fy / 4.0 + pad;
+  const double edgeRight = edgeLeft + wq / 4.0, edgeBottom = edgeTop + hq / 4.0;
+  const double reach = stroke ? strokeWidth / 2 : 0;
+  const double rad = rq / 4.0;
+  const int bandL = static_cast<int>(std::ceil(edgeLeft + reach + 1));
+  const int bandT = static_cast<int>(std::ceil(edgeTop + reach + 1));
+  const int bandR = texW - static_cast<int>(std::floor(edgeRight - reach - 1));
+  const int bandB = texH - static_cast<int>(std::floor(edgeBottom - reach - 1));
+  const int cornerL = std::max(bandL, static_cast<int>(std::ceil(edgeLeft + rad + 1)));
+  const int cornerT = std::max(bandT, static_cast<int>(std::ceil(edgeTop + rad + 1)));
+  const int cornerR = std::max(bandR, texW - static_cast<int>(std::floor(edgeRight - rad - 1)));
+  const int cornerB = std::max(bandB, texH - static_cast<int>(std::floor(edgeBottom - rad - 1)));
+  if (cornerL + cornerR >= texW || cornerT + cornerB >= texH) {
+    SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+    return;
+  }
+  const int midW = texW - cornerL - cornerR, midH = texH - cornerT - cornerB;
+  const SDL_Rect pieces[] = {
+      {0, 0, cornerL, cornerT},                                  // corners
+      {texW - cornerR, 0, cornerR, cornerT},
+      {0, texH - cornerB, cornerL, cornerB},
+      {texW - cornerR, texH - cornerB, cornerR, cornerB},
+      {cornerL, 0, midW, bandT},                                 // edge bands
+      {cornerL, texH - bandB, midW, bandB},
+      {0, cornerT, bandL, midH},
+      {texW - bandR, cornerT, bandR, midH},
+  };
+  for (const SDL_Rect& piece : pieces) {
+    SDL_Rect to{dst.x + piece.x, dst.y + piece.y, piece.w, piece.h};
+    if (piece.w > 0 && piece.h > 0 && overlaps(to, clip)) SDL_RenderCopy(renderer_, tex.texture, &piece, &to);
+  }
+  if (stroke) return;
+  const SDL_Rect inside[] = {
+      {cornerL, bandT, midW, texH - bandT - bandB},
+      {bandL, cornerT, cornerL - bandL, midH},
+      {texW - cornerR, cornerT, cornerR - bandR, midH},
+  };
+  SDL_SetRenderDrawBlendMode(renderer_, a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, r, g, b, byteOf(a));
+  for (const SDL_Rect& piece : inside) {
+    SDL_Rect to{dst.x + piece.x, dst.y + piece.y, piece.w, piece.h};
+    if (piece.w > 0 && piece.h > 0 && overlaps(to, clip)) SDL_RenderFillRect(renderer_, &to);
+  }
 }
 
 void Renderer::drawBitmap(const Bitmap& bitmap, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
@@ -416,10 +468,11 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
     return;
 
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%s\x1f%d%c%c%c%d%d\x1f%.3f,%.3f,%.5f\x1f", style.font.c_str(), quarters(style.size),
-                style.bold ? 'B' : 'b', style.multiline ? 'M' : 'm',
+  std::snprintf(buf, sizeof buf, "%s\x1f%d%c%c%c%d%d,%06x\x1f%.3f,%.3f,%.5f\x1f", style.font.c_str(),
+                quarters(style.size), style.bold ? 'B' : 'b', style.multiline ? 'M' : 'm',
                 style.direction == TextDirection::RightToLeft ? 'R' : 'L', static_cast<int>(style.align),
-                quarters(style.lineSpacing * 100), field.boxWidth, field.boxHeight, scale);
+                quarters(style.lineSpacing * 100), static_cast<unsigned>(style.color.rgb & 0xFFFFFF), field.boxWidth,
+                field.boxHeight, scale);
   std::string key;
   key.reserve(text.size() + 64);
   key += buf;
@@ -429,7 +482,14 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
     auto tex = std::make_unique<Texture>();
     SdlTextEngine::TextImage image = text_.render(style, text, field.boxWidth, field.boxHeight, scale);
     if (image) {
-      tex->texture = SDL_CreateTextureFromSurface(renderer_, image.surface.get());
+      // Ink in the text's colour, for the same fast path as the shapes.
+      SDL_Surface* ink = image.surface.get();
+      const Uint32 rgb = style.color.rgb & 0xFFFFFF;
+      for (int y = 0; y < ink->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ink->pixels) + y * ink->pitch);
+        for (int x = 0; x < ink->w; ++x) row[x] = (row[x] & 0xFF000000u) | rgb;
+      }
+      tex->texture = SDL_CreateTextureFromSurface(renderer_, ink);
       tex->width = image.surface->w;
       tex->height = image.surface->h;
       tex->originX = image.boxX;
@@ -448,8 +508,6 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
   dst.w = static_cast<int>(std::lround(tex.width * stretch));
   dst.h = tex.height;
   setClip(clip);
-  SDL_SetTextureColorMod(tex.texture, (style.color.rgb >> 16) & 0xFF, (style.color.rgb >> 8) & 0xFF,
-                         style.color.rgb & 0xFF);
   SDL_SetTextureAlphaMod(tex.texture, byteOf(a));
   SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
 }
@@ -535,7 +593,7 @@ Image Renderer::snapshot(const DisplayObject& root, int width, int height) {
   if (!offscreen_ || offscreen_->surface->w != width || offscreen_->surface->h != height) {
     offscreen_.reset();
     auto off = std::make_unique<Offscreen>();
-    off->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    off->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!off->surface) {
       SDL_Log("render: cannot make a %d x %d snapshot surface: %s", width, height, SDL_GetError());
       return image;

@@ -32,9 +32,11 @@ struct ShapeItem;
 /// whole-pixel spans); text is shaped at the real output size, never drawn at
 /// stage size and stretched.
 ///
-/// Caching: rounded rectangle and ellipse coverage, shaped text and decoded
-/// pictures become textures that are reused across frames and objects with
-/// the same content and pixel size. Entries unused for a while are dropped.
+/// Caching: rounded rectangles, ellipses and strokes (by geometry and
+/// colour), shaped text (by text, style, colour, box and pixel scale) and
+/// decoded pictures (by path) become textures that are reused across frames
+/// and across objects with the same content; opacity is applied when drawing,
+/// so fades rebuild nothing. Entries unused for a while are dropped.
 class Renderer {
  public:
   /// Draws with `renderer` (not owned; it must outlive this object).

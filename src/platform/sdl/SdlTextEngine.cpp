@@ -666,9 +666,34 @@ SdlTextEngine::TextImage SdlTextEngine::render(const TextStyle& style, const std
     }
   }
   if (!inked) return image;
-  image.surface = std::move(target);
-  image.boxX = marginX;
-  image.boxY = marginY;
+
+  // Cropped to the ink: every pixel drawn later is blended, so transparent
+  // margins would cost as much as letters.
+  int left = target->w, right = -1, top = target->h, bottom = -1;
+  for (int y = 0; y < target->h; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target->pixels) + y * target->pitch);
+    int first = -1, last = -1;
+    for (int x = 0; x < target->w; ++x)
+      if (row[x] >> 24) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) continue;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (right < left) return image;
+  SurfacePtr cropped(
+      SDL_CreateRGBSurfaceWithFormat(0, right - left + 1, bottom - top + 1, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!cropped) return image;
+  SDL_Rect source{left, top, right - left + 1, bottom - top + 1};
+  SDL_SetSurfaceBlendMode(target.get(), SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(target.get(), &source, cropped.get(), nullptr);
+  image.surface = std::move(cropped);
+  image.boxX = marginX - left;
+  image.boxY = marginY - top;
   return image;
 }
 

@@ -56,10 +56,11 @@ class SdlTextEngine : public TextEngine {
   bool hasFont(const std::string& family) override;
 
   /// Shaped text in pixels: white ink whose alpha is the coverage (the
-  /// caller tints it with the style's colour), and where the text box's
-  /// top-left corner lies in the image. The image reaches a little beyond the
-  /// box on every side, so vowel marks and overhangs that stick out of their
-  /// line are kept; ink further out is cut.
+  /// caller tints it with the style's colour), cropped to the ink, and where
+  /// the text box's top-left corner lies relative to the image (may be
+  /// outside it). Ink may reach a little beyond the box on every side, so
+  /// vowel marks and overhangs that stick out of their line are kept; ink
+  /// further out is cut.
   struct TextImage {
     SurfacePtr surface;
     int boxX = 0, boxY = 0;
