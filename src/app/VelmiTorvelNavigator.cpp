@@ -7,6 +7,7 @@
 #include "app/TouchToolEvent.h"
 #include "app/VelmiTorvel.h"
 #include "book/mcCon_18.h"
+#include "platform/Library.h"
 #include "platform/Runtime.h"
 #include "platform/TextField.h"
 
@@ -78,6 +79,9 @@ void VelmiTorvel::manageNP() {
   if (auto* bookMe = mcCon->child<rt::Container>("mcBookMe")) {
     if (auto* window = bookMe->getChildByName("mcWinBookList")) window->visible = false;
   }
+  // The page left behind no longer holds its recordings: free them now that
+  // everything is silent, so memory stays bounded by what this page can play.
+  if (rt::Library* library = rt::runtime().library()) library->trimSoundCache();
 }
 
 std::string VelmiTorvel::getPageNumber(int page) {
