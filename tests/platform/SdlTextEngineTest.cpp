@@ -186,9 +186,11 @@ TEST(SdlTextEngineTest, RenderScalesWithThePixelSize) {
   auto small = engine.render(style, "Scale", 100, 30, 1);
   auto large = engine.render(style, "Scale", 100, 30, 2);
   ASSERT_TRUE(small && large);
-  EXPECT_EQ(small.surface->w - 2 * small.boxX, 100);
-  EXPECT_EQ(large.surface->w - 2 * large.boxX, 200);
-  EXPECT_EQ(large.surface->h - 2 * large.boxY, 60);
+  // The image is cropped to the ink, which starts at the left of the box.
+  EXPECT_LE(small.boxX, 0);
+  EXPECT_GE(small.boxX, -3);
+  EXPECT_NEAR(large.surface->w, 2 * small.surface->w, 3);
+  EXPECT_NEAR(large.surface->h, 2 * small.surface->h, 3);
   // Shaped at the larger size, not stretched: about four times the ink.
   double ratio = double(inkedPixels(large.surface.get())) / inkedPixels(small.surface.get());
   EXPECT_GT(ratio, 3.0);
