@@ -342,6 +342,21 @@ TEST_F(RendererTest, HindiAndArabicSampleSheet) {
   EXPECT_TRUE(rt::Renderer::savePng(image, path.string()));
 }
 
+TEST_F(RendererTest, FocusedInputFieldShowsACaret) {
+  rt::Stage stage(200, 100);
+  auto input = field("12", "Noto Sans", 150, 40);
+  input->input = true;
+  input->x = 10;
+  input->y = 10;
+  stage.addChild(input);
+  int end = 10 + static_cast<int>(std::ceil(text.measure(input->style, "12", 0).width));
+  EXPECT_EQ(inkIn(renderer.snapshot(stage, 200, 100), end + 1, 0, end + 6, 100), 0) << "no caret without focus";
+  stage.setFocus(input.get());
+  EXPECT_GT(inkIn(renderer.snapshot(stage, 200, 100), end - 1, 0, end + 3, 100), 15) << "caret after the text";
+  input->setText("");
+  EXPECT_GT(inkIn(renderer.snapshot(stage, 200, 100), 9, 0, 13, 100), 15) << "caret at the start of an empty field";
+}
+
 TEST_F(RendererTest, MissingFontFamilyIsReportedAndTextFallsBack) {
   root->addChild(field("Hello", "No Such Family", 150, 40));
   rt::Image image = shot();

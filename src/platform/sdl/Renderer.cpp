@@ -450,10 +450,45 @@ void Renderer::drawBitmap(const Bitmap& bitmap, const Transform& toPixels, doubl
   SDL_RenderCopy(renderer_, tex.texture, nullptr, &bounds);
 }
 
+void Renderer::drawCaret(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
+  // A steady bar after the last character shows where typing goes.
+  const TextStyle& style = field.style;
+  Rect measured = text_.measure(style, field.text(), field.boxWidth);
+  double lineHeight = style.size * style.lineSpacing;
+  int lines = measured.height > 0 ? static_cast<int>(std::lround(measured.height / lineHeight)) : 1;
+  double lastWidth = measured.width;
+  if (lines > 1) {
+    auto placed = text_.placedRuns(style, field.text(), field.boxWidth);
+    lastWidth = 0;
+    if (!placed.empty())
+      for (const auto& run : placed.back()) lastWidth = std::max(lastWidth, run.x + run.width);
+  }
+  bool rightToLeft = style.direction == TextDirection::RightToLeft;
+  double x = style.align == TextAlign::Center  ? (field.boxWidth + lastWidth) / 2
+             : style.align == TextAlign::Right ? field.boxWidth
+             : rightToLeft                     ? field.boxWidth - lastWidth
+                                               : lastWidth;
+  if (rightToLeft && style.align != TextAlign::Left) x -= lastWidth;
+  double top = (std::max(lines, 1) - 1) * lineHeight + style.size * (style.lineSpacing - 1) / 2;
+  Rect caret = toPixels.apply(Rect{std::clamp(x, 0.0, field.boxWidth - 1), top, 1, style.size});
+  SDL_Rect rect = pixelRect(caret);
+  rect.w = std::max(rect.w, 1);
+  if (!overlaps(rect, clip)) return;
+  setClip(clip);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, (style.color.rgb >> 16) & 0xFF, (style.color.rgb >> 8) & 0xFF,
+                         style.color.rgb & 0xFF, byteOf(alpha * std::clamp(style.color.alpha, 0.0, 1.0)));
+  SDL_RenderFillRect(renderer_, &rect);
+}
+
 void Renderer::drawText(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
   const std::string& text = field.text();
   const TextStyle& style = field.style;
   double a = alpha * std::clamp(style.color.alpha, 0.0, 1.0);
+  if (field.input && field.boxWidth > 0) {
+    Stage* stage = field.stage();
+    if (stage && stage->focus() == &field) drawCaret(field, toPixels, alpha, clip);
+  }
   if (text.empty() || a <= 0.5 / 255 || field.boxWidth <= 0 || field.boxHeight <= 0) return;
   Rect px = toPixels.apply(Rect{0, 0, field.boxWidth, field.boxHeight});
   // Whole-pixel origin keeps glyph edges crisp; the text is shaped at the

@@ -30,7 +30,8 @@ struct ShapeItem;
 /// their subtrees; an object that masks another is not drawn; a masked
 /// object is clipped to its mask's shape (rectangles exactly, other shapes by
 /// whole-pixel spans); text is shaped at the real output size, never drawn at
-/// stage size and stretched.
+/// stage size and stretched; the input field that has the stage's focus
+/// shows a steady caret after its text.
 ///
 /// Caching: rounded rectangles, ellipses and strokes (by geometry and
 /// colour), shaped text (by text, style, colour, box and pixel scale) and
@@ -101,6 +102,7 @@ class Renderer {
                      bool stroke);
   void drawBitmap(const Bitmap& bitmap, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   void drawText(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip);
+  void drawCaret(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   const std::vector<SDL_Rect>& maskClips(const DisplayObject& mask, const Frame& frame, const SDL_Rect& clip);
   void setClip(const SDL_Rect& clip);
   void endFrame();
