@@ -211,7 +211,7 @@ TEST_F(ScenarioRunnerTest, ATappedFieldTakesTypedText) {
 
 TEST_F(ScenarioRunnerTest, APressOnACoveredObjectGoesAheadWithANote) {
   EXPECT_EQ(run("launch\ntap panel\ntap box\n"), rt::ScenarioRunner::kHeld) << err.str();
-  EXPECT_EQ(err.str(), "note: line 3: the centre of box is covered by lid\n");
+  EXPECT_EQ(err.str(), "t.scn:3: note: the centre of box is covered by lid\n");
 }
 
 TEST_F(ScenarioRunnerTest, EffectsAreLookedForSinceTheLastMark) {

@@ -153,6 +153,7 @@ int ScenarioRunner::runFile(const std::filesystem::path& file) {
 }
 
 int ScenarioRunner::runText(const std::string& text, const std::string& fileName) {
+  fileName_ = fileName;
   ScenarioParseError error;
   auto scenario = Scenario::parse(text, &error);
   if (!scenario) {
@@ -326,7 +327,7 @@ void ScenarioRunner::noteIfCovered(const ScenarioCommand& c, Point p) {
     return;
   }
   // Not a failure: a line may mean to press where something else lies on top.
-  err() << "note: line " << c.line << ": the centre of " << c.path << " is covered by "
+  err() << fileName_ << ':' << c.line << ": note: the centre of " << c.path << " is covered by "
         << (dynamic_cast<Stage*>(hit) ? std::string("nothing that takes input") : displayPath(hit)) << '\n';
 }
 

@@ -103,6 +103,7 @@ class ScenarioRunner {
   HeadlessServices services_;
   Mixer mixer_;
   AppHost host_;
+  std::string fileName_;  // the scenario being run, for messages
   std::vector<std::string> effects_;
   size_t mark_ = 0;
   // The audio clock of the current launch: sample frames rendered since it,
