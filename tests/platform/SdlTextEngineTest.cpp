@@ -197,6 +197,10 @@ TEST(SdlTextEngineTest, RenderScalesWithThePixelSize) {
   EXPECT_LT(ratio, 5.5);
   EXPECT_FALSE(engine.render(style, "", 100, 30, 1));
   EXPECT_FALSE(engine.render(style, "x", 0, 30, 1));
+  EXPECT_FALSE(engine.render(style, "   ", 100, 30, 1)) << "spaces leave no ink";
+  // Broken UTF-8 from outside draws replacement marks instead of failing.
+  EXPECT_TRUE(engine.render(style, "ab\xff\xc3(cd\xe2\x82", 100, 30, 1));
+  EXPECT_GT(engine.measure(style, "ab\xff\xc3(cd\xe2\x82", 0).width, engine.measure(style, "abcd", 0).width);
 }
 
 }  // namespace

@@ -222,11 +222,6 @@ TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
   auto key = std::make_tuple(face.file.file, face.file.index * 2 + (face.syntheticBold ? 1 : 0), quarters);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  if (fonts_.size() >= kMaxFonts) {
-    // Fonts are only used inside one call, so dropping them all here is safe.
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
-    fonts_.clear();
-  }
   TTF_Font* f = TTF_OpenFontIndexDPI(face.file.file.c_str(), quarters, face.file.index, kQuarterDpi, kQuarterDpi);
   if (!f) {
     SDL_Log("text: cannot open font file %s: %s", face.file.file.c_str(), TTF_GetError());
@@ -237,6 +232,13 @@ TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
   if (face.syntheticBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   fonts_.emplace(key, f);
   return f;
+}
+
+void SdlTextEngine::trimFonts() {
+  // Only at the start of a public call, so no font in use can be closed.
+  if (fonts_.size() < kMaxFonts) return;
+  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+  fonts_.clear();
 }
 
 void SdlTextEngine::prepare(TTF_Font* f, const Run& run) {
@@ -490,6 +492,7 @@ std::shared_ptr<const SdlTextEngine::Layout> SdlTextEngine::layout(const TextSty
 
 Rect SdlTextEngine::measure(const TextStyle& style, const std::string& text, double wrapWidth) {
   if (text.empty() || style.size <= 0) return {};
+  trimFonts();
   auto l = layout(style, text, wrapWidth);
   return {0, 0, l->width, l->height};
 }
@@ -525,6 +528,7 @@ std::vector<std::vector<SdlTextEngine::PlacedRun>> SdlTextEngine::placedRuns(con
                                                                             double wrapWidth) {
   std::vector<std::vector<PlacedRun>> out;
   if (text.empty() || style.size <= 0) return out;
+  trimFonts();
   auto l = layout(style, text, wrapWidth);
   const double px = style.size * kMeasureScale;
   for (const Line& line : l->lines) {
@@ -600,6 +604,7 @@ SdlTextEngine::TextImage SdlTextEngine::render(const TextStyle& style, const std
   const int w = static_cast<int>(std::ceil(boxWidth * scale - 1e-6));
   const int h = static_cast<int>(std::ceil(boxHeight * scale - 1e-6));
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return image;
+  trimFonts();
   auto l = layout(style, text, boxWidth);
   if (!l->primary || l->lines.empty()) return image;
 

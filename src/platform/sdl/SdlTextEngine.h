@@ -102,6 +102,7 @@ class SdlTextEngine : public TextEngine {
 
   const Face* face(const std::string& family, bool bold, bool reportMissing);
   TTF_Font* font(const Face& face, double pixelSize);
+  void trimFonts();
   std::shared_ptr<const Layout> layout(const TextStyle& style, const std::string& text, double wrapWidth);
   std::shared_ptr<Layout> buildLayout(const TextStyle& style, const std::string& text, double wrapWidth);
   void splitRuns(Layout& layout, size_t paragraph, const std::vector<const Face*>& faces);
