@@ -22,8 +22,37 @@ CreditsScreen::CreditsScreen() {
 
 void CreditsScreen::onConstructed() {
   authoredAlpha_ = alpha;
+  // The heading, the pictures and the background may be plain art (shapes,
+  // bitmaps), which takes no pointer events of its own: a click on it reaches
+  // the screen itself. So the screen takes every click and works out which of
+  // its children the click landed on.
+  addEventListener(rt::EventType::kClick, this, &CreditsScreen::onCloseClick);
+}
+
+rt::DisplayObject* CreditsScreen::clickedChild(const rt::MouseEvent& event) {
+  rt::DisplayObject* target = event.targetObject();
+  if (target && target != this) {
+    while (target && target->parent() != this) target = target->parent();
+    return target;
+  }
+  // The screen was the target: the topmost visible child under the point is what was clicked.
+  const rt::Point local = globalToLocal(event.stagePoint());
+  for (auto it = children().rbegin(); it != children().rend(); ++it) {
+    rt::DisplayObject* c = it->get();
+    if (!c->visible || c->isMask()) continue;
+    if (c->hitProbe(c->transform().invert(local)).covered) return c;
+  }
+  return nullptr;
+}
+
+void CreditsScreen::onCloseClick(rt::MouseEvent& event) {
+  rt::DisplayObject* clicked = clickedChild(event);
+  if (!clicked) return;
   for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
-    if (auto* o = getChildByName(target)) o->addEventListener(rt::EventType::kClick, this, &CreditsScreen::onCloseClick);
+    if (getChildByName(target) == clicked) {
+      closeHandler();
+      return;
+    }
   }
 }
 
@@ -79,12 +108,15 @@ void CreditsScreen::showEmailComposer(const std::string& subject, const std::str
     if (!screen) return;
     auto* debug = screen->child<rt::TextField>("txtDebug");
     if (!debug) return;
+    const char* line = "";
     switch (result) {
-      case rt::MailResult::Sent: debug->appendText("Mail sent!"); break;
-      case rt::MailResult::Saved: debug->appendText("Mail saved."); break;
-      case rt::MailResult::Cancelled: debug->appendText("Mail canceled."); break;
-      case rt::MailResult::Failed: debug->appendText("Failed sending mail."); break;
+      case rt::MailResult::Sent: line = "Mail sent!"; break;
+      case rt::MailResult::Saved: line = "Mail saved."; break;
+      case rt::MailResult::Cancelled: line = "Mail canceled."; break;
+      case rt::MailResult::Failed: line = "Failed sending mail."; break;
     }
+    // Every outcome starts a line of its own, the first one included.
+    debug->setText(debug->text() + "\n" + line);
   });
 }
 

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Const.h"
+#include "outreach/CreditsScreen.h"
+#include "platform/Snapshot.h"
+#include "platform/Tween.h"
+#include "OutreachServices.h"
+
+using testing_support::clipSymbol;
+using testing_support::OutreachFixture;
+using testing_support::place;
+using testing_support::shapeSymbol;
+
+namespace {
+
+struct SnapshotCall {
+  const rt::DisplayObject* root;
+  int width, height;
+  double screenAlpha;  // the credits screen's alpha when the picture was taken
+};
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+/// The credits screen with all its authored children. The background and the
+/// pictures are plain art (a shape and bitmaps), the heading a clip: the close
+/// targets must work whatever kind of art they are.
+class Credits : public OutreachFixture {
+ protected:
+  void SetUp() override {
+    OutreachFixture::SetUp();
+    rt::SymbolDef picture;
+    picture.name = "creditPicture";
+    picture.kind = rt::SymbolDef::Kind::Bitmap;
+    picture.file = "pictures/none.png";
+    picture.boxWidth = 200;
+    picture.boxHeight = 150;
+    library_.addSymbol(picture);
+    library_.addSymbol(clipSymbol("headArt", 1, {place("", "box", 1, 1)}));
+    library_.addSymbol(clipSymbol("CreditsScreen", 1,
+                                  {place("mcBg", "fullWindow", 1, 1), place("mcHead", "headArt", 1, 1, 300, 40),
+                                   place("pic1", "creditPicture", 1, 1, 50, 200), place("pic2", "creditPicture", 1, 1, 450, 200),
+                                   place("btnShareToFriends", "plainButton", 1, 1, 100, 500),
+                                   place("btnRateUs", "plainButton", 1, 1, 300, 500),
+                                   place("btnSendFeedback", "plainButton", 1, 1, 500, 500),
+                                   place("btnOurWork", "plainButton", 1, 1, 300, 700),
+                                   place("txtDebug", "plainText", 1, 1, 50, 1000)}));
+    rt::setSnapshotFunction([this](const rt::DisplayObject& root, int w, int h) {
+      auto* open = vt::VelmiTorvel::creditWindow.get();
+      snapshots_.push_back({&root, w, h, open ? open->alpha : -1});
+      rt::Image image;
+      image.width = w;
+      image.height = h;
+      image.rgba.assign(static_cast<size_t>(w) * h * 4, 7);
+      return image;
+    });
+  }
+  void TearDown() override {
+    shutDown();
+    rt::setSnapshotFunction({});
+    OutreachFixture::TearDown();
+  }
+  /// Ends this run of the app, so the next launch starts a fresh one.
+  void shutDown() {
+    vt::VelmiTorvel::creditWindow.reset();
+    runtime_.reset();
+  }
+
+  /// Asks the root for the credits screen the way the help button does.
+  void requestCredits() {
+    rt::Event request(vt::Const::GO_TO_CREDITS, true, true);
+    root_->dispatchEvent(request);
+    runtime_->flushCreated();  // as after any handler: the new screen's first frame runs
+  }
+  vt::CreditsScreen* screen() const { return dynamic_cast<vt::CreditsScreen*>(vt::VelmiTorvel::creditWindow.get()); }
+  rt::DisplayObject* part(const std::string& name) const { return screen()->getChildByName(name); }
+  bool onRoot(const rt::DisplayObject* o) const { return o && root_->contains(o); }
+  /// Opens the screen on the start screen and waits until its buttons are wired.
+  void openWired() {
+    launch();
+    requestCredits();
+    ASSERT_NE(screen(), nullptr);
+    wait(250);
+  }
+  void tapButtons() {
+    for (const char* b : {"btnShareToFriends", "btnRateUs", "btnSendFeedback", "btnOurWork"}) tap(part(b));
+  }
+  int outreachCalls() const {
+    return svc_.count("share") + svc_.count("rate launch") + svc_.count("mail") + svc_.count("open");
+  }
+
+  std::vector<SnapshotCall> snapshots_;
+};
+
+TEST_F(Credits, OpensOnTopWithASnapshotOfTheScreenBeneath) {
+  launch();
+  requestCredits();
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_EQ(root_->getChildAt(root_->numChildren() - 1), screen()) << "the screen is the root's top-most child";
+  EXPECT_EQ(screen()->rootClip, vt::VelmiTorvel::ROOT);
+  ASSERT_EQ(snapshots_.size(), 1u);
+  EXPECT_EQ(snapshots_[0].root, vt::VelmiTorvel::ROOT) << "the whole root is drawn";
+  EXPECT_EQ(snapshots_[0].width, 750);
+  EXPECT_EQ(snapshots_[0].height, 1334);
+  EXPECT_EQ(snapshots_[0].screenAlpha, 0) << "taken as the fade-in begins, so the screen itself is not in the picture";
+  EXPECT_EQ(screen()->myBitmapData.width, 750);
+  EXPECT_EQ(screen()->myBitmapData.height, 1334);
+  EXPECT_GE(svc_.touchPointModes, 1);
+
+  auto* first = screen();
+  requestCredits();
+  EXPECT_EQ(screen(), first) << "a second request while one is open changes nothing";
+  EXPECT_EQ(snapshots_.size(), 1u);
+  int screens = 0;
+  for (const auto& c : root_->children()) screens += dynamic_cast<vt::CreditsScreen*>(c.get()) != nullptr;
+  EXPECT_EQ(screens, 1);
+}
+
+TEST_F(Credits, FadesInFromZeroToItsAlphaWithElasticEaseOverHalfASecond) {
+  launch();
+  requestCredits();
+  ASSERT_NE(screen(), nullptr);
+  const int64_t start = runtime_->now();
+  EXPECT_EQ(screen()->alpha, 0);
+  int samples = 0;
+  while (runtime_->now() - start < 600) {
+    double before = screen()->alpha;
+    runtime_->advanceBy(1);
+    int64_t elapsed = runtime_->now() - start;
+    if (screen()->alpha == before) continue;
+    ++samples;
+    double expected = elapsed >= 500 ? 1.0 : rt::applyEase(rt::Ease::ElasticIn, elapsed / 500.0);
+    EXPECT_NEAR(screen()->alpha, expected, 1e-9) << "at " << elapsed << " ms";
+  }
+  EXPECT_GT(samples, 5);
+  EXPECT_EQ(screen()->alpha, 1);
+}
+
+TEST_F(Credits, ButtonsWaitTwoHundredMillisecondsButTheCloseTargetsDoNot) {
+  launch();
+  requestCredits();
+  wait(190);
+  tapButtons();
+  EXPECT_EQ(outreachCalls(), 0) << "the buttons are not wired yet";
+  EXPECT_NE(screen(), nullptr);
+  wait(20);
+  tapButtons();
+  EXPECT_EQ(svc_.count("share"), 1);
+  EXPECT_EQ(svc_.count("rate launch"), 1);
+  EXPECT_EQ(svc_.count("mail"), 1);
+  EXPECT_EQ(svc_.count("open"), 1);
+  EXPECT_NE(screen(), nullptr) << "the buttons do not close the screen";
+
+  // Each close target, clicked at once after opening, starts the fade-out.
+  runtime_->keyDown(rt::Key::Back);
+  wait(600);
+  ASSERT_EQ(screen(), nullptr);
+  for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
+    SCOPED_TRACE(target);
+    requestCredits();
+    ASSERT_NE(screen(), nullptr);
+    auto opened = vt::VelmiTorvel::creditWindow;
+    wait(10);
+    tap(part(target));
+    wait(490);
+    EXPECT_TRUE(onRoot(opened.get())) << "still fading out";
+    wait(50);  // the fade ends on the first frame tick after its half second
+    EXPECT_FALSE(onRoot(opened.get())) << "removed when the fade-out ends";
+    EXPECT_EQ(vt::VelmiTorvel::creditWindow, nullptr);
+  }
+}
+
+TEST_F(Credits, FadeOutEndsInRemovalAndTheNextRequestOpensAFreshScreen) {
+  launch();
+  requestCredits();
+  wait(600);
+  auto first = vt::VelmiTorvel::creditWindow;
+  ASSERT_NE(first, nullptr);
+  const int children = root_->numChildren();
+  const int64_t closedAt = runtime_->now();
+  tap(part("mcBg"));
+  wait(100);
+  tap(part("pic1"));  // a second close while fading out
+  runtime_->keyDown(rt::Key::Back);  // and a third, by the back key
+  double lastAlpha = first->alpha;
+  while (vt::VelmiTorvel::creditWindow && runtime_->now() - closedAt < 1000) {
+    runtime_->advanceBy(1);
+    if (first->alpha != lastAlpha && vt::VelmiTorvel::creditWindow) {
+      int64_t elapsed = runtime_->now() - closedAt;
+      EXPECT_NEAR(first->alpha, 1 - rt::applyEase(rt::Ease::ElasticIn, elapsed / 500.0), 1e-9)
+          << "the later closes do not restart the fade, at " << elapsed << " ms";
+      lastAlpha = first->alpha;
+    }
+  }
+  EXPECT_LE(runtime_->now() - closedAt, 500 + 1000 / 24 + 1) << "removed when the first fade-out ends";
+  EXPECT_EQ(vt::VelmiTorvel::creditWindow, nullptr);
+  EXPECT_FALSE(onRoot(first.get()));
+  EXPECT_EQ(root_->numChildren(), children - 1) << "removed once";
+
+  requestCredits();
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_NE(screen(), first.get()) << "a screen is never reused";
+  EXPECT_EQ(snapshots_.size(), 2u) << "each opening takes a new snapshot";
+  auto second = vt::VelmiTorvel::creditWindow;
+  wait(1000);
+  EXPECT_EQ(vt::VelmiTorvel::creditWindow, second) << "nothing left of the first screen closes the second";
+  EXPECT_TRUE(onRoot(second.get()));
+  EXPECT_EQ(second->alpha, 1);
+}
+
+TEST_F(Credits, BackKeyOnlyFadesTheScreenOut) {
+  openMainScreen();
+  book()->gotoAndStop(5);
+  root_->manageNP();
+  wait(100);
+  requestCredits();
+  auto opened = vt::VelmiTorvel::creditWindow;
+  ASSERT_NE(opened, nullptr);
+  wait(300);
+  runtime_->keyDown(rt::Key::Back);
+  wait(100);
+  EXPECT_TRUE(onRoot(opened.get())) << "fading out, not gone at once";
+  EXPECT_LT(opened->alpha, 1);
+  runtime_->keyDown(rt::Key::Back);  // while fading out: asks it to close again, nothing else
+  wait(450);
+  EXPECT_EQ(vt::VelmiTorvel::creditWindow, nullptr);
+  EXPECT_FALSE(onRoot(opened.get()));
+  EXPECT_EQ(page(), 5) << "no page turned";
+  EXPECT_EQ(root_->currentLabel(), "main");
+  EXPECT_EQ(svc_.count("dialog"), 0) << "no exit confirmation";
+  EXPECT_EQ(svc_.exits, 0);
+  runtime_->keyDown(rt::Key::Back);
+  EXPECT_EQ(page(), 1) << "with the screen gone, back turns pages again";
+}
+
+TEST_F(Credits, ShareSendsTheTitleTheDescriptionTwiceTheAddressAndTheSnapshot) {
+  openWired();
+  tap(part("btnShareToFriends"));
+  ASSERT_EQ(svc_.shares.size(), 1u);
+  const auto& shared = svc_.shares[0];
+  EXPECT_EQ(shared.subject, "Velmi Torvel भाग 2 - A timepass game on android play store!");
+  const std::string url = vt::Const::strApplicationURL;
+  ASSERT_FALSE(url.empty());
+  EXPECT_EQ(shared.message, vt::Const::strDescription + ", Play 'Velmi Torvel भाग 2' on android at " + url);
+  EXPECT_TRUE(vt::Const::strDescription.ends_with("Get it at " + url));
+  EXPECT_EQ(occurrences(shared.message, url), 2u) << shared.message;
+  EXPECT_EQ(shared.imageWidth, 750);
+  EXPECT_EQ(shared.imageHeight, 1334);
+  EXPECT_EQ(shared.width, 800);
+  EXPECT_EQ(shared.height, 800);
+}
+
+TEST_F(Credits, MailGoesToTheFeedbackAddressWithTheTitleAndAnEmptyBody) {
+  openWired();
+  tap(part("btnSendFeedback"));
+  ASSERT_EQ(svc_.count("mail"), 1);
+  EXPECT_EQ(svc_.calls.back(), "mail " + vt::Const::FEEDBACK_EMAIL + "|Velmi Torvel भाग 2|");
+  EXPECT_FALSE(vt::Const::FEEDBACK_EMAIL.empty());
+  tap(part("btnOurWork"));
+  ASSERT_EQ(svc_.opened.size(), 1u);
+  EXPECT_EQ(svc_.opened[0].url, vt::Const::FB_APPS_URL);
+  EXPECT_EQ(svc_.opened[0].target, "_blank");
+  tap(part("btnRateUs"));
+  EXPECT_EQ(svc_.count("rate launch"), 1);
+}
+
+TEST_F(Credits, MailOutcomesAreAppendedToTheHiddenDebugField) {
+  openWired();
+  auto* debug = screen()->child<rt::TextField>("txtDebug");
+  ASSERT_NE(debug, nullptr);
+  EXPECT_FALSE(debug->visible);
+  struct Case { rt::MailResult result; const char* line; };
+  const Case cases[] = {{rt::MailResult::Sent, "Mail sent!"},
+                        {rt::MailResult::Saved, "Mail saved."},
+                        {rt::MailResult::Cancelled, "Mail canceled."},
+                        {rt::MailResult::Failed, "Failed sending mail."}};
+  std::string expected = debug->text();
+  for (const Case& c : cases) {
+    tap(part("btnSendFeedback"));
+    ASSERT_TRUE(svc_.mailResult) << c.line;
+    auto report = std::move(svc_.mailResult);
+    report(c.result);
+    expected += std::string("\n") + c.line;
+    EXPECT_EQ(debug->text(), expected) << c.line;
+  }
+  EXPECT_FALSE(debug->visible);
+  EXPECT_EQ(svc_.count("log"), 0) << "the outcome is written nowhere else";
+}
+
+TEST_F(Credits, UnsupportedFacilitiesLeaveTheirButtonsInert) {
+  struct Case {
+    const char* what;
+    bool share, generic, mail, rate;
+    int shares, mails, rates;
+  };
+  const Case cases[] = {
+      {"no share facility", false, true, true, true, 0, 0, 1},
+      {"no generic share", true, false, true, true, 0, 1, 1},
+      {"no e-mail", true, true, false, true, 1, 0, 1},
+      {"no rate prompt", true, true, true, false, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    svc_.calls.clear();
+    svc_.shareOk = c.share;
+    svc_.genericShare = c.generic;
+    svc_.mailOk = c.mail;
+    svc_.rateOk = c.rate;
+    openWired();
+    tapButtons();
+    EXPECT_EQ(svc_.count("share"), c.shares);
+    EXPECT_EQ(svc_.count("mail"), c.mails);
+    EXPECT_EQ(svc_.count("rate launch"), c.rates);
+    EXPECT_EQ(svc_.count("open"), 1) << "the makers' page needs no facility";
+    shutDown();
+  }
+}
+
+}  // namespace
