@@ -75,12 +75,14 @@ class DesktopApp {
       if (quit_) break;
       input_.syncTextInput();
       if (windowChanged) updateGeometry();
-      if (windowChanged || drawer_.needsRedraw(placement_)) {
+      // A minimised window has no pixels to draw into; it is drawn when shown again.
+      if (!placement_.empty() && (windowChanged || drawer_.needsRedraw(placement_))) {
         drawer_.draw(runtime.stage(), placement_);
         SDL_RenderPresent(sdlRenderer_);
         if (!firstFrameShown_) {
           firstFrameShown_ = true;
-          SDL_Log("first frame drawn after %lld ms", static_cast<long long>(now()));
+          // SDL's ticks count from SDL_Init, so this includes the pack's loading.
+          SDL_Log("first frame drawn after %llu ms", static_cast<unsigned long long>(SDL_GetTicks64()));
         }
       }
       windowChanged = false;
