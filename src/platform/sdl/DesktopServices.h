@@ -79,9 +79,15 @@ class DesktopServices : public Services {
   /// a box that cannot be shown also answers `no`, so nothing drastic follows.
   void showDialog(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
                   std::function<void(const std::string&)> onAnswer) override;
+  /// Later message boxes (dialogs and the rate prompt) use a dark colour scheme.
   void setDarkTheme() override { dark_ = true; }
+  /// Nothing to register on a desktop: the schedule file is always there.
   void registerNotifications() override {}
+  /// Empties the schedule file (a failed write is logged, memory still empties).
   void cancelAllNotifications() override;
+  /// Adds to the schedule file, due `secondsFromNow` after the wall clock's
+  /// now, replacing a pending notification with the same id. Nothing pops up
+  /// on the desktop; the schedule is what survives a restart.
   void scheduleNotification(int id, int64_t secondsFromNow, const std::string& title, const std::string& message,
                             const std::string& action) override;
 
@@ -103,9 +109,15 @@ class DesktopServices : public Services {
   /// Counts a launch signal and, when the prompt is due, shows a three-button box.
   void rateLaunch() override;
 
+  /// Hands an http, https, mailto or store address to the system's opener
+  /// (SDL_OpenURL); `target` does not matter on a desktop. Anything else is
+  /// refused with a log line. Returns false when refused or when opening failed.
   bool openAddress(const std::string& url, const std::string& target) override;
+  /// Ends the desktop loop at its next turn (exit status 0).
   void exitApp() override;
+  /// Keeps the screen saver off while the app runs (SDL_DisableScreenSaver).
   void keepAwake() override;
+  /// Writes the line to SDL's log.
   void log(const std::string& line) override;
 
   /// The mailto: address composeMail opens.
