@@ -17,9 +17,19 @@ std::string lowered(std::string s) {
 
 }  // namespace
 
-FontCatalog::FontCatalog() { FcInit(); }
+namespace {
+// fontconfig's configuration is process-wide: loaded with the first catalog
+// and freed with the last, so leak checkers see nothing left over.
+int gCatalogs = 0;
+}  // namespace
 
-FontCatalog::~FontCatalog() = default;
+FontCatalog::FontCatalog() {
+  if (gCatalogs++ == 0) FcInit();
+}
+
+FontCatalog::~FontCatalog() {
+  if (--gCatalogs == 0) FcFini();
+}
 
 std::optional<FontCatalog::Face> FontCatalog::find(const std::string& family, bool bold) {
   auto key = std::make_pair(lowered(family), bold);

@@ -8,6 +8,7 @@ namespace rt {
 /// Finds font files by family name through fontconfig. Only a font whose family
 /// is exactly the one asked for is accepted, so a missing family is noticed
 /// instead of being replaced by whatever fontconfig considers close.
+/// Catalogs are made and dropped on the app thread only.
 class FontCatalog {
  public:
   FontCatalog();
