@@ -139,11 +139,12 @@ TEST_F(DesktopInputTest, KeysBecomeTheAppsHardwareKeys) {
 TEST_F(DesktopInputTest, BackspaceAndTypingGoToAFocusedField) {
   auto field = std::make_shared<rt::TextField>();
   field->input = true;
-  field->setText("12");
   runtime.stage().addChild(field);
   runtime.stage().setFocus(field.get());
 
+  field->setText("123");
   send(key(SDLK_BACKSPACE));
+  send(key(SDLK_BACKSPACE, 0, true));  // held down: keeps deleting
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
   std::snprintf(text.text.text, sizeof text.text.text, "%s", "45");

@@ -71,9 +71,10 @@ bool DesktopInput::handle(const SDL_Event& event) {
         release(event.tfinger.x * windowWidth_, event.tfinger.y * windowHeight_);
       return true;
     case SDL_KEYDOWN: {
-      if (event.key.repeat) return true;
       SDL_Keycode sym = event.key.keysym.sym;
+      // A held backspace keeps deleting; a held hardware key acts once.
       if (sym == SDLK_BACKSPACE && runtime_.deleteBackward()) return true;
+      if (event.key.repeat) return true;
       auto key = hardwareKey(sym, event.key.keysym.mod);
       runtime_.keyDown(key.value_or(Key::Other), int(sym));
       return true;
