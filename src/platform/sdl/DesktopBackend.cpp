@@ -149,6 +149,10 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   // A touch should arrive once: as a finger, not also as the mouse SDL makes of it.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The back key is the app's to handle (Android passes it on otherwise).
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  // A book is no game: leave the desktop's compositor running.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SdlSession session;
   if (!session.ok) {
     std::cerr << "cannot start SDL: " << SDL_GetError() << '\n';
@@ -186,14 +190,14 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
     AudioDevice& device;
     ~Detach() { device.attach(nullptr); }
   } detach{speakers};
+  // The loop exists only once the app has launched, but the root's start-up
+  // may already ask to exit; remember that and end before the first frame.
+  // Declared before the services, so their exit handler never outlives these.
+  DesktopApp* app = nullptr;
+  bool exitBeforeLoop = false;
   SdlTextEngine text;
   DesktopServices services(resolved.dataDir, DesktopHooks::sdl(window.get()));
   AppHost host(resolved, services, mixer, &text);
-
-  // The loop exists only once the app has launched, but the root's start-up
-  // may already ask to exit; remember that and end before the first frame.
-  DesktopApp* app = nullptr;
-  bool exitBeforeLoop = false;
   services.setExitHandler([&] {
     if (app)
       app->requestQuit();
