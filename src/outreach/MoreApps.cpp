@@ -28,7 +28,7 @@ constexpr double kIconSize = 120;
 constexpr double kMinLabelWidth = 120;
 constexpr double kLabelPadding = 5;
 constexpr double kSpacing = 10;
-constexpr int32_t kTapTolerance = 100;
+constexpr double kTapTolerance = 100;
 
 void log(const std::string& line) {
   if (auto* s = rt::runtime().services()) s->log(line);
@@ -45,6 +45,8 @@ void mcIcon_607::onLoaded(rt::Event&) {
   auto* pic = child<rt::ImageLoader>("pic");
   if (!pic || !pic->content()) return;
   rt::Bitmap* picture = pic->content();
+  pic->boxWidth = kIconSize;
+  pic->boxHeight = kIconSize;
   picture->boxWidth = kIconSize;
   picture->boxHeight = kIconSize;
   picture->smoothing = true;
@@ -108,11 +110,10 @@ void mcApps_8::xmlLoaded(const std::string& text) {
   if (auto* bg = getChildByName("mcBg")) bg->setWidth(container->x + container->width());
 }
 
-void mcApps_8::entryDown(rt::MouseEvent& event) { _xx = static_cast<int32_t>(std::trunc(event.stageX())); }
+void mcApps_8::entryDown(rt::MouseEvent& event) { _xx = event.stageX(); }
 
 void mcApps_8::entryUp(rt::MouseEvent& event) {
-  int32_t x = static_cast<int32_t>(std::trunc(event.stageX()));
-  if (std::abs(x - _xx) > kTapTolerance) return;
+  if (std::abs(event.stageX() - _xx) > kTapTolerance) return;
   auto* entry = dynamic_cast<AppIcon*>(event.currentTargetObject());
   if (!entry) return;
   if (auto* s = rt::runtime().services()) s->openAddress(entry->app_url, "_blank");
@@ -140,7 +141,9 @@ void mcAppWithMask_6::firstFrame() {
   _scroller1->setStickToEdges(false);
   _scroller1->setStartPosition(25);
   _content1->addEventListener(rt::EventType::kMouseDown, this, &mcAppWithMask_6::onDown);
-  _content1->addEventListener(rt::EventType::kMouseMove, this, &mcAppWithMask_6::onMove);
+  // Moves and the release are taken on the stage: a finger that drifts off the
+  // low strip while dragging still drags it, and lifting it anywhere ends the drag.
+  rt::runtime().stage().addEventListener(rt::EventType::kMouseMove, this, &mcAppWithMask_6::onMove);
   rt::runtime().stage().addEventListener(rt::EventType::kMouseUp, this, &mcAppWithMask_6::onStageUp);
 }
 
