@@ -1,5 +1,7 @@
 #include "outreach/Donations.h"
 
+#include <exception>
+
 #include "app/Const.h"
 #include "platform/Library.h"
 #include "platform/Runtime.h"
@@ -34,15 +36,26 @@ void mcPaypal_541::clickHandler(rt::Event&) {
 }
 
 std::string mcPaypal_541::donationRequest(const std::string& amount) {
-  return Const::DONATE_URL + "?cmd=" + rt::percentEncode("_s-xclick") +
-         "&hosted_button_id=" + rt::percentEncode(Const::DONATE_BUTTON_ID) + "&on0=" + rt::percentEncode("Donate amount") +
+  return DONATE_URL + "?cmd=" + rt::percentEncode("_s-xclick") +
+         "&hosted_button_id=" + rt::percentEncode(DONATE_BUTTON_ID) + "&on0=" + rt::percentEncode("Donate amount") +
          "&os0=" + rt::percentEncode(amount) + "&currency_code=" + rt::percentEncode("USD");
 }
 
+const std::string& mcPaypal_541::DONATE_URL = Const::DONATE_URL;
+const std::string& mcPaypal_541::DONATE_BUTTON_ID = Const::DONATE_BUTTON_ID;
+
 void mcPaypal_541::submitHandler(rt::Event&) {
   rt::Services* s = services();
-  // A refused or failed opening leaves the panel shown.
-  if (s && s->openAddress(donationRequest(strDonate), "_top")) visible = false;
+  if (!s) return;
+  bool opened = false;
+  // A refused or failed opening leaves the panel shown, so the user can try
+  // again; the failure itself is nobody's business but the platform's.
+  try {
+    opened = s->openAddress(donationRequest(strDonate), "_top");
+  } catch (const std::exception&) {
+    opened = false;
+  }
+  if (opened) visible = false;
 }
 
 void mcPaypal_541::closeHandler(rt::Event&) { visible = false; }
