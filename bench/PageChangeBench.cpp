@@ -18,178 +18,22 @@
 // land there, and the worst single step of it is what a reader could notice.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/VelmiTorvel.h"
-#include "book/mcCon_18.h"
-#include "platform/AppHost.h"
-#include "platform/Mixer.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
-#include "platform/headless/HeadlessServices.h"
-#include "platform/sdl/Letterbox.h"
-#include "platform/sdl/Renderer.h"
-#include "platform/sdl/SdlTextEngine.h"
+#include "PagedApp.h"
 
 namespace {
 
+using bench::median;
+using bench::PagedApp;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kMixerRate = 48000;
-constexpr int kSurfaceWidth = 750, kSurfaceHeight = 1334;
-constexpr int64_t kSettleMs = 500;
-// The root wires the navigator 40 ms after the main screen shows and fades the
-// book in over a second; page changes are measured once both are behind.
-constexpr int64_t kMainScreenSettleMs = 1200;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-/// The real app on the headless backend, on its main screen, with a software
-/// renderer of its own to draw frames into.
-class PagedApp {
- public:
-  explicit PagedApp(const fs::path& pack) {
-    data_ = fs::temp_directory_path() / ("vt-pagebench-" + std::to_string(::getpid()));
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-    services_.setDataDirectory(data_);
-    rt::LaunchOptions options;
-    options.contentDir = pack;
-    options.dataDir = data_;
-    host_ = std::make_unique<rt::AppHost>(options, services_, mixer_, &text_);
-    if (!host_->launch()) {
-      problem_ = "the pack " + pack.string() + " cannot be launched (see the message above)";
-      return;
-    }
-    root_ = dynamic_cast<vt::VelmiTorvel*>(host_->root());
-    if (!root_) {
-      problem_ = "the pack's root is not the app's root clip";
-      return;
-    }
-    rt::Runtime& runtime = host_->runtime();
-    runtime.advanceBy(kSettleMs);  // the start screen's own deferred work
-    root_->gotoAndStop("main");    // what the play button does
-    runtime.flushCreated();
-    runtime.advanceBy(kMainScreenSettleMs);
-    book_ = root_->book();
-    if (!book_) {
-      problem_ = "the main screen holds no book (mcCon)";
-      return;
-    }
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kSurfaceWidth, kSurfaceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    sdl_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (!sdl_) {
-      problem_ = std::string("no software renderer: ") + SDL_GetError();
-      return;
-    }
-    renderer_ = std::make_unique<rt::Renderer>(sdl_, text_);
-    placement_ = rt::Letterbox::fit(runtime.stage().stageWidth(), runtime.stage().stageHeight(), kSurfaceWidth,
-                                    kSurfaceHeight);
-    draw();
-  }
-
-  ~PagedApp() {
-    renderer_.reset();
-    if (host_) host_->shutdown();
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (surface_) SDL_FreeSurface(surface_);
-    std::error_code ec;
-    fs::remove_all(data_, ec);
-  }
-
-  bool ok() const { return problem_.empty(); }
-  const std::string& problem() const { return problem_; }
-  int pages() const { return book_ ? book_->totalFrames() : 0; }
-  int page() const { return book_ ? book_->currentFrame() : 0; }
-  /// The page a reader turns from to reach `page`.
-  int neighbourOf(int page) const { return page > 1 ? page - 1 : std::min(2, pages()); }
-
-  /// The logic of a page change, as the navigator runs it: returns milliseconds.
-  double change(int page) {
-    rt::Runtime& runtime = host_->runtime();
-    auto start = Clock::now();
-    book_->gotoAndStop(page);
-    root_->manageNP();
-    runtime.flushCreated();
-    tick();
-    return msSince(start);
-  }
-
-  /// Draws the next frame into the surface: returns milliseconds.
-  double draw() {
-    auto start = Clock::now();
-    renderer_->draw(host_->runtime().stage(), placement_);
-    SDL_RenderFlush(sdl_);
-    return msSince(start);
-  }
-
-  /// Runs the clock on for half a second the way the loop does, step by due
-  /// step; returns the longest step in milliseconds.
-  double settle() {
-    rt::Runtime& runtime = host_->runtime();
-    const int64_t until = runtime.now() + kSettleMs;
-    double longest = 0;
-    while (runtime.now() < until) {
-      auto start = Clock::now();
-      runtime.advanceTo(std::min(until, runtime.nextDueTime()));
-      longest = std::max(longest, msSince(start));
-    }
-    return longest;
-  }
-
-  /// Puts the book on `page` with everything it schedules done and, when
-  /// `drawn`, its frame drawn. Not measured.
-  void standOn(int page, bool drawn) {
-    change(page);
-    settle();
-    if (drawn) draw();
-  }
-
-  rt::Renderer::CacheStats cacheStats() const { return renderer_->cacheStats(); }
-
- private:
-  /// Advances to exactly the next frame tick, running the timers due before it.
-  void tick() {
-    rt::Runtime& runtime = host_->runtime();
-    const uint64_t ticks = runtime.tickCount();
-    while (runtime.tickCount() == ticks) runtime.advanceTo(runtime.nextDueTime());
-  }
-
-  fs::path data_;
-  rt::SdlTextEngine text_;
-  rt::HeadlessServices services_;
-  rt::Mixer mixer_{kMixerRate};
-  std::unique_ptr<rt::AppHost> host_;
-  vt::VelmiTorvel* root_ = nullptr;
-  vt::mcCon_18* book_ = nullptr;
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
-  std::unique_ptr<rt::Renderer> renderer_;
-  rt::Letterbox placement_;
-  std::string problem_;
-};
 
 /// Everything measured on one page.
 struct PageFigures {

@@ -1,0 +1,109 @@
+// Start-up inside one process: reading the content pack, and the whole way
+// from nothing to the first frame drawn (text engine, pack, root with its
+// construction and first-frame scripts, a renderer and its first, cold frame
+// on a 750 x 1334 software surface). The first run in the process also pays
+// for fontconfig and a cold file cache; it is kept as the counter "first_ms".
+// The start-up of a whole desktop process is measured by bench/desktop-idle.sh.
+//
+//   StartupBench [--content DIR] [benchmark flags]     (or VT_BENCH_CONTENT=DIR)
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AppHost.h"
+#include "platform/Library.h"
+#include "platform/Mixer.h"
+#include "platform/Runtime.h"
+#include "platform/Stage.h"
+#include "platform/headless/HeadlessServices.h"
+#include "platform/sdl/Letterbox.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/SdlTextEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path& pack() {
+  static fs::path dir = fs::path(VT_SOURCE_DIR) / "content";
+  return dir;
+}
+
+void BM_LoadPack(benchmark::State& state) {
+  for (auto _ : state) {
+    rt::Library library;
+    library.load(pack());
+    benchmark::DoNotOptimize(library.symbols().size());
+  }
+}
+BENCHMARK(BM_LoadPack)->Unit(benchmark::kMillisecond);
+
+void BM_LaunchToFirstFrame(benchmark::State& state) {
+  const fs::path data = fs::temp_directory_path() / ("vt-startbench-" + std::to_string(::getpid()));
+  double first = -1;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    {
+      rt::SdlTextEngine text;
+      rt::HeadlessServices services;
+      services.setDataDirectory(data);
+      rt::Mixer mixer(48000);
+      rt::LaunchOptions options;
+      options.contentDir = pack();
+      options.dataDir = data;
+      rt::AppHost host(options, services, mixer, &text);
+      if (!host.launch()) {
+        state.SkipWithError("the pack cannot be launched");
+        break;
+      }
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+      {
+        rt::Renderer renderer(sdl, text);
+        const rt::Stage& stage = host.runtime().stage();
+        renderer.draw(stage, rt::Letterbox::fit(stage.stageWidth(), stage.stageHeight(), 750, 1334));
+        SDL_RenderFlush(sdl);
+        if (first < 0) first = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        // Tearing down is not part of starting up.
+        state.PauseTiming();
+      }
+      SDL_DestroyRenderer(sdl);
+      SDL_FreeSurface(surface);
+    }
+    state.ResumeTiming();
+  }
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  state.counters["first_ms"] = first;
+}
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const char* dir = std::getenv("VT_BENCH_CONTENT")) pack() = dir;
+  std::vector<char*> rest = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--content" && i + 1 < argc) pack() = argv[++i];
+    else rest.push_back(argv[i]);
+  }
+  if (!fs::exists(pack() / "library.json")) {
+    std::cerr << "StartupBench: no content pack at " << pack().string() << " (give --content DIR or VT_BENCH_CONTENT)\n";
+    return 2;
+  }
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
