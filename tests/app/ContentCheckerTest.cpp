@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/ContentPackFixture.h"
 #include "platform/TextField.h"
 
