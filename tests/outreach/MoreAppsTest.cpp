@@ -102,14 +102,16 @@ class MoreApps : public OutreachFixture {
     std::ofstream(dir_ / "self_advert/app_list.xml", std::ios::binary) << bytes;
   }
   void writeApps(const std::string& elements) { writeList(kBom + "<root>\n" + elements + "</root>\n"); }
-  /// Launches on the start screen and lets the data file and then the icons load.
-  void start() {
+  /// Launches on the start screen and lets the data file and then the icons
+  /// load. The strip is then shown, whatever the build, so it takes input.
+  void start(bool reveal = true) {
     launch();
     runtime_->setTextEngine(&text_);
     for (int i = 0; i < 3; ++i) {
       rt::Files::waitForLoads();
       runtime_->runPosted();
     }
+    if (reveal) strip()->visible = true;
   }
 
   vt::mcAppWithMask_6* strip() const { return root_->child<vt::mcAppWithMask_6>("mcMoreApps"); }
@@ -361,7 +363,7 @@ TEST_F(MoreApps, IconsFillInAt120AndAFailedOneLeavesTheEntryUsable) {
 
 TEST_F(MoreApps, StripAndHeadingFollowTheStoreBuildWhileEntriesAreBuiltAnyway) {
   writeApps(appElement("one", "https://example.org/one"));
-  start();
+  start(false);
   EXPECT_EQ(strip()->visible, vt::Const::isGooglePlayStore);
   EXPECT_EQ(root_->getChildByName("mcMoreAppsHead")->visible, vt::Const::isGooglePlayStore);
   EXPECT_EQ(entries().size(), 1u);
