@@ -11,7 +11,9 @@ namespace vt {
 /// One entry of the more-apps strip: icon, caption and the address it opens.
 class AppIcon : public rt::Clip {
  public:
+  /// The entry's `type` attribute ("free"); kept, not otherwise used.
   std::string app_type;
+  /// The store address opened by a tap on the entry.
   std::string app_url;
 };
 
