@@ -4,6 +4,10 @@
 
 namespace rt {
 
+Container::~Container() {
+  for (const DisplayObjectPtr& child : children_) child->parent_ = nullptr;
+}
+
 DisplayObject* Container::getChildAt(int index) const {
   if (index < 0 || index >= numChildren()) return nullptr;
   return children_[index].get();

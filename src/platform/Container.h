@@ -10,6 +10,10 @@ namespace rt {
 /// A display object with ordered children; later children are drawn on top.
 class Container : public DisplayObject {
  public:
+  /// Children that outlive their container (held by a handler that is still
+  /// running) are left without a parent rather than pointing at freed memory.
+  ~Container() override;
+
   /// Whether children can be pointer targets; when false the container itself is the target.
   bool mouseChildren = true;
 

@@ -120,6 +120,18 @@ TEST_F(InputTest, NoTapWhenTheReleaseHandlerTookTheTargetOffTheStage) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "mouseUp@stage"), 1) << "the release itself still bubbled";
 }
 
+TEST_F(InputTest, ReleaseHandlerThatFreesTheTargetsParentsIsSafe) {
+  // A chapter button's release turns the page: the page's containers go while
+  // the button itself is still held by the running dispatch.
+  left->addEventListener(EventType::kMouseUp, ListenerKey::tagged(this, 2), [this](Event&) {
+    stage().removeChild(panel.get());
+    panel.reset();
+  });
+  tapAt(50, 50);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "tap@left"), 0);
+  EXPECT_EQ(left->parent(), nullptr);
+}
+
 TEST_F(InputTest, HiddenObjectsTakeNoInputAndMovesArriveUnpressed) {
   left->visible = false;
   tapAt(50, 50);
