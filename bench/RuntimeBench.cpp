@@ -10,30 +10,13 @@
 #include "platform/Library.h"
 #include "platform/Runtime.h"
 #include "platform/Stage.h"
+#include "support/Symbols.h"
 
 namespace {
 
-rt::Placement place(std::string name, std::string symbol, int first, int last, double x = 0, double y = 0) {
-  rt::Placement p;
-  p.name = std::move(name);
-  p.symbol = std::move(symbol);
-  p.firstFrame = first;
-  p.lastFrame = last;
-  p.transform.x = x;
-  p.transform.y = y;
-  return p;
-}
+using fixtures::place;
 
-void addBox(rt::Library& library) {
-  rt::SymbolDef box;
-  box.name = "box";
-  box.kind = rt::SymbolDef::Kind::Shape;
-  rt::ShapeItem item;
-  item.bounds = {0, 0, 10, 10};
-  item.fill = rt::Color{0x123456, 1};
-  box.shapeItems.push_back(item);
-  library.addSymbol(box);
-}
+void addBox(rt::Library& library) { library.addSymbol(fixtures::shapeSymbol("box", 10, 10, 0x123456)); }
 
 // 50 playing clips of 12 frames, each holding 38 shapes that stand on every frame
 // and one that changes every frame, under a one-frame root: about 2,000 objects.

@@ -13,50 +13,20 @@
 #include "platform/Library.h"
 #include "platform/Runtime.h"
 #include "platform/Stage.h"
+#include "support/Symbols.h"
 
 namespace core_fixture {
 
-inline rt::Placement place(std::string name, std::string symbol, int first = 1, int last = 1, double x = 0,
-                           double y = 0) {
-  rt::Placement p;
-  p.name = std::move(name);
-  p.symbol = std::move(symbol);
-  p.firstFrame = first;
-  p.lastFrame = last;
-  p.transform.x = x;
-  p.transform.y = y;
-  return p;
-}
+using fixtures::place;
 
-inline rt::SymbolDef box(std::string name, double w, double h) {
-  rt::SymbolDef d;
-  d.name = std::move(name);
-  d.kind = rt::SymbolDef::Kind::Shape;
-  rt::ShapeItem item;
-  item.bounds = {0, 0, w, h};
-  item.fill = rt::Color{0x336699, 1.0};
-  d.shapeItems.push_back(item);
-  return d;
-}
+inline rt::SymbolDef box(std::string name, double w, double h) { return fixtures::shapeSymbol(std::move(name), w, h); }
 
 inline rt::SymbolDef clip(std::string name, int frames, std::vector<rt::Placement> children = {},
                           std::vector<std::pair<std::string, int>> labels = {}) {
-  rt::SymbolDef d;
-  d.name = std::move(name);
-  d.kind = rt::SymbolDef::Kind::Clip;
-  d.frames = frames;
-  d.placements = std::move(children);
-  d.labels = std::move(labels);
-  return d;
+  return fixtures::clipSymbol(std::move(name), frames, std::move(children), std::move(labels));
 }
 
-inline rt::SymbolDef button(std::string name, std::string up) {
-  rt::SymbolDef d;
-  d.name = std::move(name);
-  d.kind = rt::SymbolDef::Kind::Button;
-  d.upState = std::move(up);
-  return d;
-}
+inline rt::SymbolDef button(std::string name, std::string up) { return fixtures::buttonSymbol(std::move(name), std::move(up)); }
 
 inline std::shared_ptr<rt::Shape> shape(double x, double y, double w, double h) {
   auto s = std::make_shared<rt::Shape>();
