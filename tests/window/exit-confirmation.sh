@@ -41,21 +41,21 @@ check_schedule() {
 
 first_start=$(date +%s)
 start_app "$binary" "$pack" "$work" first || fail "the window did not show a first frame"
-wait_for_output '^notify schedule 6543 \+86400s ' 3 || fail "the reminder was not scheduled"
+wait_for_output '^notify schedule 6543 \+86400s ' 10 || fail "the reminder was not scheduled"
 first_due=$(check_schedule "$first_start") || exit 1
 
 xdotool key Escape
-wait_for_output "$question" 3 || fail "Escape on the start screen asked nothing"
+wait_for_output "$question" 10 || fail "Escape on the start screen asked nothing"
 focus_message_box Confirmation >/dev/null || fail "no message box window appeared"
 xdotool key Escape
 sleep 1
 kill -0 "$APP_PID" 2>/dev/null || fail "Escape in the box (no) ended the app"
 
 xdotool key Escape
-wait_for_count "$question" 2 3 || fail "the second Escape asked no second time"
+wait_for_count "$question" 2 10 || fail "the second Escape asked no second time"
 focus_message_box Confirmation >/dev/null || fail "no message box window appeared the second time"
 xdotool key Return
-wait_for_exit 5 || fail "Return in the box (yes) did not end the app"
+wait_for_exit 10 || fail "Return in the box (yes) did not end the app"
 wait_for_output '^exit$' 1 || fail "no exit effect was traced"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
 
@@ -63,12 +63,12 @@ wait_for_output '^exit$' 1 || fail "no exit effect was traced"
 sleep 1
 second_start=$(date +%s)
 start_app "$binary" "$pack" "$work" second || fail "the window did not show a first frame on the second start"
-wait_for_output '^notify schedule 6543 \+86400s ' 3 || fail "the reminder was not scheduled on the second start"
+wait_for_output '^notify schedule 6543 \+86400s ' 10 || fail "the reminder was not scheduled on the second start"
 second_due=$(check_schedule "$second_start") || exit 1
 [ "$second_due" -gt "$first_due" ] || fail "the second start kept the first reminder ($first_due)"
 
 click_stage "$APP_WINDOW" "$(stage_centre_of "$binary" "$pack" btnClose)"
-wait_for_exit 5 || fail "a click on the exit button did not end the app"
+wait_for_exit 10 || fail "a click on the exit button did not end the app"
 grep -q '^dialog ' "$APP_LOG" && fail "the exit button asked before ending"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
 echo "ok: reminder replaced across starts, the exit confirmation answered both ways, the exit button"

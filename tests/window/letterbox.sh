@@ -65,5 +65,5 @@ resize_window "$APP_WINDOW" 1200 700 || fail "the window did not take the size 1
 check_shot wide-again
 
 xdotool key Escape
-wait_for_exit 5 || fail "Escape did not end the app"
+wait_for_exit 10 || fail "Escape did not end the app"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"

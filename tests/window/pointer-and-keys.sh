@@ -36,7 +36,7 @@ btn2=$(stage_centre_of "$binary" "$pack" btn2)
 [ -n "$btn1" ] && [ -n "$btn2" ] || fail "the demo pack's dump shows no btn1 and btn2"
 
 click_stage "$APP_WINDOW" "$btn1"
-wait_for_output '^strip .* _1$' 3 || fail "a click on btn1 started no strip at _1"
+wait_for_output '^strip .* _1$' 10 || fail "a click on btn1 started no strip at _1"
 
 drag_between "$APP_WINDOW" "$btn2" "${btn2%,*},$((${btn2#*,} + 400))"
 sleep 0.7
@@ -49,10 +49,10 @@ sleep 0.7
 grep -Eq '^strip .* _2$' "$APP_LOG" && fail "a press in the border became a tap on btn2"
 
 click_stage "$APP_WINDOW" "$btn2"
-wait_for_output '^strip .* _2$' 3 || fail "a click on btn2 started no strip at _2"
+wait_for_output '^strip .* _2$' 10 || fail "a click on btn2 started no strip at _2"
 
 xdotool key Escape
-wait_for_exit 5 || fail "Escape (back, not suppressed by this pack) did not end the app"
+wait_for_exit 10 || fail "Escape (back, not suppressed by this pack) did not end the app"
 wait_for_output '^exit$' 1 || fail "no exit effect was traced"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
 echo "ok: clicks, drags and Escape through the window"

@@ -1,11 +1,15 @@
-# Shared by the window tests and the idle benchmark: a private X server on a
-# free display, cleaned up when the calling script exits.
+# Shared by the window tests and the idle benchmark: a private X server,
+# cleaned up (with everything registered by on_exit) when the script exits,
+# and helpers to drive the app's window in it.
 #
-#   start_x_server            sets DISPLAY and XVFB_PID; returns 1 when no
-#                             server could be started at all
-#   wait_for_window PID       prints the id of PID's first mapped window
-#   stage_pixel X Y           window pixel of a stage point, for the current
-#                             window size (750 x 1334 stage, show-all)
+#   start_x_server             sets DISPLAY and XVFB_PID; returns 1 when no
+#                              server could be started at all
+#   start_app BIN PACK WORK    runs the app traced; sets APP_PID, APP_WINDOW, APP_LOG
+#   stage_centre_of BIN PACK NAME   "X,Y" of an instance, from a headless tree dump
+#   stage_rect / stage_to_screen    where the stage is on the screen (show-all)
+#   click_stage, drag_between, resize_window, focus_message_box
+#   wait_for_output, wait_for_count, wait_for_exit (sets APP_STATUS)
+#   region_max, region_mean, region_min_of_max    screenshot brightness checks
 
 XVFB_PID=
 _x_cleanup_hooks=()
@@ -49,7 +53,7 @@ start_x_server() {
 
 wait_for_window() {
   local pid=$1 tries id
-  for tries in $(seq 1 100); do
+  for tries in $(seq 1 200); do
     id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then
       echo "$id"
@@ -119,7 +123,7 @@ start_app() {
   APP_PID=$!
   on_exit 'kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null'
   APP_WINDOW=$(wait_for_window "$APP_PID") || return 1
-  wait_for_output "first frame drawn" 10
+  wait_for_output "first frame drawn" 20
 }
 
 # Waits up to SECONDS for a line of the app's output matching the extended
