@@ -64,6 +64,8 @@ check_shot tall
 resize_window "$APP_WINDOW" 1200 700 || fail "the window did not take the size 1200 x 700"
 check_shot wide-again
 
-xdotool key Escape
-wait_for_exit 10 || fail "Escape did not end the app"
-[ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
+# A quit request from outside (SDL turns SIGTERM into a quit, as it does a
+# closed window) ends the loop normally.
+kill -TERM "$APP_PID"
+wait_for_exit 10 || fail "a quit request did not end the app"
+[ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS after a quit request, expected 0"
