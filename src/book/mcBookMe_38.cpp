@@ -39,8 +39,9 @@ mcBookMe_38::mcBookMe_38() {
 mcBookMe_38::~mcBookMe_38() {
   if (!rt::Runtime::exists()) return;
   rt::runtime().stage().removeListenersOf(this);
-  // The book outlives this clip only when the clip leaves the book's pages.
-  if (parentRef && parentRef == parent()) parentRef->removeListenersOf(this);
+  // The book outlives this clip when the clip leaves the book's pages (a page
+  // without the bookmark clip); by then this clip has no parent any more.
+  if (auto book = listenedBook_.lock()) book->removeListenersOf(this);
 }
 
 void mcBookMe_38::onConstructed() {
@@ -128,6 +129,7 @@ void mcBookMe_38::setUpArray() {
   VelmiTorvel::arrBookMe = reconcile(stored ? &*stored : nullptr, count, changed);
   if (changed) saveToDisk();
   parentRef->addEventListener(rt::EventType::kEnterFrame, this, &mcBookMe_38::enterFrameHnadler);
+  listenedBook_ = parentRef->weak_from_this();
 }
 
 void mcBookMe_38::saveToDisk() {

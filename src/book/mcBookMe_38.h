@@ -58,6 +58,9 @@ class mcBookMe_38 : public rt::Clip {
   std::string markState() const;
   rt::Clip* mark() const;
   rt::Container* window() const;
+  /// The book the page-change listener was added to; it is removed from there
+  /// when this clip goes, which is after the book has already let go of it.
+  std::weak_ptr<rt::DisplayObject> listenedBook_;
   rt::Container* rows() const;
   void onListDown(rt::MouseEvent& event);
   void onListMove(rt::MouseEvent& event);
