@@ -1,0 +1,117 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PackJson.h"
+#include "Speech.h"
+#include "Tables.h"
+#include "audio/StripCatalogue.h"
+#include "platform/TextField.h"
+
+namespace rt {
+class SdlTextEngine;
+}
+
+namespace vt::gen {
+
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+/// A text that a standalone sound asset says.
+struct AssetText {
+  Voice voice = Voice::Hindi;
+  std::string said;
+  int repeat = 1;
+  std::string fromStrip;  ///< said = the Arabic of this strip's numbered segments, in order
+  std::string where;
+};
+
+/// When a strip's segments begin and end on its timeline.
+struct StripPlan {
+  const StripClass* cls = nullptr;
+  const StripRow* row = nullptr;      ///< the rows (for an indicator: its sound twin's)
+  std::vector<int> ends;              ///< f1 < ... < fn
+  int frames = 0;                     ///< the clip's frame count (its last end frame)
+  int firstFrame(int k) const { return k == 1 ? 2 : ends[k - 2] + 1; }  ///< segment k from 1
+};
+
+/// An own indicator of a layout: which strip class it is and where the
+/// buttons it highlights stand, by segment label, in the layout's space.
+struct IndicatorUse {
+  std::string cls;
+  std::string where;
+  std::map<std::string, Box> buttons;
+};
+
+/// Builds the whole sample pack in memory from the tables, then writes the
+/// files that changed. One run of build() + write() is the generator.
+class Generator {
+ public:
+  Generator(Tables tables, std::filesystem::path out);
+  ~Generator();
+
+  /// Builds symbols, recordings, pictures and the data file. Throws
+  /// std::runtime_error naming the table and field at the first mistake.
+  void build();
+  /// Writes what build() made into the output folder; files whose bytes did
+  /// not change are left alone, and stale generated files are removed.
+  /// Returns how many files were written.
+  int write();
+
+  // --- used by the page and screen builders ---
+  rt::SdlTextEngine& textEngine() { return *text_; }
+  /// Width and height of a text in a style, in stage units.
+  Box measure(const TextSpec& spec, double wrapWidth = 0);
+  void addSymbol(const std::string& name, Json def, const std::string& where);
+  bool hasSymbol(const std::string& name) const { return symbols_.contains(name); }
+  /// Adds a picture file to the pack (images/NAME.png) and returns its pack path.
+  std::string addImage(const std::string& name, const std::vector<uint8_t>& png);
+  void addFile(const std::string& packPath, std::vector<uint8_t> bytes);
+  /// Records what a standalone asset says; a second, different text is an error.
+  void requireAsset(const std::string& name, const AssetText& text);
+  const Tables& tables() const { return tables_; }
+  const StripRow& stripRow(const std::string& cls, const std::string& where) const;
+  void useIndicator(const std::string& instanceOwner, IndicatorUse use);
+  /// The class name of the heading highlight clip and its last frame, where it stops.
+  static constexpr const char* kHeadHighlightClass = "HeadHighlight";
+  static constexpr int kHeadHighlightFrames = 72;
+
+ private:
+  void buildPictures();
+  void buildStrips();
+  void buildSounds();
+  void buildScreens();
+  void buildBook();
+  void contentsPage(const PageRow& row, std::vector<Json>& pageArt);
+  void donationPage(const PageRow& row, std::vector<Json>& pageArt);
+  /// Adds the bookmark clip's symbols and returns the clip's class name.
+  std::string bookmarkClip();
+  std::vector<int16_t> speakAll(Voice voice, const std::string& text, int repeat, const std::string& where);
+  std::vector<int16_t> assetSamples(const std::string& name);
+  std::string stripArabic(const std::string& cls) const;
+  void planStrip(const StripClass& cls);
+  Json stripSymbol(const StripClass& cls);
+  Json indicatorSymbol(const StripClass& cls);
+
+  Tables tables_;
+  std::filesystem::path out_;
+  std::unique_ptr<rt::SdlTextEngine> text_;
+  std::unique_ptr<Speech> speech_;
+  std::map<std::string, std::vector<int16_t>> speechCache_;
+  std::map<std::string, AssetText> assets_;
+  std::map<std::string, std::vector<int16_t>> assetSamples_;
+  std::map<std::string, StripPlan> plans_;
+  std::map<std::string, IndicatorUse> indicators_;  ///< by strip class
+  Json symbols_ = Json::object();
+  Json sounds_ = Json::object();
+  std::map<std::string, std::vector<uint8_t>> files_;  ///< pack path -> bytes
+  std::string libraryText_;
+};
+
+}  // namespace vt::gen

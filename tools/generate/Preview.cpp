@@ -1,0 +1,53 @@
+#include "Preview.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/Clip.h"
+#include "platform/Files.h"
+#include "platform/Library.h"
+#include "platform/Runtime.h"
+#include "platform/Stage.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/SdlTextEngine.h"
+
+namespace vt::gen {
+
+int writePreview(const std::filesystem::path& pack, const std::filesystem::path& outDir) {
+  rt::Library library;
+  library.load(pack);
+  // Pictures resolve against the application folder, which here is the pack.
+  rt::Files::setAppDirectory(pack);
+  rt::Runtime runtime;
+  rt::SdlTextEngine text;
+  runtime.setTextEngine(&text);
+  runtime.setLibrary(&library);
+  rt::Renderer renderer(text);
+  std::filesystem::create_directories(outDir);
+
+  auto root = library.create<rt::Clip>(library.rootSymbol());
+  if (!root) throw std::runtime_error("the pack's root symbol cannot be built");
+  runtime.stage().addChild(root);
+  runtime.flushCreated();
+  root->gotoAndStop(1);
+  int written = 0;
+  auto shot = [&](const std::string& name) {
+    rt::Image image = renderer.snapshot(*root, 750, 1334);
+    if (rt::Renderer::savePng(image, (outDir / name).string())) ++written;
+  };
+  shot("start.png");
+  root->gotoAndStop("main");
+  runtime.flushCreated();
+  auto* book = root->child<rt::Clip>("mcCon");
+  if (!book) throw std::runtime_error("the main screen has no book \"mcCon\"");
+  for (int page = 1; page <= book->totalFrames(); ++page) {
+    book->gotoAndStop(page);
+    runtime.flushCreated();
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%02d.png", page);
+    shot(name);
+  }
+  return written;
+}
+
+}  // namespace vt::gen

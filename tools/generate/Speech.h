@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vt::gen {
+
+/// Which voice reads a text: Arabic for the letters, words and texts of the
+/// lessons, Hindi for headings, explanations and questions.
+enum class Voice { Arabic, Hindi };
+
+/// Placeholder recordings spoken by espeak-ng, mono 16-bit at its own rate
+/// (22050 Hz). Synthesis is synchronous and deterministic: the same text and
+/// settings always give the same samples, so the pack regenerates identically.
+class Speech {
+ public:
+  /// Starts espeak-ng. Throws std::runtime_error when it cannot start.
+  Speech();
+  ~Speech();
+  Speech(const Speech&) = delete;
+  Speech& operator=(const Speech&) = delete;
+
+  /// Samples per second of everything say() returns.
+  int sampleRate() const { return rate_; }
+
+  /// Speaks `text` (UTF-8) with `voice` at `wordsPerMinute`, with leading and
+  /// trailing silence trimmed to a few milliseconds. Throws std::runtime_error
+  /// when espeak refuses the voice or the text.
+  std::vector<int16_t> say(Voice voice, const std::string& text, int wordsPerMinute);
+
+  /// The usual speaking rate of a voice: slow enough to read along.
+  static int defaultRate(Voice voice) { return voice == Voice::Arabic ? 125 : 150; }
+
+ private:
+  int rate_ = 22050;
+  Voice current_ = Voice::Hindi;
+  bool voiceSet_ = false;
+};
+
+}  // namespace vt::gen

@@ -1,0 +1,42 @@
+#pragma once
+// The pack's look in one place: stage geometry, colours and type sizes, so
+// every page, screen and panel shares the same spacing and palette.
+#include <string>
+
+namespace vt::gen::theme {
+
+inline constexpr double kStageW = 750, kStageH = 1334;
+inline constexpr double kHeaderH = 112;       ///< the title band of every book page
+inline constexpr double kNavTop = 1196;       ///< the main screen's navigation bar
+inline constexpr double kMarginX = 30;
+inline constexpr double kContentW = kStageW - 2 * kMarginX;
+inline constexpr double kContentTop = kHeaderH + 18;
+inline constexpr double kContentBottom = kNavTop - 14;
+inline constexpr double kGap = 16;
+
+inline const std::string kArabicFont = "Amiri";
+inline const std::string kHindiFont = "Noto Sans Devanagari";
+inline const std::string kLatinFont = "Noto Sans";
+
+inline const std::string kPaper = "#fbf6ea";
+inline const std::string kPaperEdge = "#e8dcc0";
+inline const std::string kHeader = "#1f6f5c";
+inline const std::string kHeaderDark = "#17574a";
+inline const std::string kInk = "#1b2b3a";
+inline const std::string kInkSoft = "#3d4a5c";
+inline const std::string kWhite = "#ffffff";
+
+inline const std::string kWordFace = "#ffffff", kWordDown = "#d8f0e4", kWordEdge = "#2e8b6f";
+inline const std::string kHindiFace = "#e9f2fb", kHindiDown = "#cfe2f5", kHindiEdge = "#3c6e9f";
+inline const std::string kHeadFace = "#e76f51", kHeadDown = "#c65a3f";
+inline const std::string kPillFace = "#2a9d8f", kPillDown = "#1f7a6f";
+inline const std::string kAnswerFace = "#fff1e0", kAnswerDown = "#fbd9b0", kAnswerEdge = "#e09f3e";
+inline const std::string kHighlight = "#ffd166";
+inline const std::string kCard = "#ffffff", kCardEdge = "#e2d6bb";
+
+inline constexpr double kArabicSize = 46;
+inline constexpr double kArabicLineSize = 40;
+inline constexpr double kHindiSize = 26;
+inline constexpr double kHeadingSize = 32;
+
+}  // namespace vt::gen::theme

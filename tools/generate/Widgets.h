@@ -1,0 +1,44 @@
+#pragma once
+// The pack's recurring pieces of art: button faces in the few looks the book
+// uses, cards, and icon buttons. Each returns a symbol (inline JSON) that a
+// placement can carry.
+#include <string>
+
+#include "Generator.h"
+#include "PackJson.h"
+
+namespace vt::gen {
+
+/// Colours of a button: face when up and when pressed, and its edge.
+struct Look {
+  std::string face, down, edge;
+  double radius = 20;
+  double edgeWidth = 3;
+};
+
+Look wordLook();
+Look hindiLook();
+Look headingLook();
+Look pillLook();
+Look answerLook();
+
+/// A button `w` x `h` whose face carries `label` centred (the label's box is
+/// measured by `gen`). `iconFile`, when given, is drawn at the left end.
+Json faceButton(Generator& gen, const Look& look, TextSpec label, double w, double h,
+                const std::string& iconFile = "", double iconSize = 0);
+
+/// The face art alone (a clip), for clips that take taps like buttons.
+Json faceArt(Generator& gen, const Look& look, TextSpec label, double w, double h, bool pressed,
+             const std::string& iconFile = "", double iconSize = 0);
+
+/// A round icon button: a disc with a picture in the middle.
+Json iconButton(const std::string& iconFile, double size, const std::string& disc, const std::string& discDown);
+
+/// A white card with a soft edge and shadow.
+Json card(double w, double h, double radius = 24);
+
+/// Text styles used across the pack.
+TextSpec arabicText(const std::string& s, double size);
+TextSpec hindiText(const std::string& s, double size, const std::string& colour);
+
+}  // namespace vt::gen

@@ -1,0 +1,69 @@
+// vt-generate: writes the sample content pack from the tables in tools/pack.
+//
+//   vt-generate --out content            build the pack (only changed files are rewritten)
+//   vt-generate --preview DIR [--pack P]  snapshot the start screen and every page of pack P
+#include <SDL.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "Generator.h"
+#include "Preview.h"
+#include "Tables.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: vt-generate --out DIR [--tables DIR]\n"
+    "       vt-generate --preview DIR [--pack DIR]\n"
+    "  --out DIR      write the content pack into DIR (e.g. content)\n"
+    "  --tables DIR   the tables to read (default: tools/pack of the source tree)\n"
+    "  --preview DIR  save a PNG of the start screen and of each book page into DIR\n"
+    "  --pack DIR     the pack to preview (default: content of the source tree)\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  fs::path out, preview, tables = fs::path(VT_SOURCE_DIR) / "tools" / "pack", pack = fs::path(VT_SOURCE_DIR) / "content";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](fs::path& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    bool ok = true;
+    if (arg == "--out") ok = value(out);
+    else if (arg == "--tables") ok = value(tables);
+    else if (arg == "--preview") ok = value(preview);
+    else if (arg == "--pack") ok = value(pack);
+    else ok = false;
+    if (!ok) {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+  if (out.empty() && preview.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  try {
+    if (!out.empty()) {
+      vt::gen::Generator generator(vt::gen::loadTables(tables), out);
+      generator.build();
+      int written = generator.write();
+      std::cout << out.string() << ": " << written << " file(s) written\n";
+    }
+    if (!preview.empty()) {
+      int shots = vt::gen::writePreview(pack, preview);
+      std::cout << preview.string() << ": " << shots << " picture(s)\n";
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "vt-generate: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
