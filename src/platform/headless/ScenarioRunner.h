@@ -14,7 +14,7 @@ namespace rt {
 
 class DisplayObject;
 class TextEngine;
-class SnapshotMaker;
+class SnapshotMaker;  // draws shots with the renderer; defined with the runner
 
 /// How a scenario run is set up.
 struct ScenarioConfig {
@@ -40,7 +40,16 @@ struct ScenarioConfig {
 ///
 /// Pointer commands happen at one instant: `tap` is a press and a release at
 /// the centre of the object's bounds on the stage, `drag` a press, STEPS
-/// moves and a release with no time between them.
+/// moves and a release with no time between them. A path that names a hidden
+/// object (or one inside a hidden object) or one without area fails the line;
+/// when something else lies over the centre the press still happens, with a
+/// note on the error stream saying what covers it.
+///
+/// `expect visible` holds for yes when the object and every object above it
+/// are visible; `type` needs a focused text field; `answer` needs the open
+/// dialog to carry the label; `launch` while the app runs fails (`relaunch`
+/// starts it again, as after a restart: storage and the notification schedule
+/// are read back from the data folder).
 class ScenarioRunner {
  public:
   /// Exit statuses of a run.
