@@ -289,4 +289,24 @@ expect silent
   EXPECT_NE(err.str().find("found:    playing: mcCon/mcSound1"), std::string::npos) << err.str();
 }
 
+// The switches reach the app: on a device without native services the shipped
+// pack starts without a reminder, and back on the start screen asks nothing.
+TEST_F(ScenarioRunnerTest, TheAppLeavesSwitchedOffFacilitiesAlone) {
+  fs::path pack = fs::path(VT_SOURCE_DIR) / "content";
+  if (!fs::exists(pack / "library.json")) GTEST_SKIP() << "no sample pack in " << pack;
+  const char* scenario = "launch\nwait 250\nkey back\nexpect effect \"notify\"\nexpect effect \"dialog\"\n";
+  EXPECT_EQ(run(scenario, pack), rt::ScenarioRunner::kHeld) << err.str();
+
+  auto c = config(pack);
+  c.features.native = false;
+  runner = std::make_unique<rt::ScenarioRunner>(c);
+  err.str("");
+  EXPECT_EQ(runner->runText("launch\nwait 250\nkey back\nwait 50\n", "t.scn"), rt::ScenarioRunner::kHeld) << err.str();
+  for (const std::string& effect : runner->effects()) {
+    EXPECT_NE(effect.rfind("notify", 0), 0u) << effect;
+    EXPECT_NE(effect.rfind("dialog", 0), 0u) << effect;
+  }
+  EXPECT_EQ(runner->services().openDialog(), nullptr);
+}
+
 }  // namespace
