@@ -152,6 +152,30 @@ int Generator::write() {
   return written;
 }
 
+std::vector<std::string> Generator::differences() const {
+  std::vector<std::string> out;
+  auto same = [&](const fs::path& file, const std::string& bytes) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return old == bytes;
+  };
+  if (!same(out_ / "library.json", libraryText_)) out.push_back("library.json");
+  std::set<fs::path> keep;
+  for (const auto& [path, bytes] : files_) {
+    keep.insert(fs::weakly_canonical(out_ / path));
+    if (!same(out_ / path, std::string(bytes.begin(), bytes.end()))) out.push_back(path);
+  }
+  for (const char* folder : {"sounds", "images", "self_advert/logo"}) {
+    fs::path dir = out_ / folder;
+    if (!fs::exists(dir)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      if (entry.is_regular_file() && !keep.count(fs::weakly_canonical(entry.path())))
+        out.push_back(fs::relative(entry.path(), out_).string() + " (no table makes it)");
+  }
+  return out;
+}
+
 // --- speech ------------------------------------------------------------------
 
 std::vector<int16_t> Generator::speakAll(Voice voice, const std::string& text, int repeat, const std::string& where) {

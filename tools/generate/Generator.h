@@ -63,6 +63,9 @@ class Generator {
   /// not change are left alone, and stale generated files are removed.
   /// Returns how many files were written.
   int write();
+  /// Compares what build() made with the output folder without writing:
+  /// returns the pack paths that differ, are missing, or are stale leftovers.
+  std::vector<std::string> differences() const;
 
   // --- used by the page and screen builders ---
   rt::SdlTextEngine& textEngine() { return *text_; }

@@ -428,7 +428,8 @@ class Flow {
 
 Json headHighlightSymbol() {
   // Idle on frame 1; from frame 2 a soft glow pulses around the heading while
-  // its recording plays, and the clip stops on its last frame.
+  // its recording plays, and the clip stops on its last frame. The stops are
+  // the code's: both frames are listed as script frames.
   std::vector<Json> children;
   const int n = Generator::kHeadHighlightFrames;
   for (int f = 2; f <= n; f += 12) {
@@ -439,7 +440,8 @@ Json headHighlightSymbol() {
     children.push_back(place("", shape({rectItem(0, 0, kContentW + 20, 116, kHighlight + (bright ? "ff" : "b3"), 30)}), at));
   }
   Json j = clip(children, n);
-  j["scriptFrames"] = Json::array({n});
+  // Both ends carry a stop: the idle frame 1, and the last frame where the glow ends.
+  j["scriptFrames"] = Json::array({1, n});
   return j;
 }
 

@@ -273,8 +273,10 @@ void Generator::buildScreens() {
   auto navButton = [&](const std::string& icon) { return iconButton("images/" + icon + ".png", d, kWhite, "#d8f0e4"); };
   root.push_back(place("btnBack", navButton("home"), main(24, ny)));
   root.push_back(place("btnPrev", navButton("prev"), main(134, ny)));
-  Json pageBox = clip({place("", shape({rectItem(0, 3, 150, d, "#00000030", 20), rectItem(0, 0, 150, d, "#fffdf8", 20, kHighlight, 4)}))});
-  root.push_back(place("btnPage", button(pageBox, pageBox), main(245, ny)));
+  // The page number lies on the box and the button over both, clear: a text
+  // field takes no taps of its own, so a tap on the number must find the button.
+  root.push_back(place("", shape({rectItem(0, 3, 150, d, "#00000030", 20), rectItem(0, 0, 150, d, "#fffdf8", 20, kHighlight, 4)}),
+                       main(245, ny)));
   TextSpec pageNo = hindiText("01", 44, kInk);
   pageNo.font = kLatinFont;
   pageNo.bold = true;
@@ -282,6 +284,9 @@ void Generator::buildScreens() {
   pageNo.width = 150;
   pageNo.height = sizeOf(*this, pageNo).h;
   root.push_back(place("txtPage", text(pageNo), main(245, ny + (d - pageNo.height) / 2)));
+  Json clear = clip({place("", shape({rectItem(0, 0, 150, d, "#ffffff00", 20)}))});
+  Json pressed = clip({place("", shape({rectItem(0, 0, 150, d, "#1f6f5c22", 20)}))});
+  root.push_back(place("btnPage", button(clear, pressed), main(245, ny)));
   root.push_back(place("btnNext", navButton("next"), main(410, ny)));
   Json pauseArt = clip({place("", shape({ellipseItem(0, 3, d, d, "#00000030"), ellipseItem(0, 0, d, d, kWhite)})),
                         place("", bitmap("images/pause.png", d * 0.6, d * 0.6), {d * 0.2, d * 0.2})});
@@ -321,7 +326,8 @@ void Generator::buildScreens() {
   hint.align = "center";
   hint.width = dw;
   hint.height = sizeOf(*this, hint).h;
-  Json dialog = clip({place("mcPopBg", shape({rectItem(0, 0, kStageW, kStageH, "#1b2b3aa6")})),
+  // The shade stops at the navigation bar, so the page button still closes the dialog.
+  Json dialog = clip({place("mcPopBg", shape({rectItem(0, 0, kStageW, kNavTop, "#1b2b3aa6")})),
                       place("", card(dw, dh), {dx, dy}),
                       place("", text(dt), {dx, dy + 30}),
                       place("", shape({rectItem(0, 0, 190, 84, "#f1f4f2", 16, kWordEdge, 3)}), {dx + 90, dy + 110}),

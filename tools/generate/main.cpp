@@ -16,8 +16,10 @@ namespace {
 
 const char* kUsage =
     "usage: vt-generate --out DIR [--tables DIR]\n"
+    "       vt-generate --verify DIR [--tables DIR]\n"
     "       vt-generate --preview DIR [--pack DIR]\n"
     "  --out DIR      write the content pack into DIR (e.g. content)\n"
+    "  --verify DIR   check that DIR holds exactly what the tables make (exit 1 if not)\n"
     "  --tables DIR   the tables to read (default: tools/pack of the source tree)\n"
     "  --preview DIR  save a PNG of the start screen and of each book page into DIR\n"
     "  --pack DIR     the pack to preview (default: content of the source tree)\n";
@@ -26,7 +28,7 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  fs::path out, preview, tables = fs::path(VT_SOURCE_DIR) / "tools" / "pack", pack = fs::path(VT_SOURCE_DIR) / "content";
+  fs::path out, verify, preview, tables = fs::path(VT_SOURCE_DIR) / "tools" / "pack", pack = fs::path(VT_SOURCE_DIR) / "content";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](fs::path& into) {
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     if (arg == "--out") ok = value(out);
+    else if (arg == "--verify") ok = value(verify);
     else if (arg == "--tables") ok = value(tables);
     else if (arg == "--preview") ok = value(preview);
     else if (arg == "--pack") ok = value(pack);
@@ -45,7 +48,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (out.empty() && preview.empty()) {
+  if (out.empty() && verify.empty() && preview.empty()) {
     std::cerr << kUsage;
     return 2;
   }
@@ -56,6 +59,17 @@ int main(int argc, char** argv) {
       generator.build();
       int written = generator.write();
       std::cout << out.string() << ": " << written << " file(s) written\n";
+    }
+    if (!verify.empty()) {
+      vt::gen::Generator generator(vt::gen::loadTables(tables), verify);
+      generator.build();
+      std::vector<std::string> diff = generator.differences();
+      for (const auto& path : diff) std::cout << verify.string() << ": " << path << " differs from what the tables make\n";
+      if (!diff.empty()) {
+        std::cout << "regenerate with: vt-generate --out " << verify.string() << "\n";
+        return 1;
+      }
+      std::cout << verify.string() << ": the pack is what the tables make\n";
     }
     if (!preview.empty()) {
       int shots = vt::gen::writePreview(pack, preview);
