@@ -379,10 +379,10 @@ Json Generator::indicatorSymbol(const StripClass& cls) {
     if (b == use->second.buttons.end()) continue;
     // A glow a little larger than the word, under it, while the word is heard.
     const Box& r = b->second;
-    At at{r.x - 9, r.y - 9};
+    At at{r.x - 12, r.y - 12};
     at.first = plan.firstFrame(k);
     at.last = plan.ends[k - 1];
-    children.push_back(place("", shape({rectItem(0, 0, r.w + 18, r.h + 18, theme::kHighlight + "e6", 26)}), at));
+    children.push_back(place("", shape({rectItem(0, 0, r.w + 24, r.h + 26, "#ffb703", 30)}), at));
   }
   Json j{{"kind", "clip"}, {"frames", plan.frames}, {"labels", labels}, {"children", children}};
   j["scriptFrames"] = plan.ends;

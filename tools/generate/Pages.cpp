@@ -513,7 +513,7 @@ void Generator::buildBook() {
       flow = std::make_unique<Flow>(*this, row, scale);
       flow->run();
       if (scrolls || flow->bottom() <= kContentBottom || scale < 0.56) break;
-      scale *= 0.93;
+      scale *= 0.97;
     }
     if (!scrolls && flow->bottom() > kContentBottom)
       throw std::runtime_error(where + ": its blocks reach y " + std::to_string(int(flow->bottom())) +
