@@ -196,6 +196,8 @@ void VelmiTorvel::gotoCreditsHandler(rt::Event&) {
     if (auto* s = services()) s->log("no CreditsScreen symbol in the content pack");
     return;
   }
+  // Named after the static that holds it, so scenarios and traces can reach it.
+  screen->name = "creditWindow";
   addChild(screen);
   creditWindow = screen;
   if (auto* window = dynamic_cast<CreditsWindow*>(screen.get())) {

@@ -130,7 +130,9 @@ void HeadlessServices::scheduleNotification(int id, int64_t secondsFromNow, cons
 void HeadlessServices::share(const std::string& subject, const std::string& message, const Image& image, int width,
                              int height) {
   sharedImage_ = image;
-  record("share " + subject + "|" + message + "|" + std::to_string(width) + "x" + std::to_string(height));
+  // The line gives the picture's size, as the desktop's does; the two numbers
+  // after it are the share sheet's own.
+  record("share " + subject + "|" + message + "|" + std::to_string(image.width) + "x" + std::to_string(image.height));
 }
 
 void HeadlessServices::composeMail(const std::string& to, const std::string& subject, const std::string& body,
