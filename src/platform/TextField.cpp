@@ -3,60 +3,9 @@
 #include <vector>
 
 #include "Runtime.h"
+#include "Utf8.h"
 
 namespace rt {
-
-namespace {
-
-// Decodes UTF-8; malformed bytes come out as U+FFFD so they can be refused.
-std::vector<char32_t> decodeUtf8(const std::string& s) {
-  std::vector<char32_t> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || (extra > 0 && i + extra >= s.size())) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) { ok = false; break; }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-}  // namespace
 
 void TextField::setText(std::string text) {
   if (text == text_) return;
@@ -76,7 +25,7 @@ bool TextField::accepts(char32_t cp) const {
   // The set reads left to right: characters and ranges ("a-z") are allowed,
   // a "^" switches to excluding what follows (and back), "\" takes the next
   // character literally. A set that starts with "^" allows everything else.
-  std::vector<char32_t> spec = decodeUtf8(restrict_);
+  std::u32string spec = decodeUtf8(restrict_);
   bool allowed = !spec.empty() && spec[0] == U'^';
   bool including = true;
   for (size_t i = 0; i < spec.size(); ++i) {
@@ -104,7 +53,7 @@ bool TextField::accepts(char32_t cp) const {
 }
 
 bool TextField::typeText(const std::string& utf8) {
-  std::vector<char32_t> have = decodeUtf8(text_);
+  std::u32string have = decodeUtf8(text_);
   size_t count = have.size();
   std::string added;
   for (char32_t cp : decodeUtf8(utf8)) {
