@@ -141,6 +141,29 @@ void Canvas::verticalGradient(double x, double y, double w, double h, Rgba top, 
   }
 }
 
+Canvas Canvas::halved() const {
+  Canvas out(width_ / 2, height_ / 2);
+  for (int y = 0; y < out.height_; ++y)
+    for (int x = 0; x < out.width_; ++x) {
+      // Averaged with alpha weighting, so transparent corners do not darken the edges.
+      double r = 0, g = 0, b = 0, a = 0;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const uint8_t* p = &pixels_[(static_cast<size_t>(2 * y + dy) * width_ + 2 * x + dx) * 4];
+          double w = p[3] / 255.0;
+          r += p[0] * w, g += p[1] * w, b += p[2] * w, a += w;
+        }
+      uint8_t* o = &out.pixels_[(static_cast<size_t>(y) * out.width_ + x) * 4];
+      if (a > 0) {
+        o[0] = static_cast<uint8_t>(std::lround(r / a));
+        o[1] = static_cast<uint8_t>(std::lround(g / a));
+        o[2] = static_cast<uint8_t>(std::lround(b / a));
+      }
+      o[3] = static_cast<uint8_t>(std::lround(a / 4 * 255));
+    }
+  return out;
+}
+
 std::vector<uint8_t> Canvas::png() const {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_,
                                                             32, width_ * 4, SDL_PIXELFORMAT_RGBA32);

@@ -41,6 +41,9 @@ class Canvas {
   /// Vertical gradient fill of a rectangle, top colour to bottom colour.
   void verticalGradient(double x, double y, double w, double h, Rgba top, Rgba bottom);
 
+  /// The picture at half its width and height, each pixel the average of four.
+  Canvas halved() const;
+
   /// Writes the picture as a PNG (SDL_image). Returns the encoded bytes so the
   /// caller can write only what changed.
   std::vector<uint8_t> png() const;

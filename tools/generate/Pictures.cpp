@@ -204,7 +204,8 @@ void Generator::buildPictures() {
   addImage("maker", appLogo(9).png());
   addImage("sibling1", siblingIcon(1).png());
   addImage("sibling3", siblingIcon(3).png());
-  for (int n = 1; n <= 9; ++n) addFile("self_advert/logo/" + std::to_string(n) + ".png", appLogo(n).png());
+  // The strip shows its icons at 120 x 120, the size of the data file's logos.
+  for (int n = 1; n <= 9; ++n) addFile("self_advert/logo/" + std::to_string(n) + ".png", appLogo(n).halved().png());
 }
 
 }  // namespace vt::gen
