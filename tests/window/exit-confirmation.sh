@@ -10,20 +10,7 @@ source_dir=$2
 pack=$source_dir/tests/window/fixtures/start-screen
 source "$source_dir/tests/window/lib/xserver.bash"
 
-if ! start_x_server; then
-  echo "skipped: Xvfb cannot start"
-  exit 0
-fi
-work=$(mktemp -d)
-on_exit "rm -rf '$work'"
-fail() {
-  {
-    echo "FAIL: $*"
-    echo "--- app output ---"
-    cat "$APP_LOG"
-  } >&2
-  exit 1
-}
+begin_window_test
 schedule=$work/data/notifications.json
 question='^dialog Confirmation\|क्या आप बन्द करना चाहते हैं\?\|हाँ!\|नहीं!$'
 

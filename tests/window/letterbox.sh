@@ -9,20 +9,7 @@ source_dir=$2
 pack=$source_dir/tests/fixtures/demo
 source "$source_dir/tests/window/lib/xserver.bash"
 
-if ! start_x_server; then
-  echo "skipped: Xvfb cannot start"
-  exit 0
-fi
-work=$(mktemp -d)
-on_exit "rm -rf '$work'"
-fail() {
-  {
-    echo "FAIL: $*"
-    echo "--- app output ---"
-    cat "$APP_LOG"
-  } >&2
-  exit 1
-}
+begin_window_test
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 start_app "$binary" "$pack" "$work" || fail "the window did not show a first frame"

@@ -227,3 +227,24 @@ resize_window() {
 region_min_of_max() {
   convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -separate -evaluate-sequence max -format "%[fx:minima]\n" info:
 }
+
+# The common start of a window test: a private X server (or a clean skip when
+# none can start), a scratch folder in $work removed at exit, and fail(), which
+# shows the app's output with the reason.
+begin_window_test() {
+  if ! start_x_server; then
+    echo "skipped: Xvfb cannot start"
+    exit 0
+  fi
+  work=$(mktemp -d)
+  on_exit "rm -rf '$work'"
+}
+
+fail() {
+  {
+    echo "FAIL: $*"
+    echo "--- app output ---"
+    cat "$APP_LOG"
+  } >&2
+  exit 1
+}
