@@ -54,23 +54,8 @@ class OutreachServices : public FakeServices {
 /// The code-built app, launched with OutreachServices in place of the plain fake.
 class OutreachFixture : public AppFixture {
  protected:
-  void launch() {
-    runtime_ = std::make_unique<rt::Runtime>();
-    runtime_->setLibrary(&library_);
-    runtime_->setMixer(&mixer_);
-    runtime_->setServices(&svc_);
-    library_.setMixerRate(mixer_.sampleRate());
-    auto root = library_.instantiate("VelmiTorvel");
-    runtime_->stage().addChild(root);
-    runtime_->flushCreated();
-    root_ = dynamic_cast<vt::VelmiTorvel*>(root.get());
-    ASSERT_NE(root_, nullptr);
-  }
-  void openMainScreen() {
-    launch();
-    tap(root_->getChildByName("mcPlay"));
-    wait(100);
-  }
+  rt::Services& services() override { return svc_; }
+
   /// Adds placements to a symbol already in the library (before anything is made of it).
   void addPlacements(const std::string& symbol, std::vector<rt::Placement> more) {
     rt::SymbolDef def = *library_.symbol(symbol);

@@ -147,12 +147,15 @@ class AppFixture : public ::testing::Test {
     lib.addSymbol(clipSymbol("VelmiTorvel", 12, root, {{"start", 2}, {"main", 12}}));
   }
 
+  /// The services the app is launched with; fixtures that record more override it.
+  virtual rt::Services& services() { return services_; }
+
   /// Construction and start-up script, as the host does it.
   void launch() {
     runtime_ = std::make_unique<rt::Runtime>();
     runtime_->setLibrary(&library_);
     runtime_->setMixer(&mixer_);
-    runtime_->setServices(&services_);
+    runtime_->setServices(&services());
     library_.setMixerRate(mixer_.sampleRate());
     auto root = library_.instantiate("VelmiTorvel");
     runtime_->stage().addChild(root);
