@@ -182,6 +182,15 @@ std::vector<int16_t> Generator::speakAll(Voice voice, const std::string& text, i
   std::string key = std::string(voice == Voice::Arabic ? "ar:" : "hi:") + text;
   auto it = speechCache_.find(key);
   if (it == speechCache_.end()) {
+    // espeak spells out what it cannot read ("letter", "sukun", digits by
+    // name); such a text would give a recording of gibberish, so it is refused.
+    if (voice == Voice::Arabic) {
+      std::string ph = speech_->phonemes(voice, text);
+      for (const char* bad : {"l'et@", "suk'u:n", "h'arf"})
+        if (ph.find(bad) != std::string::npos)
+          throw std::runtime_error(where + ": espeak-ng cannot read \"" + text + "\" (it hears: " + ph +
+                                   "); write it with the usual vowel marks or give a \"say\"");
+    }
     try {
       it = speechCache_.emplace(key, speech_->say(voice, text, Speech::defaultRate(voice))).first;
     } catch (const std::exception& e) {

@@ -28,6 +28,15 @@ class Speech {
   /// when espeak refuses the voice or the text.
   std::vector<int16_t> say(Voice voice, const std::string& text, int wordsPerMinute);
 
+  /// The text as espeak-ng's Arabic voice should hear it: the marks of the
+  /// Indo-Pak script it does not know are spelled as the sounds they stand for
+  /// (the inverted damma and the subscript alef as long vowels, the small meem
+  /// of iqlab as a meem), and a letter marked as silent is dropped.
+  static std::string spokenArabic(const std::string& written);
+
+  /// The phonemes espeak-ng gives for `text`, for checks. Empty on failure.
+  std::string phonemes(Voice voice, const std::string& text);
+
   /// The usual speaking rate of a voice: slow enough to read along.
   static int defaultRate(Voice voice) { return voice == Voice::Arabic ? 125 : 150; }
 
@@ -35,6 +44,7 @@ class Speech {
   int rate_ = 22050;
   Voice current_ = Voice::Hindi;
   bool voiceSet_ = false;
+  void useVoice(Voice voice);
 };
 
 }  // namespace vt::gen
