@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The app's own root on a real X server: the reminder is scheduled in the data
 # folder and replaced, not added to, by the next start; Escape on the start
-# screen opens the native yes/no box, whose Escape says no and whose Return
-# says yes and ends the app; the exit button ends it without asking.
+# screen opens the yes/no dialog inside the app's window (dimmed stage, dark
+# panel, no window of its own), which keeps clicks from the app beneath it;
+# its Escape says no, a click on its no button says no, its Return says yes
+# and ends the app; the exit button ends it without asking.
 #   $1: the app binary   $2: the source folder
+#   DIALOG_SHOT=FILE keeps the screenshot taken while the dialog shows.
 set -u
 binary=$1
 source_dir=$2
@@ -31,20 +34,60 @@ start_app "$binary" "$pack" "$work" first || fail "the window did not show a fir
 wait_for_output '^notify schedule 6543 \+86400s ' 10 || fail "the reminder was not scheduled"
 first_due=$(check_schedule "$first_start") || exit 1
 
+# The dialog's layout as the app logs it when it shows, in stage units.
+dialog_line() { grep -E "in-window dialog \"Confirmation\": $1" "$APP_LOG" | tail -n 1; }
+no_button_centre() { dialog_line 'button 1 "नहीं!" centre' | sed -n 's/.* centre \([0-9-]*,[0-9-]*\)$/\1/p'; }
+
+close_button=$(stage_centre_of "$binary" "$pack" btnClose)
+[ -n "$close_button" ] || fail "the fixture's dump shows no btnClose"
+import -window root "$work/before.png"
+
 xdotool key Escape
 wait_for_output "$question" 10 || fail "Escape on the start screen asked nothing"
-focus_message_box Confirmation >/dev/null || fail "no message box window appeared"
+wait_for_count 'in-window dialog "Confirmation": button 1 ' 1 10 || fail "the dialog did not show in the window"
+xwininfo -root -tree | grep -q '"Confirmation":' && fail "the dialog opened a window of its own"
+sleep 0.5
+import -window root "$work/dialog.png"
+read -r px py pw ph < <(dialog_line 'panel' | sed -n 's/.* panel \([0-9-]*\),\([0-9-]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p')
+[ -n "${ph:-}" ] || fail "no panel layout was logged: $(dialog_line panel)"
+# Inside the panel, away from its text: dark. Across the whole panel: light text on it.
+mean=$(region_mean "$work/dialog.png" $(stage_region "$APP_WINDOW" $((px + 8)) $((py + ph / 2 - 4)) 20 8))
+awk -v m="$mean" 'BEGIN { exit !(m < 0.2) }' || fail "the panel is not dark (mean brightness $mean)"
+brightest=$(region_max "$work/dialog.png" $(stage_region "$APP_WINDOW" "$px" "$py" "$pw" "$ph"))
+awk -v m="$brightest" 'BEGIN { exit !(m > 0.7) }' || fail "no light text on the panel (brightest $brightest)"
+# Above the panel the stage is dimmed, not hidden.
+above_region=$(stage_region "$APP_WINDOW" 20 $((py - 120)) 200 80)
+before=$(region_mean "$work/before.png" $above_region)
+after=$(region_mean "$work/dialog.png" $above_region)
+awk -v b="$before" -v a="$after" 'BEGIN { exit !(a < b * 0.6 && a > b * 0.2) }' ||
+  fail "the stage above the panel is not dimmed (mean $before before, $after with the dialog)"
+
+# The exit button lies beneath the dialog's shade: a click there must not reach it.
+click_stage "$APP_WINDOW" "$close_button"
+sleep 0.5
+kill -0 "$APP_PID" 2>/dev/null || fail "a click beside the dialog reached the exit button beneath it"
 xdotool key Escape
 sleep 1
-kill -0 "$APP_PID" 2>/dev/null || fail "Escape in the box (no) ended the app"
+kill -0 "$APP_PID" 2>/dev/null || fail "Escape in the dialog (no) ended the app"
+grep -q '^exit$' "$APP_LOG" && fail "an exit was traced while the dialog was up"
 
 xdotool key Escape
 wait_for_count "$question" 2 10 || fail "the second Escape asked no second time"
-focus_message_box Confirmation >/dev/null || fail "no message box window appeared the second time"
+wait_for_count 'in-window dialog "Confirmation": button 1 ' 2 10 || fail "the second dialog did not show"
+no_button=$(no_button_centre)
+[ -n "$no_button" ] || fail "no position of the no button was logged"
+click_stage "$APP_WINDOW" "$no_button"
+sleep 0.5
+kill -0 "$APP_PID" 2>/dev/null || fail "a click on the no button ended the app"
+
+xdotool key Escape
+wait_for_count "$question" 3 10 || fail "Escape after the no button asked nothing"
+wait_for_count 'in-window dialog "Confirmation": button 1 ' 3 10 || fail "the third dialog did not show"
 xdotool key Return
-wait_for_exit 10 || fail "Return in the box (yes) did not end the app"
+wait_for_exit 10 || fail "Return in the dialog (yes) did not end the app"
 wait_for_output '^exit$' 1 || fail "no exit effect was traced"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
+[ -n "${DIALOG_SHOT:-}" ] && cp "$work/dialog.png" "$DIALOG_SHOT"
 
 # A second start with the same data folder replaces the reminder.
 sleep 1
@@ -58,4 +101,4 @@ click_stage "$APP_WINDOW" "$(stage_centre_of "$binary" "$pack" btnClose)"
 wait_for_exit 10 || fail "a click on the exit button did not end the app"
 grep -q '^dialog ' "$APP_LOG" && fail "the exit button asked before ending"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
-echo "ok: reminder replaced across starts, the exit confirmation answered both ways, the exit button"
+echo "ok: reminder replaced across starts, the in-window exit confirmation (dark, modal) answered by Escape, a click and Return, the exit button"

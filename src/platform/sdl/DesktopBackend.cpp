@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "platform/DisplayObject.h"
 #include "platform/Mixer.h"
@@ -15,6 +18,7 @@
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/DesktopInput.h"
 #include "platform/sdl/DesktopServices.h"
+#include "platform/sdl/InWindowDialog.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlTextEngine.h"
@@ -55,11 +59,36 @@ std::filesystem::path chooseDataFolder(const LaunchOptions& options, const Deskt
   return "data";
 }
 
+std::string stagePoint(double x, double y) { return std::to_string(std::lround(x)) + "," + std::to_string(std::lround(y)); }
+
+// Where a dialog's parts lie on the stage, for whoever drives the window
+// from outside (the window tests click its buttons by these lines).
+void logDialogLayout(const InWindowDialog& dialog) {
+  const MessageBoxRequest* request = dialog.request();
+  if (!request) return;
+  Rect panel = dialog.panelBounds();
+  SDL_Log("in-window dialog \"%s\": panel %s %ldx%ld", request->title.c_str(), stagePoint(panel.x, panel.y).c_str(),
+          std::lround(panel.width), std::lround(panel.height));
+  std::vector<Rect> buttons = dialog.buttonBounds();
+  for (size_t i = 0; i < buttons.size() && i < request->buttons.size(); ++i) {
+    const Rect& b = buttons[i];
+    SDL_Log("in-window dialog \"%s\": button %zu \"%s\" centre %s", request->title.c_str(), i,
+            request->buttons[i].c_str(), stagePoint(b.x + b.width / 2, b.y + b.height / 2).c_str());
+  }
+}
+
 /// The window, its renderer and the loop that drives one launched app.
 class DesktopApp {
  public:
-  DesktopApp(SDL_Window* window, SDL_Renderer* renderer, AppHost& host, SdlTextEngine& text)
-      : window_(window), sdlRenderer_(renderer), host_(host), drawer_(renderer, text), input_(host.runtime()) {}
+  DesktopApp(SDL_Window* window, SDL_Renderer* renderer, AppHost& host, SdlTextEngine& text, InWindowDialog& dialogs)
+      : window_(window),
+        sdlRenderer_(renderer),
+        host_(host),
+        dialogs_(dialogs),
+        drawer_(renderer, text),
+        input_(host.runtime()) {
+    input_.setModal(&dialogs_);
+  }
 
   int run() {
     Runtime& runtime = host_.runtime();
@@ -78,6 +107,7 @@ class DesktopApp {
       // A minimised window has no pixels to draw into; it is drawn when shown again.
       if (!placement_.empty() && (windowChanged || drawer_.needsRedraw(placement_))) {
         drawer_.draw(runtime.stage(), placement_);
+        if (dialogs_.active()) drawer_.drawOver(dialogs_.stage(), placement_);
         SDL_RenderPresent(sdlRenderer_);
         if (!firstFrameShown_) {
           firstFrameShown_ = true;
@@ -130,12 +160,14 @@ class DesktopApp {
     }
     const Stage& stage = host_.runtime().stage();
     placement_ = Letterbox::fit(stage.stageWidth(), stage.stageHeight(), pixelWidth, pixelHeight);
+    dialogs_.setStageSize(stage.stageWidth(), stage.stageHeight());
     input_.setGeometry(windowWidth, windowHeight, pixelWidth, pixelHeight, placement_);
   }
 
   SDL_Window* window_;
   SDL_Renderer* sdlRenderer_;
   AppHost& host_;
+  InWindowDialog& dialogs_;
   Renderer drawer_;
   DesktopInput input_;
   Letterbox placement_;
@@ -196,7 +228,17 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   DesktopApp* app = nullptr;
   bool exitBeforeLoop = false;
   SdlTextEngine text;
-  DesktopServices services(resolved.dataDir, DesktopHooks::sdl(window.get()));
+  // Dialogs are drawn in the window with our own text engine: the system's
+  // message boxes have no fonts for Hindi. They take the stage's size when
+  // asked for, since the pack sets it only while the app launches.
+  InWindowDialog dialogs(&text);
+  dialogs.onShown = logDialogLayout;
+  DesktopHooks hooks = DesktopHooks::sdl(window.get());
+  hooks.showInWindow = [&dialogs](const MessageBoxRequest& request, std::function<void(int)> onChosen) {
+    if (Runtime::exists()) dialogs.setStageSize(runtime().stage().stageWidth(), runtime().stage().stageHeight());
+    dialogs.show(request, std::move(onChosen));
+  };
+  DesktopServices services(resolved.dataDir, std::move(hooks));
   AppHost host(resolved, services, mixer, &text);
   services.setExitHandler([&] {
     if (app)
@@ -213,7 +255,7 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
     return 2;
   }
   SDL_ShowWindow(window.get());
-  DesktopApp loop(window.get(), renderer.get(), host, text);
+  DesktopApp loop(window.get(), renderer.get(), host, text, dialogs);
   app = &loop;
   int status = exitBeforeLoop ? 0 : loop.run();
   app = nullptr;

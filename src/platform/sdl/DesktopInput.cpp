@@ -30,19 +30,42 @@ void DesktopInput::press(Source source, SDL_FingerID finger, double windowX, dou
   if (!point) return;
   source_ = source;
   finger_ = finger;
-  runtime_.pointerDown(*point);
+  modalPress_ = modalActive();
+  if (modalPress_)
+    modal_->pointerDown(*point);
+  else
+    runtime_.pointerDown(*point);
 }
 
 void DesktopInput::move(double windowX, double windowY) {
   // A hover over the border has no stage point; a drag does, on the edge.
-  auto point = toStage(windowX, windowY, source_ != Source::None);
-  if (point) runtime_.pointerMove(*point);
+  bool pressed = source_ != Source::None;
+  auto point = toStage(windowX, windowY, pressed);
+  if (!point) return;
+  if (pressed && modalPress_) {
+    if (modalActive()) modal_->pointerMove(*point);
+  } else if (modalActive()) {
+    // A drag the app began goes unseen while the modal input shows.
+    if (!pressed) modal_->pointerMove(*point);
+  } else {
+    runtime_.pointerMove(*point);
+  }
 }
 
 void DesktopInput::release(double windowX, double windowY) {
   auto point = toStage(windowX, windowY, true);
+  bool modalPress = modalPress_;
   source_ = Source::None;
-  if (point) runtime_.pointerUp(*point);
+  modalPress_ = false;
+  if (!point) return;
+  if (modalPress) {
+    if (modalActive()) modal_->pointerUp(*point);
+    return;
+  }
+  // The app's press was cut off by the modal input: the app must not see a
+  // release, which could tap whatever lies under the dialog.
+  if (modalActive()) return;
+  runtime_.pointerUp(*point);
 }
 
 bool DesktopInput::handle(const SDL_Event& event) {
@@ -72,6 +95,10 @@ bool DesktopInput::handle(const SDL_Event& event) {
       return true;
     case SDL_KEYDOWN: {
       SDL_Keycode sym = event.key.keysym.sym;
+      if (modalActive()) {
+        if (!event.key.repeat) modal_->keyDown(sym, event.key.keysym.mod);
+        return true;
+      }
       // A held backspace keeps deleting; a held hardware key acts once.
       if (sym == SDLK_BACKSPACE && runtime_.deleteBackward()) return true;
       if (event.key.repeat) return true;
@@ -80,7 +107,7 @@ bool DesktopInput::handle(const SDL_Event& event) {
       return true;
     }
     case SDL_TEXTINPUT:
-      runtime_.textInput(event.text.text);
+      if (!modalActive()) runtime_.textInput(event.text.text);
       return true;
     default:
       return false;

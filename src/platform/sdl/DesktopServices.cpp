@@ -82,6 +82,7 @@ DesktopServices::DesktopServices(std::filesystem::path dataFolder, DesktopHooks 
   // Missing hooks fall back to the real ones, so a test can replace just one.
   DesktopHooks real = DesktopHooks::sdl();
   if (!hooks_.showMessageBox) hooks_.showMessageBox = real.showMessageBox;
+  // showInWindow has no real stand-in: without a window the box serves.
   if (!hooks_.openUrl) hooks_.openUrl = real.openUrl;
   if (!hooks_.setClipboard) hooks_.setClipboard = real.setClipboard;
   if (!hooks_.wallClock) hooks_.wallClock = real.wallClock;
@@ -115,13 +116,21 @@ void DesktopServices::reportProblem(const std::string& what, const std::string& 
   if (!problem.empty()) hooks_.writeLog(what + ": " + problem);
 }
 
+void DesktopServices::ask(const MessageBoxRequest& request, std::function<void(int)> onChosen) {
+  if (hooks_.showInWindow)
+    hooks_.showInWindow(request, std::move(onChosen));
+  else
+    onChosen(hooks_.showMessageBox(request));
+}
+
 void DesktopServices::showDialog(const std::string& title, const std::string& message, const std::string& yes,
                                  const std::string& no, std::function<void(const std::string&)> onAnswer) {
   record("dialog " + title + "|" + message + "|" + yes + "|" + no);
   MessageBoxRequest request{title, message, {yes, no}, 0, 1, dark_};
-  int chosen = hooks_.showMessageBox(request);
-  std::string label = chosen == 0 ? yes : no;
-  if (onAnswer) toAppThread([onAnswer = std::move(onAnswer), label] { onAnswer(label); });
+  ask(request, [this, yes, no, onAnswer = std::move(onAnswer)](int chosen) {
+    std::string label = chosen == 0 ? yes : no;
+    if (onAnswer) toAppThread([onAnswer, label] { onAnswer(label); });
+  });
 }
 
 void DesktopServices::cancelAllNotifications() {
@@ -198,8 +207,7 @@ void DesktopServices::rateLaunch() {
   record("rate launch");
   std::string problem;
   if (!rate_.countSignal(&problem)) reportProblem("saving the rate prompt counters", problem);
-  int64_t now = hooks_.wallClock();
-  if (!rate_.due(rateConfig_, now)) return;
+  if (rateAsking_ || !rate_.due(rateConfig_, hooks_.wallClock())) return;
 
   std::string text = rateConfig_.text.empty() ? rateConfig_.message : rateConfig_.text + "\n\n" + rateConfig_.message;
   MessageBoxRequest request{rateConfig_.title,
@@ -208,13 +216,17 @@ void DesktopServices::rateLaunch() {
                             0,
                             1,
                             dark_};
-  int chosen = hooks_.showMessageBox(request);
-  // A box closed without a choice (or not shown at all) counts as "later":
-  // the user has not said no, and the prompt should not come back at once.
-  RateChoice choice = chosen == 0 ? RateChoice::Rate : chosen == 2 ? RateChoice::Never : RateChoice::Later;
-  if (!rate_.choose(choice, now, &problem)) reportProblem("saving the rate prompt counters", problem);
-  static const char* const names[] = {"rate", "later", "never"};
-  hooks_.writeLog(std::string("rate prompt answered: ") + names[int(choice)]);
+  rateAsking_ = true;
+  ask(request, [this](int chosen) {
+    rateAsking_ = false;
+    // A prompt closed without a choice (or not shown at all) counts as
+    // "later": the user has not said no, and it should not come back at once.
+    RateChoice choice = chosen == 0 ? RateChoice::Rate : chosen == 2 ? RateChoice::Never : RateChoice::Later;
+    std::string problem;
+    if (!rate_.choose(choice, hooks_.wallClock(), &problem)) reportProblem("saving the rate prompt counters", problem);
+    static const char* const names[] = {"rate", "later", "never"};
+    hooks_.writeLog(std::string("rate prompt answered: ") + names[int(choice)]);
+  });
 }
 
 bool DesktopServices::openAddress(const std::string& url, const std::string& target) {

@@ -30,6 +30,11 @@ struct DesktopHooks {
   /// Shows a modal box and returns the index of the chosen button, or -1 when
   /// the box could not be shown or was closed without a choice.
   std::function<int(const MessageBoxRequest&)> showMessageBox;
+  /// Shows a dialog inside the app's own window and returns at once; the
+  /// second argument is called later, on the app thread, with the index of
+  /// the chosen button (-1 when closed without a choice). Empty when there
+  /// is no window to show it in: showMessageBox serves instead.
+  std::function<void(const MessageBoxRequest&, std::function<void(int)>)> showInWindow;
   /// Hands an address to the system's opener; returns whether that worked.
   std::function<bool(const std::string&)> openUrl;
   /// Puts text on the clipboard; returns whether that worked.
@@ -43,12 +48,14 @@ struct DesktopHooks {
 
   /// The real hooks: SDL_ShowMessageBox, SDL_OpenURL, SDL_SetClipboardText,
   /// the system clock and SDL_Log; boxes are placed over `parent` when given.
-  /// onExit does nothing until the backend sets it.
+  /// onExit does nothing until the backend sets it; showInWindow is empty
+  /// (the backend that owns a window sets it).
   static DesktopHooks sdl(SDL_Window* parent = nullptr);
 };
 
-/// The native services on a desktop, built on SDL. Dialogs are SDL message
-/// boxes; notifications, the rate prompt's counters and shared pictures live
+/// The native services on a desktop, built on SDL. Dialogs show inside the
+/// app's window when the backend gives a way to (showInWindow), as SDL
+/// message boxes otherwise; notifications, the rate prompt's counters and shared pictures live
 /// in the data folder; addresses go to the system's opener. Every effect is
 /// also recorded on the running runtime (when there is one), so a traced
 /// desktop run prints the same lines as the headless backend.
@@ -74,9 +81,11 @@ class DesktopServices : public Services {
   const std::filesystem::path& lastSharedPicture() const { return lastSharedPicture_; }
 
   bool nativeSupported() const override { return true; }
-  /// Shows the box at once (it blocks the loop while open) and posts
-  /// `onAnswer` with the chosen label to the app thread. Escape chooses `no`;
-  /// a box that cannot be shown also answers `no`, so nothing drastic follows.
+  /// Shows the dialog (in the window, or as a message box that blocks the
+  /// loop while open) and posts `onAnswer` with the chosen label to the app
+  /// thread once it is answered, never from inside this call. Return chooses
+  /// `yes`, Escape `no`; a dialog closed without a choice or not shown at all
+  /// also answers `no`, so nothing drastic follows.
   void showDialog(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
                   std::function<void(const std::string&)> onAnswer) override;
   /// Later message boxes (dialogs and the rate prompt) use a dark colour scheme.
@@ -106,7 +115,9 @@ class DesktopServices : public Services {
   bool rateSupported() const override { return true; }
   /// Keeps the configuration; the first call of a run counts one launch.
   void configureRate(const RatePromptConfig& config) override;
-  /// Counts a launch signal and, when the prompt is due, shows a three-button box.
+  /// Counts a launch signal and, when the prompt is due and not already
+  /// showing or waiting, asks with three buttons (rate, later, never); the
+  /// choice is saved when it is made. Return chooses rate, Escape later.
   void rateLaunch() override;
 
   /// Hands an http, https, mailto or store address to the system's opener
@@ -125,6 +136,9 @@ class DesktopServices : public Services {
 
  private:
   void record(const std::string& effect);
+  /// Shows `request` in the window when possible, as a message box otherwise;
+  /// `onChosen` gets the chosen index (-1 for none), at once for a box.
+  void ask(const MessageBoxRequest& request, std::function<void(int)> onChosen);
   void toAppThread(std::function<void()> fn);
   void reportProblem(const std::string& what, const std::string& problem);
 
@@ -135,6 +149,7 @@ class DesktopServices : public Services {
   RatePromptState rate_;
   RatePromptConfig rateConfig_;
   bool launchCounted_ = false;
+  bool rateAsking_ = false;  // a rate prompt shows or waits for its turn
   std::filesystem::path lastSharedPicture_;
 };
 

@@ -218,6 +218,17 @@ void Renderer::draw(const Stage& stage, const Letterbox& placement) {
   endFrame();
 }
 
+void Renderer::drawOver(const DisplayObject& root, const Letterbox& placement) {
+  if (!renderer_ || placement.empty()) return;
+  SDL_Rect stageRect = pixelRect(placement.outputRect());
+  Transform stageToPixels{placement.outputRect().x, placement.outputRect().y, placement.scale(), placement.scale()};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  currentClip_ = {0, 0, -1, -1};
+  drawRoot(root, stageToPixels, stageRect);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  currentClip_ = {0, 0, -1, -1};
+}
+
 void Renderer::drawRoot(const DisplayObject& root, const Transform& rootToPixels, const SDL_Rect& clip) {
   Frame frame;
   // Masks are placed through concatenated transforms, which start at the

@@ -56,6 +56,15 @@ class Renderer {
   /// Does not present. Does nothing without an output renderer.
   void draw(const Stage& stage, const Letterbox& placement);
 
+  /// Draws `root`'s tree over what the target already shows, with the
+  /// stage's `placement` (stage units mapped by its uniform scale) and
+  /// clipped to its output rectangle: for overlays that belong to no app
+  /// tree, drawn after draw(). Clears nothing and draws no white stage; the
+  /// root's own transform is ignored, as the stage's is in draw(). Does not
+  /// present and does not change what needsRedraw() compares against.
+  /// Does nothing without an output renderer or with an empty placement.
+  void drawOver(const DisplayObject& root, const Letterbox& placement);
+
   /// Same as draw() with the show-all placement for the renderer's output size.
   /// Returns that placement (for mapping pointer positions).
   Letterbox draw(const Stage& stage);

@@ -7,6 +7,7 @@
 #   start_app BIN PACK WORK    runs the app traced; sets APP_PID, APP_WINDOW, APP_LOG
 #   stage_centre_of BIN PACK NAME   "X,Y" of an instance, from a headless tree dump
 #   stage_rect / stage_to_screen    where the stage is on the screen (show-all)
+#   stage_region ID X Y W H         a stage rectangle as "W H X Y" on the screen
 #   click_stage, drag_between, resize_window, focus_message_box
 #   wait_for_output, wait_for_count, wait_for_exit (sets APP_STATUS)
 #   region_max, region_mean, region_min_of_max    screenshot brightness checks
@@ -91,6 +92,17 @@ stage_to_screen() {
   read -r x y w h < <(stage_rect "$id")
   awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v sx="$sx" -v sy="$sy" \
     'BEGIN { printf "%d %d\n", x + sx * w / 750, y + sy * h / 1334 }'
+}
+
+# The stage rectangle (X, Y, W, H in stage units) of window ID as a screen
+# region "W H X Y", the form the region_* checks take.
+stage_region() {
+  local id=$1 rx=$2 ry=$3 rw=$4 rh=$5 x y w h
+  read -r x y w h < <(stage_rect "$id")
+  awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v rx="$rx" -v ry="$ry" -v rw="$rw" -v rh="$rh" 'BEGIN {
+    s = w / 750
+    printf "%d %d %d %d\n", rw * s, rh * s, x + rx * s, y + ry * s
+  }'
 }
 
 # Brightest channel value (0..1) in a region "W H X Y" of a screenshot.
