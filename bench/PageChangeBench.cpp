@@ -16,6 +16,9 @@
 // been drawn. The half second of clock after each change is measured apart
 // ("after"): the set-ups pages schedule a few tens of milliseconds after entry
 // land there, and the worst single step of it is what a reader could notice.
+// The table also shows what standing on each page costs the loop while nothing
+// moves ("idle": app-thread work per second of clock as a share of one core,
+// and how many frames needed drawing in that time).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,7 +42,11 @@ namespace fs = std::filesystem;
 struct PageFigures {
   std::vector<double> logic, logicAndDraw, after;
   double firstDraw = -1;  ///< logic + draw the first time the renderer met the page
+  bench::PagedApp::Idle idle;  ///< standing on the page once it has settled and been drawn
 };
+
+// Long enough to hold a few hundred ticks, short enough for 64 pages.
+constexpr int64_t kIdleMs = 2000;
 
 struct Settings {
   fs::path pack = fs::path(VT_SOURCE_DIR) / "content";
@@ -107,17 +114,32 @@ int runTable(const Settings& settings) {
       double ms = app.change(p);
       ms += app.draw();
       pages[p].logicAndDraw.push_back(ms);
-      if (sweep == 0) pages[p].firstDraw = ms;
+      if (sweep == 0) {
+        pages[p].firstDraw = ms;
+        app.settle();
+        app.draw();
+        pages[p].idle = app.idle(kIdleMs);
+      }
     }
   }
-  std::printf("%4s %10s %10s %14s %12s %12s\n", "page", "logic ms", "worst ms", "logic+draw ms", "first ms",
-              "after ms");
+  std::printf("%4s %10s %10s %14s %12s %12s %10s %6s\n", "page", "logic ms", "worst ms", "logic+draw ms", "first ms",
+              "after ms", "idle %", "draws");
   for (const auto& [p, f] : pages) {
-    std::printf("%4d %10.3f %10.3f %14.3f %12.3f %12.3f\n", p, median(f.logic),
+    std::printf("%4d %10.3f %10.3f %14.3f %12.3f %12.3f %10.3f %6d\n", p, median(f.logic),
                 *std::max_element(f.logic.begin(), f.logic.end()), median(f.logicAndDraw), f.firstDraw,
-                median(f.after));
+                median(f.after), f.idle.msPerSecond / 10, f.idle.draws);
   }
   printSummary(pages);
+  double idleWorst = 0;
+  int idlePage = 0, drawing = 0;
+  std::vector<double> idle;
+  for (const auto& [p, f] : pages) {
+    idle.push_back(f.idle.msPerSecond / 10);
+    if (f.idle.draws > 0) ++drawing;
+    if (idle.back() > idleWorst) idleWorst = idle.back(), idlePage = p;
+  }
+  std::printf("  %-38s median %7.3f %% of a core, worst page %2d at %.3f %%; %d pages drew frames while idle\n",
+              "idle on a page (the loop's own work)", median(idle), idlePage, idleWorst, drawing);
   auto stats = app.cacheStats();
   std::printf("renderer caches at the end: %zu text, %zu shape, %zu bitmap textures\n", stats.textTextures,
               stats.shapeTextures, stats.bitmapTextures);

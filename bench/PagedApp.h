@@ -140,6 +140,29 @@ class PagedApp {
     return longest;
   }
 
+  /// What the loop does while the reader only looks at the page.
+  struct Idle {
+    double msPerSecond = 0;  ///< app-thread work per second of clock
+    int draws = 0;           ///< frames that needed drawing in that time
+  };
+  /// Runs `ms` of clock the way the desktop loop does: every due step, then a
+  /// frame drawn only when the tree changed. The time spent waiting is not counted.
+  Idle idle(int64_t ms) {
+    rt::Runtime& runtime = host_->runtime();
+    const int64_t until = runtime.now() + ms;
+    Idle result;
+    auto start = Clock::now();
+    while (runtime.now() < until) {
+      runtime.advanceTo(std::min(until, runtime.nextDueTime()));
+      if (renderer_->needsRedraw(placement_)) {
+        draw();
+        ++result.draws;
+      }
+    }
+    result.msPerSecond = msSince(start) * 1000.0 / double(ms);
+    return result;
+  }
+
   /// Puts the book on `page` with everything it schedules done and, when
   /// `drawn`, its frame drawn. Not measured.
   void standOn(int page, bool drawn) {

@@ -7,10 +7,11 @@
 // off, so what remains is the delay the app adds: 0 when the sound was ready,
 // more when a stream had not decoded its start yet or a voice started late.
 //
-//   TapToSoundBench [--content DIR] [--delay-ms N] [--per-page N] [--verbose]
+//   TapToSoundBench [--content DIR] [--delay-ms N]... [--per-page N] [--page N] [--verbose]
 //
 // --delay-ms waits that long in real time between entering the page and the
-// tap (default: both 0 and 100 are run), --per-page caps the taps per page.
+// tap (default: both 0 and 100 are run), --per-page caps the taps per page,
+// --page taps only on that page.
 // The figures are frames of the 48 kHz mixer output, not times, so this is a
 // plain program rather than a timing benchmark; the time the tap's handlers
 // take on the app thread is printed as well.
@@ -49,6 +50,7 @@ struct Settings {
   fs::path pack = fs::path(VT_SOURCE_DIR) / "content";
   std::vector<int> delays = {0, 100};
   int perPage = 1000;
+  int onlyPage = 0;  ///< 0: every page
   bool verbose = false;
 };
 
@@ -114,6 +116,7 @@ class TapRun {
     taps_.clear();
     silent_ = turning_ = unreachable_ = 0;
     for (int p = 1; p <= app_.pages(); ++p) {
+      if (settings_.onlyPage && p != settings_.onlyPage) continue;
       enter(p);
       std::vector<IndexPath> paths;
       IndexPath path;
@@ -284,9 +287,10 @@ int main(int argc, char** argv) {
       delayGiven = true;
       settings.delays.push_back(std::max(0, std::atoi(argv[++i])));
     } else if (arg == "--per-page" && hasValue) settings.perPage = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--page" && hasValue) settings.onlyPage = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--verbose") settings.verbose = true;
     else {
-      std::cerr << "usage: TapToSoundBench [--content DIR] [--delay-ms N]... [--per-page N] [--verbose]\n";
+      std::cerr << "usage: TapToSoundBench [--content DIR] [--delay-ms N]... [--per-page N] [--page N] [--verbose]\n";
       return 2;
     }
   }
