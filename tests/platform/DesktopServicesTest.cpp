@@ -3,11 +3,13 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/Runtime.h"
+#include "platform/sdl/InWindowDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +46,14 @@ class DesktopServicesTest : public ::testing::Test {
     return h;
   }
   rt::DesktopServices make() { return rt::DesktopServices(folder, hooks()); }
+  /// Services whose dialogs show in a window: `dialog` stands for it.
+  rt::DesktopServices makeInWindow() {
+    rt::DesktopHooks h = hooks();
+    h.showInWindow = [this](const rt::MessageBoxRequest& request, std::function<void(int)> onChosen) {
+      dialog.show(request, std::move(onChosen));
+    };
+    return rt::DesktopServices(folder, std::move(h));
+  }
 
   fs::path folder;
   int64_t clock = 1'800'000'000;
@@ -53,6 +63,7 @@ class DesktopServicesTest : public ::testing::Test {
   std::vector<std::string> opened, logs;
   std::string clipboard;
   int exits = 0;
+  rt::InWindowDialog dialog;
 };
 
 rt::RatePromptConfig appConfig() {
@@ -246,6 +257,75 @@ TEST_F(DesktopServicesTest, DialogAnswersArriveOnTheAppThreadAfterTheBox) {
   EXPECT_EQ(answers, (std::vector<std::string>{"हाँ!", "नहीं!"}));
   ASSERT_FALSE(effects.empty());
   EXPECT_EQ(effects[0], "dialog Confirmation|Q?|हाँ!|नहीं!");
+}
+
+TEST_F(DesktopServicesTest, InWindowDialogsAnswerInTurnOnTheAppThread) {
+  rt::Runtime runtime;
+  std::vector<std::string> effects;
+  runtime.setEffectSink([&](const std::string& line) { effects.push_back(line); });
+  auto services = makeInWindow();
+  services.setDarkTheme();
+  std::vector<std::string> answers;
+  auto record = [&](const std::string& label) { answers.push_back(label); };
+
+  services.showDialog("Confirmation", "Q?", "हाँ!", "नहीं!", record);
+  services.showDialog("Second", "Q2?", "yes", "no", record);
+  EXPECT_TRUE(boxes.empty()) << "a message box was shown beside the window";
+  ASSERT_TRUE(dialog.active());
+  EXPECT_EQ(dialog.request()->title, "Confirmation");
+  EXPECT_TRUE(dialog.request()->dark);
+  EXPECT_EQ(dialog.request()->buttons, (std::vector<std::string>{"हाँ!", "नहीं!"}));
+  EXPECT_EQ(dialog.waiting(), 1u) << "the second dialog does not wait for the first";
+  EXPECT_EQ(effects, (std::vector<std::string>{"dialog Confirmation|Q?|हाँ!|नहीं!", "dialog Second|Q2?|yes|no"}));
+
+  runtime.runPosted();
+  EXPECT_TRUE(answers.empty()) << "answered before anything was chosen";
+  dialog.keyDown(SDLK_RETURN, 0);
+  EXPECT_TRUE(answers.empty()) << "answered inside the dialog's input handling, not on the app thread's turn";
+  EXPECT_EQ(dialog.request()->title, "Second");
+  runtime.runPosted();
+  EXPECT_EQ(answers, std::vector<std::string>{"हाँ!"});
+
+  dialog.keyDown(SDLK_ESCAPE, 0);
+  runtime.advanceBy(10);  // the loop's next step runs what was posted
+  EXPECT_EQ(answers, (std::vector<std::string>{"हाँ!", "no"}));
+  EXPECT_FALSE(dialog.active());
+}
+
+TEST_F(DesktopServicesTest, TheRatePromptInTheWindowIsSavedWhenAnswered) {
+  struct Case {
+    std::vector<SDL_Keycode> keys;
+    const char* logged;
+    bool never, rated;
+  };
+  const Case cases[] = {
+      {{SDLK_RETURN}, "rate prompt answered: rate", false, true},
+      {{SDLK_ESCAPE}, "rate prompt answered: later", false, false},
+      {{SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, "rate prompt answered: never", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    fs::remove_all(folder);
+    logs.clear();
+    {
+      auto services = makeInWindow();
+      services.configureRate(appConfig());
+      for (int i = 0; i < 3; ++i) services.rateLaunch();
+      ASSERT_TRUE(dialog.active()) << "the third signal did not ask";
+      EXPECT_EQ(dialog.request()->buttons.size(), 3u);
+      services.rateLaunch();
+      EXPECT_EQ(dialog.waiting(), 0u) << "asked a second time while the prompt shows";
+      EXPECT_EQ(services.rateState().counters().signals, 4);
+      for (SDL_Keycode key : c.keys) dialog.keyDown(key, 0);
+      EXPECT_FALSE(dialog.active());
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_NE(std::find(logs.begin(), logs.end(), c.logged), logs.end());
+    }
+    auto again = make();
+    EXPECT_EQ(again.rateState().counters().never, c.never);
+    EXPECT_EQ(again.rateState().counters().rated, c.rated);
+    EXPECT_EQ(again.rateState().counters().laterTime, c.never || c.rated ? 0 : clock);
+  }
 }
 
 TEST_F(DesktopServicesTest, EffectsAreRecordedInTheirTraceForms) {

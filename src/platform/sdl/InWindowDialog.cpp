@@ -183,6 +183,10 @@ void InWindowDialog::build() {
   }
   y += kButtonsGap;
 
+  // The ring lies under the buttons and stands out round their edges, so it
+  // never covers the button it marks when a tap looks for what lies under it.
+  focusRing_ = std::make_shared<Shape>();
+  stage_->addChild(focusRing_);
   double width = stacked_ ? inner : cell;
   for (int i = 0; i < count; ++i) {
     auto button = std::make_shared<Button>();
@@ -194,8 +198,6 @@ void InWindowDialog::build() {
     stage_->addChild(button);
     buttons_.push_back(button);
   }
-  focusRing_ = std::make_shared<Shape>();
-  stage_->addChild(focusRing_);
   placeFocusRing();
   DisplayObject::markChanged();
 }
