@@ -22,7 +22,9 @@ struct DesktopIdentity {
 /// text to the runtime, plays the mixer on the audio device (or runs silent
 /// when there is none), and launches the app through AppHost. The loop sleeps
 /// until the next frame, timer or event and redraws only when something
-/// changed, so an idle app uses almost no CPU.
+/// changed, so an idle app uses almost no CPU. Dialogs the services ask for
+/// are drawn inside the window over the stage (InWindowDialog), one at a
+/// time, and take all input while they show; the app's clock runs on.
 ///
 /// The data folder is `options.dataDir`, or SDL's per-user folder for
 /// `identity`, or "data" in the working folder when neither is given.

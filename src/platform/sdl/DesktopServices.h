@@ -88,7 +88,8 @@ class DesktopServices : public Services {
   /// also answers `no`, so nothing drastic follows.
   void showDialog(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
                   std::function<void(const std::string&)> onAnswer) override;
-  /// Later message boxes (dialogs and the rate prompt) use a dark colour scheme.
+  /// Later message boxes (dialogs and the rate prompt) use a dark colour
+  /// scheme; dialogs in the window are dark whatever this says.
   void setDarkTheme() override { dark_ = true; }
   /// Nothing to register on a desktop: the schedule file is always there.
   void registerNotifications() override {}

@@ -27,7 +27,8 @@ class TextEngine;
 /// while it shows and hands it all input meanwhile. The stage is dimmed, a
 /// dark rounded panel is centred on it with the title, the wrapped message
 /// and the buttons: side by side when every label fits its share of the row,
-/// otherwise one under another, in the request's order.
+/// otherwise one under another, in the request's order. It is always dark;
+/// the request's `dark` is for the system's boxes.
 ///
 /// Input: a press and release on the same button chooses it; Return, Enter
 /// and Space choose the focused button (the request's Return button at first,
