@@ -1,1 +1,0 @@
-// Intentionally empty: keeps the layer buildable while it has no sources.

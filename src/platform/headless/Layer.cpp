@@ -1,1 +1,0 @@
-// Intentionally empty: keeps the layer's library buildable while it has no sources.
