@@ -62,6 +62,8 @@ std::vector<std::string> ClassRegistry::names() const {
 void Library::addSymbol(SymbolDef def) {
   std::string key = def.name;
   symbols_[key] = std::move(def);
+  recordingUsersBuilt_ = false;
+  recordingUsers_.clear();
 }
 
 void Library::addSound(SoundDef def) {

@@ -157,6 +157,9 @@ class Library {
   std::map<std::string, SymbolDef> symbols_;
   std::map<std::string, SoundDef> sounds_;
   std::map<std::string, std::shared_ptr<const Sound>> soundCache_;
+  /// The clip symbols each recording is laid along, built on first use.
+  std::map<std::string, std::vector<const SymbolDef*>> recordingUsers_;
+  bool recordingUsersBuilt_ = false;
   int frameRate_ = 24;
   int stageWidth_ = 750, stageHeight_ = 1334;
   std::string rootSymbol_;

@@ -602,6 +602,8 @@ void Library::loadFromString(const std::string& json, const std::filesystem::pat
   symbols_ = std::move(parser.symbols);
   sounds_ = std::move(parser.sounds);
   soundCache_.clear();
+  recordingUsers_.clear();
+  recordingUsersBuilt_ = false;
   frameRate_ = parser.frameRate;
   stageWidth_ = parser.stageWidth;
   stageHeight_ = parser.stageHeight;

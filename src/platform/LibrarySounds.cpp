@@ -45,6 +45,19 @@ void prefetchStarts(const StreamedSound& sound, std::vector<int64_t> offsets, in
   sound.prefetchRegions(std::move(offsets), rate / kSegmentLeadDivisor);
 }
 
+// Decoding a recording whole on the app thread costs about 2 ms a second of
+// sound, paid again at every page entry; anything longer than a word or two is
+// streamed instead, so a page turns at once and its decoder thread fills in the
+// starts before a finger can reach them. The compressed size tells the length
+// without opening the file.
+constexpr std::uintmax_t kStreamAboveBytes = 16 * 1024;
+
+bool worthStreaming(const std::filesystem::path& file) {
+  std::error_code error;
+  std::uintmax_t bytes = std::filesystem::file_size(file, error);
+  return !error && bytes > kStreamAboveBytes;
+}
+
 }  // namespace
 
 std::shared_ptr<const Sound> Library::sound(const std::string& name) {
@@ -57,15 +70,22 @@ std::shared_ptr<const Sound> Library::sound(const std::string& name) {
     SDL_Log("sound \"%s\": the library gives it no file", name.c_str());
   } else {
     const std::filesystem::path file = dir_ / def->file;
-    if (def->stream) {
+    if (def->stream || worthStreaming(file)) {
       std::shared_ptr<StreamedSound> streamed = StreamedSound::open(file, mixerRate_);
       if (streamed) {
         // A strip asks for its recording when its page builds it: that is the
         // moment to start on the segment starts of every clip laid along it.
         const int fps = std::max(1, Runtime::exists() ? runtime().frameRate() : frameRate_);
         std::vector<int64_t> offsets;
-        for (const auto& [symbolName, symbolDef] : symbols_)
-          if (symbolDef.recording == name) addSegmentStarts(symbolDef, mixerRate_, fps, offsets);
+        if (!recordingUsersBuilt_) {
+          for (const auto& [symbolName, symbolDef] : symbols_)
+            if (!symbolDef.recording.empty()) recordingUsers_[symbolDef.recording].push_back(&symbolDef);
+          recordingUsersBuilt_ = true;
+        }
+        if (auto users = recordingUsers_.find(name); users != recordingUsers_.end())
+          for (const SymbolDef* user : users->second) addSegmentStarts(*user, mixerRate_, fps, offsets);
+        // An asset plays from its start.
+        offsets.push_back(0);
         prefetchStarts(*streamed, std::move(offsets), mixerRate_);
       }
       made = std::move(streamed);
