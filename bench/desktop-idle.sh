@@ -8,6 +8,7 @@
 # Prints one line per figure. The app is idle on its start screen: it sleeps
 # until its next due time, and draws only when something changed.
 set -u
+source "$(dirname "$0")/lib/idle-cpu.bash"
 app=${1:?usage: desktop-idle.sh BINARY [CONTENT_DIR] [SECONDS]}
 here=$(cd "$(dirname "$0")/.." && pwd)
 pack=${2:-$here/tests/fixtures/demo}
@@ -47,13 +48,4 @@ echo "start-up to first frame: $(((first_ns - start_ns) / 1000000)) ms (from SDL
 
 # Let the start-up's deferred work (timers, fades) finish before measuring.
 sleep 2
-ticks=$(getconf CLK_TCK)
-cpu() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
-before=$(cpu)
-t0=$(date +%s%N)
-sleep "$seconds"
-after=$(cpu)
-t1=$(date +%s%N)
-awk -v b="$before" -v a="$after" -v hz="$ticks" -v ns=$((t1 - t0)) 'BEGIN {
-  printf "idle CPU over %.1f s: %.2f %% of one core (%d ticks of 1/%d s)\n", ns / 1e9, (a - b) / hz / (ns / 1e9) * 100, a - b, hz
-}'
+measure_idle_cpu "$app_pid" "$seconds" ""

@@ -9,6 +9,7 @@
 #
 # Prints one line. The idle start screen is measured by bench/desktop-idle.sh.
 set -u
+source "$(dirname "$0")/lib/idle-cpu.bash"
 app=${1:?usage: desktop-page-idle.sh BINARY [CONTENT_DIR] [SECONDS]}
 here=$(cd "$(dirname "$0")/.." && pwd)
 pack=${2:-$here/content}
@@ -51,13 +52,4 @@ if ! tail -n +"$((before_lines + 1))" "$APP_LOG" | grep -q "stop-all"; then
 fi
 sleep 2  # the page's own deferred set-ups
 
-ticks=$(getconf CLK_TCK)
-cpu() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
-before=$(cpu)
-t0=$(date +%s%N)
-sleep "$seconds"
-after=$(cpu)
-t1=$(date +%s%N)
-awk -v b="$before" -v a="$after" -v hz="$ticks" -v ns=$((t1 - t0)) 'BEGIN {
-  printf "idle CPU on book page 2 over %.1f s: %.2f %% of one core (%d ticks of 1/%d s)\n", ns / 1e9, (a - b) / hz / (ns / 1e9) * 100, a - b, hz
-}'
+measure_idle_cpu "$APP_PID" "$seconds" " on book page 2"
