@@ -15,6 +15,11 @@ namespace {
 // audio thread never wakes it (that could block), so this bounds how late it
 // notices a voice moving on; it is far shorter than the blocks kept ahead.
 constexpr std::chrono::milliseconds kPoll{10};
+// With no voice reading, nothing can move on by itself: a new voice or a new
+// region comes through prefetch(), which wakes the thread at once. So an idle
+// decoder only looks again now and then, and a page full of recordings costs
+// next to nothing while it is silent.
+constexpr std::chrono::milliseconds kIdleWait{1000};
 }  // namespace
 
 std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& file, int targetRate) {
@@ -266,7 +271,7 @@ void StreamedSound::run() {
     if (stop_) return;
     idle_ = true;
     decoded_.notify_all();
-    wake_.wait_for(lock, kPoll, [this] { return stop_ || !idle_; });
+    wake_.wait_for(lock, urgent.empty() ? kIdleWait : kPoll, [this] { return stop_ || !idle_; });
     if (stop_) return;
   }
 }
