@@ -5,16 +5,18 @@
 
 namespace rt {
 
-SoundAsset::SoundAsset(std::string name) : name_(std::move(name)) {
-  if (Runtime::exists()) {
-    if (Library* library = runtime().library()) sound_ = library->sound(name_);
-  }
-}
+SoundAsset::SoundAsset(std::string name) : name_(std::move(name)) {}
 
 Channel SoundAsset::play() {
   if (!Runtime::exists()) return {};
   Runtime& rt = runtime();
   rt.recordEffect("sound " + name_);
+  // The recording is opened at its first play, not when the object is made: a
+  // page that keeps a dozen of them would otherwise open every file as it is
+  // entered, while most are never tapped.
+  if (!sound_) {
+    if (Library* library = rt.library()) sound_ = library->sound(name_);
+  }
   Mixer* mixer = rt.mixer();
   if (!mixer || !sound_) return {};
   return mixer->play(sound_, 0, name_);

@@ -7,8 +7,9 @@
 namespace rt {
 
 /// An embedded sound asset of the content pack, made by its asset name. Each
-/// play() starts the recording once from its beginning and returns its channel.
-/// A missing or undecodable asset plays nothing and returns an idle channel.
+/// play() starts the recording once from its beginning and returns its channel;
+/// the recording is opened at the first play. A missing or undecodable asset
+/// plays nothing and returns an idle channel.
 class SoundAsset {
  public:
   explicit SoundAsset(std::string name);
