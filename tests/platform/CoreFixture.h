@@ -28,6 +28,15 @@ inline rt::SymbolDef clip(std::string name, int frames, std::vector<rt::Placemen
 
 inline rt::SymbolDef button(std::string name, std::string up) { return fixtures::buttonSymbol(std::move(name), std::move(up)); }
 
+/// An empty named container at a position, made in code.
+inline std::shared_ptr<rt::Container> container(const std::string& name, double x = 0, double y = 0) {
+  auto c = std::make_shared<rt::Container>();
+  c->name = name;
+  c->x = x;
+  c->y = y;
+  return c;
+}
+
 inline std::shared_ptr<rt::Shape> shape(double x, double y, double w, double h) {
   auto s = std::make_shared<rt::Shape>();
   rt::ShapeItem item;

@@ -7,19 +7,8 @@
 #include "platform/TextField.h"
 
 using namespace rt;
+using core_fixture::container;
 using core_fixture::shape;
-
-namespace {
-
-std::shared_ptr<Container> container(const std::string& name, double x = 0, double y = 0) {
-  auto c = std::make_shared<Container>();
-  c->name = name;
-  c->x = x;
-  c->y = y;
-  return c;
-}
-
-}  // namespace
 
 TEST(DisplayTreeTest, ChildrenAreOrderedMovedAndFoundByName) {
   auto a = container("a"), b = container("b");

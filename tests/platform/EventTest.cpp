@@ -19,11 +19,7 @@ struct Counter {
 };
 
 std::shared_ptr<Container> named(const std::string& name, double x = 0, double y = 0) {
-  auto c = std::make_shared<Container>();
-  c->name = name;
-  c->x = x;
-  c->y = y;
-  return c;
+  return core_fixture::container(name, x, y);
 }
 
 }  // namespace
