@@ -1,12 +1,8 @@
 #include "app/VelmiTorvel.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "app/Const.h"
 #include "app/CreditsWindow.h"
 #include "app/TouchTool.h"
-#include "app/TouchToolEvent.h"
 #include "book/mcCon_18.h"
 #include "platform/Library.h"
 #include "platform/Runtime.h"
@@ -14,7 +10,6 @@
 #include "platform/SoundAsset.h"
 #include "platform/Stage.h"
 #include "platform/StaticsRegistry.h"
-#include "platform/TextField.h"
 
 namespace vt {
 
