@@ -226,6 +226,13 @@ void VelmiTorvel::stopAllSound() {
   for (const char* strip : {"mcSound1", "mcSound2", "mcSound3"}) {
     if (auto* clip = mcCon->child<rt::Clip>(strip)) clip->gotoAndStop(1);
   }
+  // The page's other sound strips keep their frame but must not run on silent:
+  // at a loop end one would stop all sound and replay itself over whatever was
+  // started after it. A loop end that lands here has stopped its own strip
+  // already, so its replay still follows.
+  for (const char* strip : {"no1", "chSnd"}) {
+    if (auto* clip = mcCon->child<rt::Clip>(strip)) clip->stop();
+  }
   if (auto* alphabet = root->child<rt::Clip>("mcAlifBaTaSnd")) alphabet->gotoAndStop(1);
 }
 

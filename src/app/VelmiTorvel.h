@@ -52,7 +52,8 @@ class VelmiTorvel : public rt::Clip {
 
   // --- playback core ---
   /// Stops the kept channel and every sound; on the main screen also hides the
-  /// pause button and returns the book's sound strips and the alphabet strip to frame 1.
+  /// pause button, returns mcSound1 to mcSound3 and the alphabet strip to frame 1
+  /// and stops no1 and chSnd where they stand. Indicators run on.
   static void stopAllSound();
   void stopAllHandler(rt::Event& event);
   void loopHandler(rt::Event& event);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+
 #include "audio/SoundStrip.h"
 #include "platform/SoundAsset.h"
 #include "support/AppFixture.h"
@@ -36,6 +37,9 @@ class SoundStrips : public AppFixture {
       if (p.name == "mcSound1") p.symbol = sound1;
       if (p.name == "mcSound2") p.symbol = sound2.empty() ? "testStrip" : sound2;
     }
+    for (const auto& [name, cls] : alsoOnPage_) {
+      bookDef.placements.push_back(place(name, cls, BookPlan::kLessonPage, BookPlan::kLessonPage));
+    }
     library_.addSymbol(bookDef);
     openMainScreen();
     book_ = book();
@@ -50,7 +54,16 @@ class SoundStrips : public AppFixture {
     strip->gotoAndPlay(label);
     if (record) vt::VelmiTorvel::FRAME_STR = label;
   }
+  /// Puts the strip of the named class `onLessonPage` defines (or adds) on the page too, as `name`.
+  void alsoOnPage(const std::string& name, const std::string& cls) { alsoOnPage_.push_back({name, cls}); }
+  /// Advances tick by tick until `strip` stands on `frame` (or a second has passed).
+  void waitForFrame(rt::Clip* strip, int frame) {
+    for (int i = 0; i < 100 && strip->currentFrame() != frame; ++i) wait(10);
+    ASSERT_EQ(strip->currentFrame(), frame);
+  }
+  rt::Clip* pageStrip(const std::string& name) { return book_->child<rt::Clip>(name); }
   static constexpr int kSegmentMs = 10 * 1000 / 24 + 1;
+  std::vector<std::pair<std::string, std::string>> alsoOnPage_;
   vt::mcCon_18* book_ = nullptr;
   rt::Clip* s1_ = nullptr;
   rt::Clip* s2_ = nullptr;
@@ -137,6 +150,43 @@ TEST_F(SoundStrips, IndicatorRepeatsWithoutStoppingSound) {
   EXPECT_TRUE(s2_->isPlaying());
   EXPECT_GE(s2_->currentFrame(), 42);
   EXPECT_TRUE(mixer_.isPlaying(standalone)) << "an indicator's repeat stops no sound";
+}
+
+TEST_F(SoundStrips, ASilencedStripNeitherCutsNorRestartsTheSegmentStartedAfterIt) {
+  // no1 shares mcSound1's class, as where both carry the same recording. The
+  // indicator stands for an own strip of a layout, which stopping all sound
+  // leaves running.
+  library_.addSymbol(stripOf("NAMAZ_SND7indi_530", 10, ""));
+  alsoOnPage("no1", "waalkat_112");
+  alsoOnPage("indicator", "NAMAZ_SND7indi_530");
+  onLessonPage("waalkat_112", 5);
+  rt::Clip* no1 = pageStrip("no1");
+  rt::Clip* indicator = pageStrip("indicator");
+  ASSERT_TRUE(no1 && indicator);
+  // A label tap on no1 that records nothing, then a word of mcSound1 halfway through it.
+  start(no1, "_3", /*record=*/false);
+  indicator->gotoAndPlay("_3");
+  waitForFrame(no1, 26);
+  start(s1_, "_2");
+  EXPECT_FALSE(no1->recordingActive());
+  EXPECT_TRUE(indicator->isPlaying()) << "an indicator is not a silenced strip";
+  // Past the end frame no1 would have reached: the word plays on to its own end...
+  wait(kSegmentMs * 8 / 10);
+  EXPECT_TRUE(s1_->isPlaying());
+  EXPECT_TRUE(s1_->recordingActive());
+  EXPECT_GE(s1_->currentFrame(), 19);
+  // ...and then repeats, while no1 stays silent where it was silenced.
+  wait(kSegmentMs);
+  EXPECT_TRUE(s1_->isPlaying());
+  EXPECT_GE(s1_->currentFrame(), 12);
+  EXPECT_LE(s1_->currentFrame(), 21);
+  EXPECT_EQ(no1->currentFrame(), 26);
+  EXPECT_FALSE(no1->isPlaying());
+  EXPECT_FALSE(no1->recordingActive());
+  // Started again, it plays as any strip does.
+  start(no1, "_1");
+  wait(kSegmentMs / 2);
+  EXPECT_TRUE(no1->recordingActive());
 }
 
 TEST_F(SoundStrips, TheAlphabetStripStopsAllSoundAtItsIdleFrameAndNeverRepeats) {
