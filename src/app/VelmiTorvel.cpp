@@ -249,7 +249,12 @@ void VelmiTorvel::stopAllHandler(rt::Event&) {
 }
 
 void VelmiTorvel::loopHandler(rt::Event&) {
-  if (auto* toggle = child<rt::Clip>("mcLoop")) toggle->play();
+  auto* toggle = child<rt::Clip>("mcLoop");
+  if (!toggle) return;
+  // Enter the state the toggle would play on to now rather than at the next
+  // tick: that tick may reach a segment's end before it reaches the toggle,
+  // and the end must already see the mode just chosen.
+  toggle->gotoAndStop(toggle->currentFrame() % toggle->totalFrames() + 1);
 }
 
 void VelmiTorvel::showPauseWhileAudible(rt::Event&) {

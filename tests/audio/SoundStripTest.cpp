@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 #include "audio/SoundStrip.h"
 #include "platform/SoundAsset.h"
@@ -188,6 +189,46 @@ TEST_F(SoundStrips, ASilencedStripNeitherCutsNorRestartsTheSegmentStartedAfterIt
   wait(kSegmentMs / 2);
   EXPECT_TRUE(no1->recordingActive());
 }
+
+// Loop mode flipped while a segment stands on the frame before its loop end: the
+// end reached in the next tick follows the new mode, whether the tick advances
+// the book's strips before the toggle or after it.
+class LoopToggleOrder : public SoundStrips, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoopToggleOrder, ModeChosenInTheLastFrameOfAPassHoldsAtItsEnd) {
+  if (GetParam()) {
+    rt::SymbolDef root = *library_.symbol("VelmiTorvel");
+    auto toggle = std::find_if(root.placements.begin(), root.placements.end(),
+                               [](const rt::Placement& p) { return p.name == "mcLoop"; });
+    ASSERT_NE(toggle, root.placements.end());
+    rt::Placement moved = *toggle;
+    root.placements.erase(toggle);
+    root.placements.insert(root.placements.begin(), moved);
+    library_.addSymbol(root);
+  }
+  onLessonPage("waalkat_112", 5);
+  rt::DisplayObject* toggle = root_->getChildByName("mcLoop");
+  start(s1_, "_1");
+  waitForFrame(s1_, 10);
+  tap(toggle);
+  wait(100);
+  EXPECT_EQ(s1_->currentFrame(), 11) << "turned off: the pass under way is the last";
+  EXPECT_FALSE(s1_->isPlaying());
+  EXPECT_FALSE(mixer_.anyPlaying());
+
+  start(s1_, "_1");
+  waitForFrame(s1_, 10);
+  tap(toggle);
+  wait(100);
+  EXPECT_TRUE(s1_->isPlaying()) << "turned on: the segment repeats";
+  EXPECT_LE(s1_->currentFrame(), 5);
+  EXPECT_TRUE(s1_->recordingActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundStrips, LoopToggleOrder, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("ToggleBeforeTheBook") : std::string("ToggleAfterTheBook");
+                         });
 
 TEST_F(SoundStrips, TheAlphabetStripStopsAllSoundAtItsIdleFrameAndNeverRepeats) {
   library_.addSymbol(stripOf("mcAlifSnd_16", 31));
