@@ -3,6 +3,7 @@
 #include "app/Const.h"
 #include "app/CreditsWindow.h"
 #include "app/TouchTool.h"
+#include "audio/PageStrips.h"
 #include "book/mcCon_18.h"
 #include "platform/Library.h"
 #include "platform/Runtime.h"
@@ -76,8 +77,8 @@ void VelmiTorvel::onConstructed() {
   addEventListener(Const::GO_TO_CREDITS, this, &VelmiTorvel::gotoCreditsHandler);
   rt::runtime().stage().scaleMode = rt::Stage::ScaleMode::ShowAll;
   if (auto* s = services()) s->keepAwake();
-  // The pause button shows while something can be heard (see showPauseWhileAudible).
-  addEventListener(rt::EventType::kEnterFrame, this, &VelmiTorvel::showPauseWhileAudible);
+  // The pause button shows while there is something to pause (see showPauseWhilePlaying).
+  addEventListener(rt::EventType::kEnterFrame, this, &VelmiTorvel::showPauseWhilePlaying);
 }
 
 void VelmiTorvel::startupScript() {
@@ -237,13 +238,10 @@ void VelmiTorvel::stopAllSound() {
 }
 
 void VelmiTorvel::stopAllHandler(rt::Event&) {
+  // Every strip and indicator of the page, the silent ones too: an indicator
+  // left running in loop mode would move on forever with the button hidden.
   if (mcCon_18* mcCon = book()) {
-    for (const char* strip : {"mcSound1", "mcSound2", "no1", "mcHeadSnd"}) {
-      if (auto* clip = mcCon->child<rt::Clip>(strip)) clip->gotoAndStop(1);
-    }
-    if (auto* content = mcCon->child<rt::Container>("clip")) {
-      if (auto* indicator = content->child<rt::Clip>("mcInd")) indicator->gotoAndStop(1);
-    }
+    for (rt::Clip* strip : pageStrips(*mcCon)) strip->gotoAndStop(1);
   }
   stopAllSound();
 }
@@ -257,13 +255,14 @@ void VelmiTorvel::loopHandler(rt::Event&) {
   toggle->gotoAndStop(toggle->currentFrame() % toggle->totalFrames() + 1);
 }
 
-void VelmiTorvel::showPauseWhileAudible(rt::Event&) {
+void VelmiTorvel::showPauseWhilePlaying(rt::Event&) {
   if (currentFrame() <= kLastStartScreenFrame) return;
   auto* pause = getChildByName("btnPause");
   rt::Mixer* mixer = rt::runtime().mixer();
   if (!pause || !mixer) return;
-  bool audible = mixer->anyPlaying();
-  if (pause->visible != audible) pause->visible = audible;
+  mcCon_18* mcCon = book();
+  bool playing = mixer->anyPlaying() || (mcCon && pageStripMoving(*mcCon));
+  if (pause->visible != playing) pause->visible = playing;
 }
 
 mcCon_18* VelmiTorvel::book() const { return child<mcCon_18>("mcCon"); }

@@ -55,6 +55,7 @@ class VelmiTorvel : public rt::Clip {
   /// pause button, returns mcSound1 to mcSound3 and the alphabet strip to frame 1
   /// and stops no1 and chSnd where they stand. Indicators run on.
   static void stopAllSound();
+  /// The pause button: every strip and indicator of the page back to frame 1, then stopAllSound.
   void stopAllHandler(rt::Event& event);
   void loopHandler(rt::Event& event);
 
@@ -92,7 +93,8 @@ class VelmiTorvel : public rt::Clip {
  private:
   void startupScript();
   void mainScreenScript();
-  void showPauseWhileAudible(rt::Event& event);
+  /// Shows the pause button while something is heard or a strip of the page moves.
+  void showPauseWhilePlaying(rt::Event& event);
   void closeCreditWindow();
 
   bool startupDone_ = false;

@@ -1,14 +1,70 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/SoundAsset.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;
 using testing_support::BookPlan;
+using testing_support::clipSymbol;
+using testing_support::place;
 
 namespace {
 
-class PlaybackCore : public AppFixture {};
+// A strip of a catalogue class: four segments of 10 frames, "_k" on the first
+// frame of segment k. Without a recording it is an indicator's silent strip.
+rt::SymbolDef stripOf(const std::string& cls, const std::string& recording) {
+  rt::SymbolDef d = clipSymbol(cls, 41);
+  for (int k = 1; k <= 4; ++k) {
+    d.labels.push_back({"_" + std::to_string(k), 10 * k - 8});
+    d.scriptFrames.push_back(10 * k + 1);
+  }
+  d.recording = recording;
+  d.recordingFirstFrame = 2;
+  return d;
+}
+
+class PlaybackCore : public AppFixture {
+ protected:
+  static constexpr int kStripPage = 6;
+  static constexpr std::array<const char*, 6> kBookStrips{"mcSound1", "mcSound2", "mcSound3", "no1", "chSnd", "mcHeadSnd"};
+  static constexpr std::array<const char*, 6> kLayoutStrips{"mcIndi",  "mcIndi1", "mcIndi2",
+                                                            "mcInd",   "mcHeadSnd", "mcHeadSndIndicator"};
+
+  /// Opens a page that holds every kind of strip a page can: the book's sound
+  /// strips and heading highlight, and a layout with its own indicators and
+  /// heading highlight.
+  void openStripPage() {
+    library_.addSymbol(stripOf("waalkat_112", "rec_strip"));
+    library_.addSymbol(stripOf("NAMAZ_SND7indi_530", ""));
+    library_.addSymbol(clipSymbol("HeadHighlight", 24));
+    auto isHeading = [](std::string_view name) { return name.starts_with("mcHeadSnd"); };
+    std::vector<rt::Placement> own;
+    for (const char* name : kLayoutStrips) own.push_back(place(name, isHeading(name) ? "HeadHighlight" : "NAMAZ_SND7indi_530", 1, 1));
+    library_.addSymbol(clipSymbol("stripLayout", 1, own));
+    rt::SymbolDef bookDef = *library_.symbol("mcCon_18");
+    bookDef.placements.push_back(place("layout", "stripLayout", kStripPage, kStripPage));
+    for (const char* name : kBookStrips) {
+      bookDef.placements.push_back(place(name, isHeading(name) ? "HeadHighlight" : "waalkat_112", kStripPage, kStripPage));
+    }
+    library_.addSymbol(bookDef);
+    openMainScreen();
+    turnTo(kStripPage);
+    wait(100);
+  }
+  rt::Clip* layoutStrip(const char* name) const {
+    auto* layout = book()->child<rt::Container>("layout");
+    return layout ? layout->child<rt::Clip>(name) : nullptr;
+  }
+  /// Every strip of the strip page, named as a scenario would.
+  std::vector<std::pair<std::string, rt::Clip*>> pageStrips() const {
+    std::vector<std::pair<std::string, rt::Clip*>> strips;
+    for (const char* name : kBookStrips) strips.push_back({name, book()->child<rt::Clip>(name)});
+    for (const char* name : kLayoutStrips) strips.push_back({std::string("layout/") + name, layoutStrip(name)});
+    return strips;
+  }
+};
 
 TEST_F(PlaybackCore, OnTheStartScreenStopAllLeavesStripsWhereTheyAre) {
   launch();
@@ -106,6 +162,46 @@ TEST_F(PlaybackCore, PauseResetsTheStripsAndSilencesEverything) {
   tap(root_->getChildByName("btnPause"));
   EXPECT_EQ(s1->currentFrame(), 1);
   EXPECT_FALSE(mixer_.anyPlaying());
+  EXPECT_FALSE(visible("btnPause"));
+}
+
+TEST_F(PlaybackCore, PauseResetsEveryStripAndIndicatorOfThePage) {
+  openStripPage();
+  for (auto& [name, strip] : pageStrips()) {
+    ASSERT_NE(strip, nullptr) << name;
+    strip->gotoAndPlay(2);
+  }
+  wait(100);
+  ASSERT_TRUE(visible("btnPause"));
+  tap(root_->getChildByName("btnPause"));
+  wait(500);
+  for (auto& [name, strip] : pageStrips()) {
+    EXPECT_EQ(strip->currentFrame(), 1) << name;
+    EXPECT_FALSE(strip->isPlaying()) << name;
+  }
+  EXPECT_FALSE(mixer_.anyPlaying());
+  EXPECT_FALSE(visible("btnPause"));
+}
+
+TEST_F(PlaybackCore, PauseShowsWhileAStripOfThePageMovesSilently) {
+  openStripPage();
+  EXPECT_FALSE(visible("btnPause")) << "nothing moves on a page just entered";
+  // An indicator that stopping all sound left running: nothing is heard.
+  rt::Clip* indicator = layoutStrip("mcIndi");
+  indicator->gotoAndPlay("_1");
+  wait(100);
+  ASSERT_FALSE(mixer_.anyPlaying());
+  EXPECT_TRUE(visible("btnPause")) << "a moving indicator can be paused";
+  tap(root_->getChildByName("btnPause"));
+  wait(100);
+  EXPECT_EQ(indicator->currentFrame(), 1);
+  EXPECT_FALSE(visible("btnPause"));
+  // A sound strip that stopping all sound silenced stands where it was: nothing to pause.
+  rt::Clip* chSnd = book()->child<rt::Clip>("chSnd");
+  chSnd->gotoAndPlay("_2");
+  vt::VelmiTorvel::stopAllSound();
+  wait(100);
+  EXPECT_FALSE(chSnd->isPlaying());
   EXPECT_FALSE(visible("btnPause"));
 }
 
