@@ -184,10 +184,15 @@ TEST_F(SoundStrips, ASilencedStripNeitherCutsNorRestartsTheSegmentStartedAfterIt
   EXPECT_EQ(no1->currentFrame(), 26);
   EXPECT_FALSE(no1->isPlaying());
   EXPECT_FALSE(no1->recordingActive());
-  // Started again, it plays as any strip does.
+  // Started again, it plays as any strip does, and its own loop end, which
+  // stops all sound and with it no1, still replays it.
   start(no1, "_1");
   wait(kSegmentMs / 2);
   EXPECT_TRUE(no1->recordingActive());
+  wait(kSegmentMs);
+  EXPECT_TRUE(no1->isPlaying());
+  EXPECT_TRUE(no1->recordingActive());
+  EXPECT_LE(no1->currentFrame(), 11);
 }
 
 // Loop mode flipped while a segment stands on the frame before its loop end: the
