@@ -28,9 +28,10 @@ rt::SymbolDef stripOf(const std::string& cls, const std::string& recording) {
 class PlaybackCore : public AppFixture {
  protected:
   static constexpr int kStripPage = 6;
-  static constexpr std::array<const char*, 6> kBookStrips{"mcSound1", "mcSound2", "mcSound3", "no1", "chSnd", "mcHeadSnd"};
-  static constexpr std::array<const char*, 6> kLayoutStrips{"mcIndi",  "mcIndi1", "mcIndi2",
-                                                            "mcInd",   "mcHeadSnd", "mcHeadSndIndicator"};
+  static constexpr std::array<const char*, 6> kBookStrips{"mcSound1", "mcSound2", "mcSound3",
+                                                          "no1",      "chSnd",    "mcHeadSnd"};
+  static constexpr std::array<const char*, 6> kLayoutStrips{"mcIndi", "mcIndi1",   "mcIndi2",
+                                                            "mcInd",  "mcHeadSnd", "mcHeadSndIndicator"};
 
   /// Opens a page that holds every kind of strip a page can: the book's sound
   /// strips and heading highlight, and a layout with its own indicators and
@@ -41,12 +42,15 @@ class PlaybackCore : public AppFixture {
     library_.addSymbol(clipSymbol("HeadHighlight", 24));
     auto isHeading = [](std::string_view name) { return name.starts_with("mcHeadSnd"); };
     std::vector<rt::Placement> own;
-    for (const char* name : kLayoutStrips) own.push_back(place(name, isHeading(name) ? "HeadHighlight" : "NAMAZ_SND7indi_530", 1, 1));
+    for (const char* name : kLayoutStrips) {
+      own.push_back(place(name, isHeading(name) ? "HeadHighlight" : "NAMAZ_SND7indi_530", 1, 1));
+    }
     library_.addSymbol(clipSymbol("stripLayout", 1, own));
     rt::SymbolDef bookDef = *library_.symbol("mcCon_18");
     bookDef.placements.push_back(place("layout", "stripLayout", kStripPage, kStripPage));
     for (const char* name : kBookStrips) {
-      bookDef.placements.push_back(place(name, isHeading(name) ? "HeadHighlight" : "waalkat_112", kStripPage, kStripPage));
+      const char* cls = isHeading(name) ? "HeadHighlight" : "waalkat_112";
+      bookDef.placements.push_back(place(name, cls, kStripPage, kStripPage));
     }
     library_.addSymbol(bookDef);
     openMainScreen();
