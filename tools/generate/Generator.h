@@ -90,6 +90,13 @@ class Generator {
   void buildStrips();
   void buildSounds();
   void buildScreens();
+  // The parts of the root clip, in the order they stand in it, and the screens made by code.
+  void startScreen(std::vector<Json>& root);
+  void moreAppsStrip(std::vector<Json>& root);
+  void navigationBar(std::vector<Json>& root);
+  void pageDialog(std::vector<Json>& root);
+  void creditsScreen();
+  void moreAppsFile();
   void buildBook();
   void contentsPage(const PageRow& row, std::vector<Json>& pageArt);
   void donationPage(const PageRow& row, std::vector<Json>& pageArt);
