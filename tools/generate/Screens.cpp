@@ -352,8 +352,11 @@ void Generator::pageDialog(std::vector<Json>& root) {
   hint.align = "center";
   hint.width = dw;
   hint.height = sizeOf(*this, hint).h;
-  // The shade stops at the navigation bar, so the page button still closes the dialog.
-  Json dialog = clip({place("mcPopBg", shape({rectItem(0, 0, kStageW, kNavTop, "#1b2b3aa6")})),
+  // The shade stops at the navigation bar, so the page button still closes the
+  // dialog. It is a clip around its shape: a bare shape takes no taps, and a tap
+  // on the shade must reach it to close the dialog.
+  Json shade = clip({place("", shape({rectItem(0, 0, kStageW, kNavTop, "#1b2b3aa6")}))});
+  Json dialog = clip({place("mcPopBg", shade),
                       place("", card(dw, dh), {dx, dy}),
                       place("", text(dt), {dx, dy + 30}),
                       place("", shape({rectItem(0, 0, 190, 84, "#f1f4f2", 16, kWordEdge, 3)}), {dx + 90, dy + 110}),
