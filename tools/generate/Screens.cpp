@@ -341,7 +341,8 @@ void Generator::pageDialog(std::vector<Json>& root) {
   entry.height = 70;
   entry.input = true;
   entry.restrict = "0-9";
-  entry.maxChars = 2;
+  // Room for a page written with leading zeros, such as "007".
+  entry.maxChars = 3;
   TextSpec of = hindiText("/", 44, kInkSoft);
   of.font = kLatinFont;
   TextSpec max = hindiText(std::to_string(kBookPageCount), 44, kInkSoft);
