@@ -36,12 +36,15 @@ constexpr std::string_view kRootSymbol = "VelmiTorvel";
 constexpr std::string_view kBookSymbol = "mcCon_18";
 constexpr int kMainFrame = 12;
 constexpr int kLastStartFrame = 3;
+// The page entry must take a page written with leading zeros, such as "007".
+constexpr int kPageEntryChars = 3;
 
 // ---------------------------------------------------------------------------
 // What the code expects of an authored symbol, as nested data: a child rule
 // names an instance, optionally its class, what kind of thing it must be,
-// whether it is authored hidden, the labels and frame count of its symbol, and
-// the rules for its own children.
+// whether it is authored hidden, whether the code listens to it for taps or
+// presses, the labels and frame count of its symbol, and the rules for its own
+// children.
 
 enum class Need { Any, Text, InputDigits, Radio, Loader, Clip };
 
@@ -50,6 +53,7 @@ struct Rule {
   std::string_view cls = {};
   Need need = Need::Any;
   bool hidden = false;
+  bool taps = false;
   std::vector<std::string_view> labels = {};
   int frames = 0;  // exact frame count, 0 for any
   std::vector<Rule> children = {};
@@ -66,14 +70,20 @@ Rule hiddenChild(std::string_view name, std::string_view cls, std::vector<Rule> 
   r.hidden = true;
   return r;
 }
+// The code listens to this instance (or, for a class rule, to every instance of
+// the class) for taps, clicks or presses, so a pointer must be able to land on it.
+Rule tapped(Rule r) {
+  r.taps = true;
+  return r;
+}
 
 std::vector<Rule> startScreenRules() {
   return {
-      child("mcPlay", "mcPlay_10"),
-      child("btnClose", "CloseClip_12"),
-      child("mcHelp", "mcHelp_558", {child("btnHelp")}),
+      tapped(child("mcPlay", "mcPlay_10")),
+      tapped(child("btnClose", "CloseClip_12")),
+      child("mcHelp", "mcHelp_558", {tapped(child("btnHelp"))}),
       child("mcMoreApps", "mcAppWithMask_6",
-            {child("mcApps", "mcApps_8", {child("app_container"), child("mcBg")}), child("mcMask")}),
+            {tapped(child("mcApps", "mcApps_8", {child("app_container"), child("mcBg")})), child("mcMask")}),
       child("mcMoreAppsHead", "hamaregames_5"),
   };
 }
@@ -83,16 +93,16 @@ std::vector<Rule> mainScreenRules() {
   loop.frames = 2;
   return {
       child("mcCon", kBookSymbol),
-      child("btnBack"),
-      child("btnPrev"),
-      child("btnNext"),
-      child("btnPage"),
+      tapped(child("btnBack")),
+      tapped(child("btnPrev")),
+      tapped(child("btnNext")),
+      tapped(child("btnPage")),
       text("txtPage"),
-      child("btnPause"),
-      loop,
+      tapped(child("btnPause")),
+      tapped(loop),
       hiddenChild("mcPageDialog", "mcPageDialog_568",
-                  {Rule{"txtPage", {}, Need::InputDigits}, text("txtMax"), child("btnGo"),
-                   child("mcPopBg")}),
+                  {Rule{"txtPage", {}, Need::InputDigits}, text("txtMax"), tapped(child("btnGo")),
+                   tapped(child("mcPopBg"))}),
   };
 }
 
@@ -101,9 +111,9 @@ std::vector<Rule> classRules() {
   std::vector<Rule> paypal;
   for (std::string_view rb : {"rb1", "rb2", "rb3", "rb4", "rb5", "rb6"})
     paypal.push_back(Rule{rb, {}, Need::Radio});
-  paypal.push_back(child("submit"));
-  paypal.push_back(child("btnClose"));
-  Rule mark{"mcBookMark"};
+  paypal.push_back(tapped(child("submit")));
+  paypal.push_back(tapped(child("btnClose")));
+  Rule mark = tapped(Rule{"mcBookMark"});
   mark.labels = {"gray", "red"};
   Rule top{"bookmarkTopBorder_46"};
   top.labels = {"hi"};
@@ -112,24 +122,26 @@ std::vector<Rule> classRules() {
   return {
       child("soochi_mc_20", {}, {child("mcChaptersBtn", "mcChaptersBtn_30")}),
       child("mcPaypal_541", {}, paypal),
-      child("mcBankDetails_556"),
-      child("CreditsScreen", {},
-            {child("mcHead"), child("pic1"), child("pic2"), child("mcBg"), child("btnShareToFriends"),
-             child("btnRateUs"), child("btnSendFeedback"), child("btnOurWork"), text("txtDebug")}),
-      child("BarBgBookRow", {}, {text("txtPageNumber"), child("btnOpen"), child("btnDeleteBook")}),
-      child("AppIcon", {},
-            {child("mcIcons", "mcIcon_607", {Rule{"pic", {}, Need::Loader}}), text("txtLabel"),
-             child("mcBg")}),
+      tapped(child("mcBankDetails_556")),
+      tapped(child("CreditsScreen", {},
+                   {child("mcHead"), child("pic1"), child("pic2"), child("mcBg"),
+                    tapped(child("btnShareToFriends")), tapped(child("btnRateUs")),
+                    tapped(child("btnSendFeedback")), tapped(child("btnOurWork")), text("txtDebug")})),
+      child("BarBgBookRow", {},
+            {text("txtPageNumber"), tapped(child("btnOpen")), tapped(child("btnDeleteBook"))}),
+      tapped(child("AppIcon", {},
+                   {child("mcIcons", "mcIcon_607", {Rule{"pic", {}, Need::Loader}}), text("txtLabel"),
+                    child("mcBg")})),
       child("mcBookMe_38", {},
-            {mark, child("btnBookmarks"),
+            {mark, tapped(child("btnBookmarks")),
              child("mcWinBookList", {},
-                   {child("btnAddBookMark"), child("btnRemoveBookmark"),
-                    child("btnCloseBookMarkWin"), child("mcCon")})}),
+                   {tapped(child("btnAddBookMark")), tapped(child("btnRemoveBookmark")),
+                    tapped(child("btnCloseBookMarkWin")), child("mcCon")})}),
       top,
       caption,
-      child("mcKesrin_514", {}, {child("btnDownload")}),
-      child("mcDownlo2_58", {}, {child("btnDownload")}),
-      child(kPanelClass),
+      child("mcKesrin_514", {}, {tapped(child("btnDownload"))}),
+      child("mcDownlo2_58", {}, {tapped(child("btnDownload"))}),
+      tapped(child(kPanelClass)),
   };
 }
 
@@ -270,6 +282,7 @@ class Checker {
       return;
     }
     checkNeed(parentName, rule, *d, where);
+    if (rule.taps) expectTaps(parentName, where + "child " + inQuotes(rule.name), *d);
     checkShape(p->symbol, *d, rule, 0, "");
   }
 
@@ -296,6 +309,10 @@ class Checker {
           problem(parentName, where + "child " + inQuotes(rule.name) +
                                   " is not an input field restricted to digits (expected input, "
                                   "restrict \"0-9\")");
+        else if (d.maxChars != 0 && d.maxChars < kPageEntryChars)
+          problem(parentName, where + "child " + inQuotes(rule.name) + " holds at most " +
+                                  std::to_string(d.maxChars) + " characters (expected room for at least " +
+                                  std::to_string(kPageEntryChars) + ", as in \"007\")");
         break;
       case Need::Radio: {
         if (d.kind != Kind::Radio) {
@@ -318,9 +335,85 @@ class Checker {
         problem(rule.name, "symbol missing (expected a clip the code gives behaviour to)");
         continue;
       }
+      if (rule.taps) expectTaps(rule.name, "", *d);
       checkShape(rule.name, *d, rule, 0, "");
     }
     if (const SymbolDef* box = def("mcChaptersBtn_30")) checkChapterButtons(*box);
+  }
+
+  // --- taps -------------------------------------------------------------------
+
+  /// Reports `subject` (of `owner`; empty for the symbol itself) when no pointer
+  /// can land on `d`, which the code listens to for taps, clicks or presses.
+  void expectTaps(std::string_view owner, const std::string& subject, const SymbolDef& d) {
+    std::string why = whyNoTaps(d);
+    if (why.empty()) return;
+    problem(owner, (subject.empty() ? "" : subject + " ") + why +
+                       " (expected a button, an input field or a clip holding art that can be hit, as the "
+                       "code listens to it for taps)");
+  }
+  void expectTapsOf(std::string_view owner, const std::string& subject, const std::string& symbol) {
+    if (const SymbolDef* d = def(symbol)) expectTaps(owner, subject, *d);
+  }
+
+  /// Why an instance of `d` can never be a pointer target or hold one, as
+  /// hit-testing decides (empty when it can): shapes, bitmaps and static text
+  /// hand their hits to the parent, a button takes them where its hit state has
+  /// art, and a clip where a visible child that is not a mask has art.
+  std::string whyNoTaps(const SymbolDef& d) {
+    switch (d.kind) {
+      case Kind::Shape:
+      case Kind::Bitmap: return "is a " + kindName(d.kind) + ", which takes no taps";
+      case Kind::Text:
+        if (!d.input) return "is a text field that is not an input, which takes no taps";
+        return coversArt(d) ? "" : "is an input field with an empty box";
+      case Kind::Loader: return "is an image loader, which takes no taps before its picture loads";
+      case Kind::Radio: return "";
+      case Kind::Button:
+        return coversArt(d.hitState) ? "" : "is a button whose hit state " + inQuotes(d.hitState) + " covers nothing";
+      case Kind::Clip:
+        for (int f = 1; f <= d.frames; ++f)
+          if (!frameHasArt(d, f))
+            return "is a clip with no art to hit" + (d.frames > 1 ? " on frame " + std::to_string(f) : "");
+        return "";
+    }
+    return "";
+  }
+
+  /// Whether a pointer can land anywhere on the art of symbol `name` as built on its first frame.
+  bool coversArt(const std::string& name) {
+    // Remembered per symbol: shared symbols nest deeply, and each is asked often.
+    auto known = covers_.find(name);
+    if (known != covers_.end()) return known->second;
+    const SymbolDef* d = def(name);
+    bool result = d && coversArt(*d);
+    covers_[name] = result;
+    return result;
+  }
+
+  bool coversArt(const SymbolDef& d) {
+    switch (d.kind) {
+      case Kind::Shape:
+        return std::any_of(d.shapeItems.begin(), d.shapeItems.end(),
+                           [](const rt::ShapeItem& item) { return !item.bounds.empty(); });
+      case Kind::Bitmap:
+      case Kind::Text: return d.boxWidth > 0 && d.boxHeight > 0;
+      case Kind::Radio: return true;
+      case Kind::Loader: return false;
+      case Kind::Button: return coversArt(d.hitState);
+      case Kind::Clip: return frameHasArt(d, 1);
+    }
+    return false;
+  }
+
+  /// Whether a visible child on `frame` of the clip `d`, not serving as a mask, has art to hit.
+  bool frameHasArt(const SymbolDef& d, int frame) {
+    std::set<std::string> masks;
+    for (const auto& p : d.placements)
+      if (covers(p, frame) && !p.mask.empty()) masks.insert(p.mask);
+    for (const auto& p : d.placements)
+      if (covers(p, frame) && p.visible && !masks.count(p.name) && coversArt(p.symbol)) return true;
+    return false;
   }
 
   // --- root -------------------------------------------------------------------
@@ -398,18 +491,25 @@ class Checker {
           problem(kBookSymbol, onPage(page) + "child " + inQuotes(name) +
                                    " present (expected only on the scrollable pages)");
       }
+      // Presses on the content drag it.
+      if (const Placement* content = scrolls ? find(*book, kScrollContent, page) : nullptr)
+        expectTapsOf(kBookSymbol, onPage(page) + "child " + inQuotes(kScrollContent), content->symbol);
     }
     checkChild(kBookSymbol, *book, child(kScrollContent, "soochi_mc_20"), 1, onPage(1));
     const int last = kBookPageCount;
     for (const auto& rule :
-         {child("btnPaypal"), child("btnBankTransfer"), hiddenChild("mcPopup", "mcPaypal_541"),
+         {tapped(child("btnPaypal")), tapped(child("btnBankTransfer")), hiddenChild("mcPopup", "mcPaypal_541"),
           hiddenChild("mcPopup2", "mcBankDetails_556")})
       checkChild(kBookSymbol, *book, rule, last, onPage(last));
   }
 
   void checkChapterButtons(const SymbolDef& box) {
     std::map<std::string, int> seen;
-    for (const auto& p : box.placements) ++seen[p.name];
+    for (const auto& p : box.placements) {
+      ++seen[p.name];
+      // Every child is listened to for presses and releases, chapter button or not.
+      expectTapsOf("mcChaptersBtn_30", "child " + inQuotes(p.name), p.symbol);
+    }
     for (const auto& chapter : chapterButtons()) {
       auto it = seen.find(std::string(chapter.button));
       if (it == seen.end())
@@ -483,6 +583,9 @@ class Checker {
     }
     for (const auto& ind : cls.ownIndicators)
       if (const Placement* c = find(d, ind.name)) expectStripClass(cls.name, *c, StripKind::Indicator);
+    for (const auto& b : cls.buttons)
+      if (b.action != ButtonAction::NoHandler)
+        if (const Placement* c = find(d, b.name)) expectTapsOf(cls.name, "child " + inQuotes(b.name), c->symbol);
 
     for (const auto& container : cls.containers) {
       const Placement* box = find(d, container.name);
@@ -494,6 +597,7 @@ class Checker {
         const SymbolDef* bd = def(b.symbol);
         if (b.name.empty() || !bd || bd->kind != Kind::Button) continue;
         labels.emplace_back(labelFromButtonName(b.name), b.name);
+        expectTaps(cls.name, "container " + std::string(container.name) + " button " + inQuotes(b.name), *bd);
       }
       if (labels.empty())
         problem(cls.name, "container " + inQuotes(container.name) + " holds no buttons (expected segment buttons)");
@@ -564,8 +668,11 @@ class Checker {
       names.push_back(qaQuestionButton(k));
       names.push_back(qaAnswerButton(k));
     }
-    for (const auto& name : names)
-      if (!find(d, name)) problem(cls.name, "child " + inQuotes(name) + " missing (expected a button)");
+    for (const auto& name : names) {
+      const Placement* p = find(d, name);
+      if (!p) problem(cls.name, "child " + inQuotes(name) + " missing (expected a button)");
+      else expectTapsOf(cls.name, "child " + inQuotes(name), p->symbol);
+    }
   }
 
   /// Heading highlights are started from frame 2, so they need at least two frames.
@@ -793,6 +900,7 @@ class Checker {
   std::set<std::string> placed_;
   std::set<std::string> reported_;
   std::set<std::pair<std::string, std::string>> checkedLabels_;
+  std::map<std::string, bool> covers_;  // symbol -> whether its art can be hit
   int problems_ = 0;
 };
 

@@ -14,7 +14,10 @@ namespace vt {
 /// layout with its buttons, the labels every button can start on the strips its
 /// page holds, every strip class with its segment count, fixed end frames and
 /// twin, every sound asset (present and decodable), the more-apps data file and,
-/// when `fonts` is not null, every font family the pack's texts name.
+/// when `fonts` is not null, every font family the pack's texts name. Every
+/// instance the code listens to for taps, clicks or presses must be one a
+/// pointer can land on (hit-testing passes bare shapes, bitmaps and static text
+/// to their parent), and the page entry must hold at least three digits.
 ///
 /// Prints one line per problem to `out`, in the form
 ///   FILE: SYMBOL: what is missing or wrong (expected ...)

@@ -235,6 +235,8 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
        "VelmiTorvel: child \"mcPageDialog\" is visible (expected hidden)"},
       {"dialog-digits", [](json& lib) { symbol(lib, "TxtIn")["restrict"] = "0-9A-Z"; },
        "mcPageDialog_568: child \"txtPage\" is not an input field restricted to digits"},
+      {"dialog-entry-length", [](json& lib) { symbol(lib, "TxtIn")["maxChars"] = 2; },
+       "mcPageDialog_568: child \"txtPage\" holds at most 2 characters (expected room for at least 3"},
       {"nested-class", [](json& lib) { childOf(lib, "mcAppWithMask_6", "mcApps")["symbol"] = "Clip1"; },
        "mcAppWithMask_6: child \"mcApps\" is Clip1 (expected of class mcApps_8)"},
       {"chapter-extra", [](json& lib) { symbol(lib, "mcChaptersBtn_30")["children"].push_back(testpack::at("", "Box")); },
@@ -255,6 +257,45 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
        "CreditsScreen: symbol missing"},
       {"highlight-frames", [](json& lib) { symbol(lib, "Clip2")["frames"] = 1; },
        "highlight \"mcHeadSnd\" (Clip2) has 1 frame(s)"},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    auto result = check(pack(fault.name, fault.change));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find(fault.expected), std::string::npos)
+        << "expected a line with: " << fault.expected << "\ngot:\n" << result.output;
+  }
+}
+
+// Art the code listens to for taps, built so that hit-testing can never find it.
+TEST_F(ContentCheckerTest, ListenedInstancesMustTakeTaps) {
+  auto setSymbol = [](const std::string& parent, const std::string& child, json sym) {
+    return [=](json& lib) { childOf(lib, parent, child)["symbol"] = sym; };
+  };
+  json maskedShade = testpack::clip({testpack::at("shade", "Box"), testpack::at("", "Clip1")});
+  maskedShade["children"][1]["symbol"] = testpack::clip();
+  maskedShade["children"][1]["mask"] = "shade";
+  const std::string panel(kPanelClass);
+  const std::vector<Fault> faults{
+      {"shade-shape", setSymbol("mcPageDialog_568", "mcPopBg", "Box"),
+       "mcPageDialog_568: child \"mcPopBg\" is a shape, which takes no taps (expected a button, an input field or "
+       "a clip holding art that can be hit, as the code listens to it for taps)"},
+      {"shade-hidden-art", setSymbol("mcPageDialog_568", "mcPopBg", testpack::clip({testpack::hidden(testpack::at("", "Box"))})),
+       "mcPageDialog_568: child \"mcPopBg\" is a clip with no art to hit ("},
+      {"shade-only-a-mask", setSymbol("mcPageDialog_568", "mcPopBg", maskedShade),
+       "mcPageDialog_568: child \"mcPopBg\" is a clip with no art to hit ("},
+      {"go-hit-state",
+       setSymbol("mcPageDialog_568", "btnGo", json{{"kind", "button"}, {"up", "Box"}, {"hit", testpack::clip()}}),
+       "mcPageDialog_568: child \"btnGo\" is a button whose hit state"},
+      {"page-button-text", setSymbol("VelmiTorvel", "btnPage", "Txt"),
+       "VelmiTorvel: child \"btnPage\" is a text field that is not an input, which takes no taps"},
+      {"loop-second-frame", [](json& lib) { symbol(lib, "mcLoop_563")["children"] = {testpack::at("", "Box", 1, 1)}; },
+       "VelmiTorvel: child \"mcLoop\" is a clip with no art to hit on frame 2"},
+      {"panel-itself", [&](json& lib) { symbol(lib, panel)["children"] = json::array(); },
+       panel + ": is a clip with no art to hit"},
+      {"layout-button", setSymbol("m352_389", "btnLower", "Box"), "m352_389: child \"btnLower\" is a shape"},
+      {"chapter-button", setSymbol("mcChaptersBtn_30", "btnwakf", "Txt"),
+       "mcChaptersBtn_30: child \"btnwakf\" is a text field that is not an input"},
   };
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.name);

@@ -252,58 +252,17 @@ void Generator::buildSounds() {
 
 // --- strips ------------------------------------------------------------------
 
-void Generator::planStrip(const StripClass& cls) {
-  if (plans_.count(std::string(cls.name))) return;
-  StripPlan plan;
-  plan.cls = &cls;
-  const std::string where = "strips.json: " + std::string(cls.name);
-  if (cls.kind == StripKind::Indicator) {
-    // An indicator follows its sound twin: the same segments, and the end
-    // frames the catalogue gives it where they differ from the twin's.
-    const StripClass* twin = findStripClass(cls.twin);
-    if (!twin) throw std::runtime_error(where + ": twin " + std::string(cls.twin) + " is not in the catalogue");
-    planStrip(*twin);
-    const StripPlan& sound = plans_.at(std::string(cls.twin));
-    plan.row = sound.row;
-    plan.ends = sound.ends;
-    for (const FixedEnd& e : cls.fixedEnds) plan.ends[e.segment - 1] = e.frame;
-    for (size_t i = 1; i < plan.ends.size(); ++i)
-      if (plan.ends[i] <= plan.ends[i - 1])
-        throw std::runtime_error(where + ": its fixed end frames leave segment " + std::to_string(i + 1) + " empty");
-    plan.frames = plan.ends.back();
-    plans_[std::string(cls.name)] = plan;
-    return;
-  }
+namespace {
 
-  const StripRow& row = stripRow(std::string(cls.name), where);
-  plan.row = &row;
-  if (static_cast<int>(row.segments.size()) != cls.segments)
-    throw std::runtime_error(where + ": has " + std::to_string(row.segments.size()) + " segments (the catalogue says " +
-                             std::to_string(cls.segments) + ")");
-  std::vector<int> natural, tightest;
-  for (const SegmentRow& s : row.segments) {
-    size_t samples = s.silentLike.empty() ? speakAll(s.voice, s.said, s.repeat, s.where).size()
-                                          : assetSamples(s.silentLike).size();
-    int n = framesFor(samples) + kLeadFrames + kTailFrames;
-    if (!s.silentLike.empty()) n = framesFor(samples);
-    natural.push_back(std::max(n, kShortestSegment));
-    // Where the catalogue fixes a short segment, the voice may run almost to its end.
-    tightest.push_back(framesFor(samples) + kLeadFrames + 1);
-  }
-  if (cls.bounds) {
-    for (size_t k = 0; k < natural.size(); ++k) {
-      if (natural[k] > cls.bounds->longestSegment)
-        throw std::runtime_error(row.segments[k].where + ": is " + std::to_string(natural[k]) +
-                                 " frames long spoken (at most " + std::to_string(cls.bounds->longestSegment) +
-                                 " fit this strip); shorten its text");
-      natural[k] = std::max(natural[k], cls.bounds->shortestSegment);
-    }
-  }
-  // Runs of free segments end at a fixed end frame; the room left in a run is
-  // shared out as silence, so every fixed frame lands exactly.
+/// End frames for segments of the given spoken lengths. Runs of free segments
+/// end at a fixed end frame; the room left in a run is shared out as silence,
+/// so every fixed frame lands exactly. A run too long for its room is tried
+/// again at the tightest lengths before it is an error.
+std::vector<int> shareOutFrames(const StripClass& cls, std::vector<int> natural, const std::vector<int>& tightest,
+                                const std::string& where) {
   std::vector<int> fixed(natural.size(), 0);
   for (const FixedEnd& e : cls.fixedEnds) fixed[e.segment - 1] = e.frame;
-  plan.ends.assign(natural.size(), 0);
+  std::vector<int> ends(natural.size(), 0);
   int previous = 1;
   size_t runStart = 0;
   for (size_t k = 0; k < natural.size(); ++k) {
@@ -325,20 +284,82 @@ void Generator::planStrip(const StripClass& cls) {
     for (size_t j = runStart; j <= k; ++j) {
       int share = spare / count + (static_cast<int>(j - runStart) < spare % count ? 1 : 0);
       previous += natural[j] + share;
-      plan.ends[j] = previous;
+      ends[j] = previous;
     }
     runStart = k + 1;
   }
   for (size_t j = runStart; j < natural.size(); ++j) {
     previous += natural[j];
-    plan.ends[j] = previous;
+    ends[j] = previous;
   }
+  return ends;
+}
+
+}  // namespace
+
+void Generator::planStrip(const StripClass& cls) {
+  if (plans_.count(std::string(cls.name))) return;
+  const std::string where = "strips.json: " + std::string(cls.name);
+  if (cls.kind == StripKind::Indicator) {
+    planIndicator(cls, where);
+    return;
+  }
+  StripPlan plan;
+  plan.cls = &cls;
+  const StripRow& row = stripRow(std::string(cls.name), where);
+  plan.row = &row;
+  if (static_cast<int>(row.segments.size()) != cls.segments)
+    throw std::runtime_error(where + ": has " + std::to_string(row.segments.size()) + " segments (the catalogue says " +
+                             std::to_string(cls.segments) + ")");
+  std::vector<int> natural, tightest;
+  segmentLengths(cls, row, natural, tightest);
+  plan.ends = shareOutFrames(cls, std::move(natural), tightest, where);
   if (cls.bounds && (plan.ends.front() < cls.bounds->lowestEnd || plan.ends.back() > cls.bounds->highestEnd))
     throw std::runtime_error(where + ": its end frames run from " + std::to_string(plan.ends.front()) + " to " +
                              std::to_string(plan.ends.back()) + " (they must lie within " +
                              std::to_string(cls.bounds->lowestEnd) + ".." + std::to_string(cls.bounds->highestEnd) + ")");
   plan.frames = plan.ends.back();
   plans_[std::string(cls.name)] = plan;
+}
+
+void Generator::planIndicator(const StripClass& cls, const std::string& where) {
+  // An indicator follows its sound twin: the same segments, and the end
+  // frames the catalogue gives it where they differ from the twin's.
+  const StripClass* twin = findStripClass(cls.twin);
+  if (!twin) throw std::runtime_error(where + ": twin " + std::string(cls.twin) + " is not in the catalogue");
+  planStrip(*twin);
+  const StripPlan& sound = plans_.at(std::string(cls.twin));
+  StripPlan plan;
+  plan.cls = &cls;
+  plan.row = sound.row;
+  plan.ends = sound.ends;
+  for (const FixedEnd& e : cls.fixedEnds) plan.ends[e.segment - 1] = e.frame;
+  for (size_t i = 1; i < plan.ends.size(); ++i)
+    if (plan.ends[i] <= plan.ends[i - 1])
+      throw std::runtime_error(where + ": its fixed end frames leave segment " + std::to_string(i + 1) + " empty");
+  plan.frames = plan.ends.back();
+  plans_[std::string(cls.name)] = plan;
+}
+
+void Generator::segmentLengths(const StripClass& cls, const StripRow& row, std::vector<int>& natural,
+                               std::vector<int>& tightest) {
+  for (const SegmentRow& s : row.segments) {
+    size_t samples = s.silentLike.empty() ? speakAll(s.voice, s.said, s.repeat, s.where).size()
+                                          : assetSamples(s.silentLike).size();
+    int n = framesFor(samples) + kLeadFrames + kTailFrames;
+    if (!s.silentLike.empty()) n = framesFor(samples);
+    natural.push_back(std::max(n, kShortestSegment));
+    // Where the catalogue fixes a short segment, the voice may run almost to its end.
+    tightest.push_back(framesFor(samples) + kLeadFrames + 1);
+  }
+  if (!cls.bounds) return;
+  for (size_t k = 0; k < natural.size(); ++k) {
+    if (natural[k] > cls.bounds->longestSegment)
+      throw std::runtime_error(row.segments[k].where + ": is " + std::to_string(natural[k]) +
+                               " frames long spoken (at most " + std::to_string(cls.bounds->longestSegment) +
+                               " fit this strip); shorten its text");
+    natural[k] = std::max(natural[k], cls.bounds->shortestSegment);
+  }
 }
 
 Json Generator::stripSymbol(const StripClass& cls) {

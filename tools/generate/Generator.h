@@ -90,6 +90,13 @@ class Generator {
   void buildStrips();
   void buildSounds();
   void buildScreens();
+  // The parts of the root clip, in the order they stand in it, and the screens made by code.
+  void startScreen(std::vector<Json>& root);
+  void moreAppsStrip(std::vector<Json>& root);
+  void navigationBar(std::vector<Json>& root);
+  void pageDialog(std::vector<Json>& root);
+  void creditsScreen();
+  void moreAppsFile();
   void buildBook();
   void contentsPage(const PageRow& row, std::vector<Json>& pageArt);
   void donationPage(const PageRow& row, std::vector<Json>& pageArt);
@@ -99,6 +106,10 @@ class Generator {
   std::vector<int16_t> assetSamples(const std::string& name);
   std::string stripArabic(const std::string& cls) const;
   void planStrip(const StripClass& cls);
+  void planIndicator(const StripClass& cls, const std::string& where);
+  /// Each segment's frames when spoken with its rests (`natural`) and with the
+  /// least room its voice needs (`tightest`), within the strip's bounds.
+  void segmentLengths(const StripClass& cls, const StripRow& row, std::vector<int>& natural, std::vector<int>& tightest);
   Json stripSymbol(const StripClass& cls);
   Json indicatorSymbol(const StripClass& cls);
 

@@ -445,14 +445,161 @@ Json headHighlightSymbol() {
   return j;
 }
 
+/// What the pages add to the book as they are built, gathered into its children at the end.
+struct BookParts {
+  std::vector<Json> pageArt, header, strips;
+  Json labels = Json::object();
+  std::set<std::string> layoutsSeen;
+};
+
+void requireEveryPage(const std::vector<PageRow>& pages) {
+  std::map<int, const PageRow*> byPage;
+  for (const PageRow& p : pages) byPage[p.page] = &p;
+  for (int page = 1; page <= kBookPageCount; ++page)
+    if (!byPage.count(page)) throw std::runtime_error("pages/*.json: page " + std::to_string(page) + " is missing");
+}
+
+/// The page's title in the header band, set smaller when it would not fit between the band's buttons.
+Json pageTitle(Generator& gen, const PageRow& row) {
+  TextSpec title = hindiText(row.title, 32, kWhite);
+  title.bold = true;
+  title.align = "center";
+  Box tm = gen.measure(title);
+  double titleW = kStageW - 2 * 150;
+  if (tm.w > titleW) {
+    title.size = 32 * titleW / tm.w;
+    tm = gen.measure(title);
+  }
+  title.width = titleW;
+  title.height = tm.h;
+  return place("", text(title), At{150, (kHeaderH - 6 - tm.h) / 2, row.page, row.page});
+}
+
+/// Lays the page's blocks out, set smaller step by step until a page that does not scroll fits.
+std::unique_ptr<Flow> fitBlocks(Generator& gen, const PageRow& row, bool scrolls, const std::string& where) {
+  double scale = 1;
+  std::unique_ptr<Flow> flow;
+  for (;;) {
+    flow = std::make_unique<Flow>(gen, row, scale);
+    flow->run();
+    if (scrolls || flow->bottom() <= kContentBottom || scale < 0.56) break;
+    scale *= 0.97;
+  }
+  if (!scrolls && flow->bottom() > kContentBottom)
+    throw std::runtime_error(where + ": its blocks reach y " + std::to_string(int(flow->bottom())) +
+                             ", below the navigation bar, even set small; move some to another page");
+  return flow;
+}
+
+/// Own heading highlights and indicators lie under the buttons they light up.
+void placeUnderlays(Generator& gen, Flow& flow, const PageRow& row, const LayoutClass* lc) {
+  for (const auto& h : flow.highlights) {
+    auto b = flow.named.find(h.over);
+    if (b == flow.named.end()) throw std::runtime_error(h.where + ": no button \"" + h.over + "\" to highlight");
+    flow.under.push_back(place(h.name, Generator::kHeadHighlightClass, {b->second.x - 10, b->second.y - 10}));
+  }
+  for (const auto& ind : flow.indicators) {
+    const OwnIndicator* own = nullptr;
+    if (lc)
+      for (const auto& o : lc->ownIndicators)
+        if (o.name == ind.name) own = &o;
+    if (!own) throw std::runtime_error(ind.where + ": layout " + row.layout + " has no own indicator " + ind.name);
+    auto strip = row.strips.find(std::string(own->pairedStrip));
+    if (strip == row.strips.end())
+      throw std::runtime_error(ind.where + ": " + ind.name + " follows the page's " + std::string(own->pairedStrip) +
+                               ", which \"strips\" lacks");
+    const StripClass* sc = findStripClass(strip->second);
+    if (!sc || sc->twin.empty())
+      throw std::runtime_error(ind.where + ": " + strip->second + " has no indicator twin for " + ind.name);
+    gen.useIndicator(row.layout, IndicatorUse{std::string(sc->twin), ind.where, flow.containers[ind.container]});
+    flow.under.push_back(place(ind.name, std::string(sc->twin)));
+  }
+}
+
+/// The children of the page's content clip, bottom to top.
+std::vector<Json> contentChildren(Flow& flow, bool scrolls) {
+  std::vector<Json> children;
+  // A scrolled layout needs a body as tall as its content, so a press between
+  // two buttons still drags it; the body is clear, the page shows through.
+  if (scrolls) {
+    double height = std::max(flow.bottom() + 170, kStageH + 1);
+    children.push_back(place("", shape({rectItem(0, 0, kStageW, height, "#ffffff00")})));
+  }
+  for (auto* list : {&flow.under, &flow.main, &flow.over})
+    for (auto& c : *list) children.push_back(std::move(c));
+  return children;
+}
+
+/// A page laid out from its blocks: its layout (or plain art), the strips it
+/// carries, and its heading highlight.
+void blockPage(Generator& gen, const PageRow& row, BookParts& parts) {
+  const std::string where = row.file + ": page " + std::to_string(row.page);
+  const int p = row.page;
+  At on;
+  on.first = p;
+  on.last = p;
+  const bool scrolls = isScrollablePage(p);
+  const LayoutClass* lc = findLayoutClass(row.layout);
+  const QaClass* qc = findQaClass(row.layout);
+  if (!row.layout.empty() && !lc && !qc)
+    throw std::runtime_error(where + ": \"" + row.layout + "\" is not a layout class of the catalogue");
+  if (((lc && lc->guarded) || (qc && qc->guarded)) && !scrolls)
+    throw std::runtime_error(where + ": layout " + row.layout + " guards its taps, so it needs a scrolling page");
+
+  std::unique_ptr<Flow> flow = fitBlocks(gen, row, scrolls, where);
+  placeUnderlays(gen, *flow, row, lc);
+  std::vector<Json> children = contentChildren(*flow, scrolls);
+
+  for (const auto& [instance, cls] : row.strips) {
+    if (!findStripClass(cls)) throw std::runtime_error(where + ": strips." + instance + " \"" + cls + "\" is no strip class");
+    parts.strips.push_back(place(instance, cls, on));
+  }
+  if (!row.headHighlight.empty()) {
+    auto b = flow->named.find(row.headHighlight);
+    if (b == flow->named.end())
+      throw std::runtime_error(where + ": headHighlight names \"" + row.headHighlight + "\", no button of the page");
+    parts.pageArt.push_back(place(std::string(kHeadHighlight), Generator::kHeadHighlightClass,
+                                  At{b->second.x - 10, b->second.y - 10, p, p}));
+  }
+
+  Json content = clip(children);
+  if (!row.layout.empty()) {
+    if (parts.layoutsSeen.count(row.layout))
+      throw std::runtime_error(where + ": layout " + row.layout + " already stands on another page");
+    parts.layoutsSeen.insert(row.layout);
+    gen.addSymbol(row.layout, content, where);
+  }
+  Json symbol = row.layout.empty() ? content : Json(row.layout);
+  if (scrolls) {
+    // The window lies below the header band, under which the content slides.
+    parts.pageArt.push_back(
+        place(std::string(kScrollMask), shape({rectItem(0, kHeaderH, kStageW, kStageH - kHeaderH, kPaper)}), on));
+    At at = on;
+    at.mask = std::string(kScrollMask);
+    parts.pageArt.push_back(place(std::string(kScrollContent), symbol, at));
+  } else {
+    parts.pageArt.push_back(place(row.layout.empty() ? "" : std::string(kLayoutInstance), symbol, on));
+  }
+}
+
+/// Every layout of the catalogues stands on a page, and every chapter starts on one.
+void requireEveryLayoutAndChapter(const BookParts& parts) {
+  for (const auto& cls : layoutCatalogue())
+    if (!parts.layoutsSeen.count(std::string(cls.name)))
+      throw std::runtime_error("pages/*.json: layout " + std::string(cls.name) + " stands on no page");
+  for (const auto& cls : qaCatalogue())
+    if (!parts.layoutsSeen.count(std::string(cls.name)))
+      throw std::runtime_error("pages/*.json: question-and-answer layout " + std::string(cls.name) + " stands on no page");
+  for (const auto& ch : chapterButtons())
+    if (!parts.labels.contains(ch.label))
+      throw std::runtime_error("pages/*.json: no page starts chapter " + ch.label + " (button " + std::string(ch.button) + ")");
+}
+
 }  // namespace
 
 void Generator::buildBook() {
   addSymbol(kHeadHighlightClass, headHighlightSymbol(), "heading highlight");
-  std::map<int, const PageRow*> byPage;
-  for (const PageRow& p : tables_.pages) byPage[p.page] = &p;
-  for (int page = 1; page <= kBookPageCount; ++page)
-    if (!byPage.count(page)) throw std::runtime_error("pages/*.json: page " + std::to_string(page) + " is missing");
+  requireEveryPage(tables_.pages);
 
   // Drawing order on a page, bottom to top: paper, the page's art and layout
   // (with the heading highlight under it), the header band and title, the
@@ -460,142 +607,34 @@ void Generator::buildBook() {
   std::vector<Json> paper{place("", shape({rectItem(0, 0, kStageW, kStageH, kPaper),
                                            rectItem(14, kHeaderH + 6, kStageW - 28, kNavTop - kHeaderH - 4, "#fffdf8", 26,
                                                     kPaperEdge, 2)}))};
-  std::vector<Json> pageArt, header, strips;
-  Json labels = Json::object();
-  std::set<std::string> layoutsSeen;
-  header.push_back(place("", shape({rectItem(0, 0, kStageW, kHeaderH, kHeader), rectItem(0, kHeaderH - 6, kStageW, 6, kHeaderDark)})));
+  BookParts parts;
+  parts.header.push_back(
+      place("", shape({rectItem(0, 0, kStageW, kHeaderH, kHeader), rectItem(0, kHeaderH - 6, kStageW, 6, kHeaderDark)})));
 
   for (const PageRow& row : tables_.pages) {
     if (row.page < 1 || row.page > kBookPageCount)
       throw std::runtime_error(row.file + ": page " + std::to_string(row.page) + " is outside 1.." +
                                std::to_string(kBookPageCount));
-    const std::string where = row.file + ": page " + std::to_string(row.page);
-    const int p = row.page;
-    At on;
-    on.first = p;
-    on.last = p;
     if (!row.chapter.empty()) {
-      if (labels.contains(row.chapter)) throw std::runtime_error(where + ": chapter " + row.chapter + " starts twice");
-      labels[row.chapter] = p;
+      if (parts.labels.contains(row.chapter))
+        throw std::runtime_error(row.file + ": page " + std::to_string(row.page) + ": chapter " + row.chapter +
+                                 " starts twice");
+      parts.labels[row.chapter] = row.page;
     }
-    TextSpec title = hindiText(row.title, 32, kWhite);
-    title.bold = true;
-    title.align = "center";
-    Box tm = measure(title);
-    double titleW = kStageW - 2 * 150;
-    if (tm.w > titleW) {
-      title.size = 32 * titleW / tm.w;
-      tm = measure(title);
-    }
-    title.width = titleW;
-    title.height = tm.h;
-    header.push_back(place("", text(title), At{150, (kHeaderH - 6 - tm.h) / 2, p, p}));
-
-    if (p == 1) {
-      contentsPage(row, pageArt);
-      continue;
-    }
-    if (p == kBookPageCount) {
-      donationPage(row, pageArt);
-      continue;
-    }
-    const bool scrolls = isScrollablePage(p);
-    const LayoutClass* lc = findLayoutClass(row.layout);
-    const QaClass* qc = findQaClass(row.layout);
-    if (!row.layout.empty() && !lc && !qc)
-      throw std::runtime_error(where + ": \"" + row.layout + "\" is not a layout class of the catalogue");
-    if (((lc && lc->guarded) || (qc && qc->guarded)) && !scrolls)
-      throw std::runtime_error(where + ": layout " + row.layout + " guards its taps, so it needs a scrolling page");
-
-    double scale = 1;
-    std::unique_ptr<Flow> flow;
-    for (;;) {
-      flow = std::make_unique<Flow>(*this, row, scale);
-      flow->run();
-      if (scrolls || flow->bottom() <= kContentBottom || scale < 0.56) break;
-      scale *= 0.97;
-    }
-    if (!scrolls && flow->bottom() > kContentBottom)
-      throw std::runtime_error(where + ": its blocks reach y " + std::to_string(int(flow->bottom())) +
-                               ", below the navigation bar, even set small; move some to another page");
-
-    // Own heading highlights and indicators lie under the buttons they light up.
-    for (const auto& h : flow->highlights) {
-      auto b = flow->named.find(h.over);
-      if (b == flow->named.end()) throw std::runtime_error(h.where + ": no button \"" + h.over + "\" to highlight");
-      flow->under.push_back(place(h.name, kHeadHighlightClass, {b->second.x - 10, b->second.y - 10}));
-    }
-    for (const auto& ind : flow->indicators) {
-      const OwnIndicator* own = nullptr;
-      if (lc)
-        for (const auto& o : lc->ownIndicators)
-          if (o.name == ind.name) own = &o;
-      if (!own) throw std::runtime_error(ind.where + ": layout " + row.layout + " has no own indicator " + ind.name);
-      auto strip = row.strips.find(std::string(own->pairedStrip));
-      if (strip == row.strips.end())
-        throw std::runtime_error(ind.where + ": " + ind.name + " follows the page's " + std::string(own->pairedStrip) +
-                                 ", which \"strips\" lacks");
-      const StripClass* sc = findStripClass(strip->second);
-      if (!sc || sc->twin.empty())
-        throw std::runtime_error(ind.where + ": " + strip->second + " has no indicator twin for " + ind.name);
-      useIndicator(row.layout, IndicatorUse{std::string(sc->twin), ind.where, flow->containers[ind.container]});
-      flow->under.push_back(place(ind.name, std::string(sc->twin)));
-    }
-
-    std::vector<Json> children;
-    // A scrolled layout needs a body as tall as its content, so a press between
-    // two buttons still drags it; the body is clear, the page shows through.
-    if (scrolls) {
-      double height = std::max(flow->bottom() + 170, kStageH + 1);
-      children.push_back(place("", shape({rectItem(0, 0, kStageW, height, "#ffffff00")})));
-    }
-    for (auto* list : {&flow->under, &flow->main, &flow->over})
-      for (auto& c : *list) children.push_back(std::move(c));
-
-    for (const auto& [instance, cls] : row.strips) {
-      if (!findStripClass(cls)) throw std::runtime_error(where + ": strips." + instance + " \"" + cls + "\" is no strip class");
-      strips.push_back(place(instance, cls, on));
-    }
-    if (!row.headHighlight.empty()) {
-      auto b = flow->named.find(row.headHighlight);
-      if (b == flow->named.end())
-        throw std::runtime_error(where + ": headHighlight names \"" + row.headHighlight + "\", no button of the page");
-      pageArt.push_back(place(std::string(kHeadHighlight), kHeadHighlightClass, At{b->second.x - 10, b->second.y - 10, p, p}));
-    }
-
-    Json content = clip(children);
-    if (!row.layout.empty()) {
-      if (layoutsSeen.count(row.layout)) throw std::runtime_error(where + ": layout " + row.layout + " already stands on another page");
-      layoutsSeen.insert(row.layout);
-      addSymbol(row.layout, content, where);
-    }
-    Json symbol = row.layout.empty() ? content : Json(row.layout);
-    if (scrolls) {
-      // The window lies below the header band, under which the content slides.
-      pageArt.push_back(place(std::string(kScrollMask), shape({rectItem(0, kHeaderH, kStageW, kStageH - kHeaderH, kPaper)}), on));
-      At at = on;
-      at.mask = std::string(kScrollMask);
-      pageArt.push_back(place(std::string(kScrollContent), symbol, at));
-    } else {
-      pageArt.push_back(place(row.layout.empty() ? "" : std::string(kLayoutInstance), symbol, on));
-    }
+    parts.header.push_back(pageTitle(*this, row));
+    if (row.page == 1) contentsPage(row, parts.pageArt);
+    else if (row.page == kBookPageCount) donationPage(row, parts.pageArt);
+    else blockPage(*this, row, parts);
   }
-  for (const auto& cls : layoutCatalogue())
-    if (!layoutsSeen.count(std::string(cls.name)))
-      throw std::runtime_error("pages/*.json: layout " + std::string(cls.name) + " stands on no page");
-  for (const auto& cls : qaCatalogue())
-    if (!layoutsSeen.count(std::string(cls.name)))
-      throw std::runtime_error("pages/*.json: question-and-answer layout " + std::string(cls.name) + " stands on no page");
-  for (const auto& ch : chapterButtons())
-    if (!labels.contains(ch.label))
-      throw std::runtime_error("pages/*.json: no page starts chapter " + ch.label + " (button " + std::string(ch.button) + ")");
+  requireEveryLayoutAndChapter(parts);
 
   std::vector<Json> children = paper;
-  for (auto* list : {&pageArt, &header}) for (auto& c : *list) children.push_back(std::move(c));
+  for (auto* list : {&parts.pageArt, &parts.header})
+    for (auto& c : *list) children.push_back(std::move(c));
   children.push_back(place("mcBookMe", bookmarkClip(), At{0, 0, 2, kBookPageCount - 1}));
-  for (auto& c : strips) children.push_back(std::move(c));
+  for (auto& c : parts.strips) children.push_back(std::move(c));
   Json book = clip(children, kBookPageCount);
-  book["labels"] = labels;
+  book["labels"] = parts.labels;
   addSymbol("mcCon_18", book, "the book");
 }
 

@@ -183,28 +183,49 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
   pageArt.push_back(place("mcPopup2", "mcBankDetails_556", on(fx, fy, false)));
 }
 
-void Generator::buildScreens() {
-  const Json& s = tables_.screens;
-  const int kStart = 2, kMain = 12;
-  auto start = [](double x, double y) { return At{x, y, 1, 3}; };
-  auto main = [&](double x, double y, bool visible = true) { return At{x, y, kMain, kMain, visible}; };
-  std::vector<Json> root;
+namespace {
 
-  // --- start screen ---
-  root.push_back(place("", bitmap("images/start_scene.png", kStageW, kStageH), start(0, 0)));
+// The root's timeline: the start screen on frames 1 to 3, the main screen on its own frame.
+constexpr int kStartFrame = 2, kMainFrame = 12;
+
+At onStart(double x, double y) { return At{x, y, 1, 3}; }
+At onMain(double x, double y, bool visible = true) { return At{x, y, kMainFrame, kMainFrame, visible}; }
+
+}  // namespace
+
+void Generator::buildScreens() {
+  std::vector<Json> root;
+  startScreen(root);
+  moreAppsStrip(root);
+  navigationBar(root);
+  pageDialog(root);
+  // The alphabet strip stands on every frame as one instance.
+  root.push_back(place("mcAlifBaTaSnd", "mcAlifSnd_16", At{0, 0, 1, kMainFrame}));
+
+  Json rootClip = clip(root, kMainFrame);
+  rootClip["labels"] = {{"start", kStartFrame}, {"main", kMainFrame}};
+  addSymbol("VelmiTorvel", rootClip, "root");
+
+  creditsScreen();
+  moreAppsFile();
+}
+
+void Generator::startScreen(std::vector<Json>& root) {
+  const Json& s = tables_.screens;
+  root.push_back(place("", bitmap("images/start_scene.png", kStageW, kStageH), onStart(0, 0)));
   TextSpec title = hindiText(txt(s, "appTitle"), 64, kWhite);
   title.bold = true;
   title.align = "center";
   title.width = kStageW;
   title.height = sizeOf(*this, title).h;
-  root.push_back(place("", text(title), start(0, 150)));
+  root.push_back(place("", text(title), onStart(0, 150)));
   TextSpec sub = hindiText(txt(s, "startSubtitle"), 28, "#f4d58d");
   sub.align = "center";
   sub.multiline = true;
-  root.push_back(place("", label(*this, sub, kStageW - 80), start(40, 150 + title.height + 10)));
+  root.push_back(place("", label(*this, sub, kStageW - 80), onStart(40, 150 + title.height + 10)));
   TextSpec basmala = arabicText("بِسْمِ اللّٰهِ الرَّحْمٰنِ الرَّحِيْمِ", 40);
   basmala.color = "#f9e8b5";
-  root.push_back(place("", label(*this, basmala, kStageW), start(0, 60)));
+  root.push_back(place("", label(*this, basmala, kStageW), onStart(0, 60)));
 
   // The big play button, with its caption under it.
   TextSpec playText = hindiText(txt(s, "play"), 34, kWhite);
@@ -219,12 +240,12 @@ void Generator::buildScreens() {
                         place("", shape({rectItem(30, 240, 240, pm.h + 20, "#1b2b3a88", 24)})),
                         place("", text(playText), {0, 250})});
   addSymbol("mcPlay_10", playClip, "start screen");
-  root.push_back(place("mcPlay", "mcPlay_10", start(225, 790)));
+  root.push_back(place("mcPlay", "mcPlay_10", onStart(225, 790)));
 
   addSymbol("CloseClip_12", clip({place("", shape({ellipseItem(0, 0, 76, 76, "#00000040"), ellipseItem(4, 4, 68, 68, "#c0392b")})),
                                   place("", bitmap("images/close.png", 40, 40), {18, 18})}),
             "start screen");
-  root.push_back(place("btnClose", "CloseClip_12", start(652, 26)));
+  root.push_back(place("btnClose", "CloseClip_12", onStart(652, 26)));
 
   TextSpec q = hindiText("?", 44, kWhite);
   q.font = kLatinFont;
@@ -235,22 +256,24 @@ void Generator::buildScreens() {
   Json helpUp = clip({place("", shape({ellipseItem(0, 0, 76, 76, "#00000040"), ellipseItem(4, 4, 68, 68, "#2a9d8f")})),
                       place("", text(q), {4, 4 + (68 - q.height) / 2})});
   addSymbol("mcHelp_558", clip({place("btnHelp", button(helpUp, helpUp))}), "start screen");
-  root.push_back(place("mcHelp", "mcHelp_558", start(22, 26)));
+  root.push_back(place("mcHelp", "mcHelp_558", onStart(22, 26)));
 
   TextSpec more = hindiText(txt(s, "moreApps"), 28, kWhite);
   more.bold = true;
   addSymbol("hamaregames_5", clip({place("", shape({rectItem(0, 0, 300, 50, "#1b2b3a99", 25)})),
                                    place("", label(*this, more), {24, 4})}),
             "start screen");
-  root.push_back(place("mcMoreAppsHead", "hamaregames_5", start(30, 1108)));
+  root.push_back(place("mcMoreAppsHead", "hamaregames_5", onStart(30, 1108)));
+}
 
+void Generator::moreAppsStrip(std::vector<Json>& root) {
   addSymbol("mcApps_8", clip({place("mcBg", shape({rectItem(0, 0, kStageW, 158, "#ffffffd9")})),
                               place("app_container", clip({}), {14, 0})}),
             "more-apps strip");
   addSymbol("mcAppWithMask_6", clip({place("mcMask", shape({rectItem(0, 0, kStageW, 158, "#ffffff")})),
                                      place("mcApps", "mcApps_8", At{0, 0, 0, 0, true, "mcMask"})}),
             "more-apps strip");
-  root.push_back(place("mcMoreApps", "mcAppWithMask_6", start(0, 1168)));
+  root.push_back(place("mcMoreApps", "mcAppWithMask_6", onStart(0, 1168)));
 
   // An entry of the strip, made by code per app: icon holder, caption, background.
   addSymbol("mcIcon_607", clip({place("", shape({rectItem(0, 0, 120, 120, "#e9ecef", 24)})),
@@ -263,44 +286,47 @@ void Generator::buildScreens() {
   addSymbol("AppIcon", clip({place("mcBg", shape({rectItem(0, 0, 120, 158, "#ffffff00")})),
                              place("mcIcons", "mcIcon_607", {0, 4}), place("txtLabel", text(cap), {0, 126})}),
             "more-apps strip");
+}
 
-  // --- main screen ---
-  root.push_back(place("mcCon", "mcCon_18", main(0, 0)));
+void Generator::navigationBar(std::vector<Json>& root) {
+  root.push_back(place("mcCon", "mcCon_18", onMain(0, 0)));
   root.push_back(place("", shape({rectItem(0, kNavTop, kStageW, kStageH - kNavTop, kHeader),
                                   rectItem(0, kNavTop, kStageW, 5, kHeaderDark)}),
-                       main(0, 0)));
+                       onMain(0, 0)));
   const double d = 96, ny = kNavTop + (kStageH - kNavTop - d) / 2 + 2;
   auto navButton = [&](const std::string& icon) { return iconButton("images/" + icon + ".png", d, kWhite, "#d8f0e4"); };
-  root.push_back(place("btnBack", navButton("home"), main(24, ny)));
-  root.push_back(place("btnPrev", navButton("prev"), main(134, ny)));
+  root.push_back(place("btnBack", navButton("home"), onMain(24, ny)));
+  root.push_back(place("btnPrev", navButton("prev"), onMain(134, ny)));
   // The page number lies on the box and the button over both, clear: a text
   // field takes no taps of its own, so a tap on the number must find the button.
   root.push_back(place("", shape({rectItem(0, 3, 150, d, "#00000030", 20), rectItem(0, 0, 150, d, "#fffdf8", 20, kHighlight, 4)}),
-                       main(245, ny)));
+                       onMain(245, ny)));
   TextSpec pageNo = hindiText("01", 44, kInk);
   pageNo.font = kLatinFont;
   pageNo.bold = true;
   pageNo.align = "center";
   pageNo.width = 150;
   pageNo.height = sizeOf(*this, pageNo).h;
-  root.push_back(place("txtPage", text(pageNo), main(245, ny + (d - pageNo.height) / 2)));
+  root.push_back(place("txtPage", text(pageNo), onMain(245, ny + (d - pageNo.height) / 2)));
   Json clear = clip({place("", shape({rectItem(0, 0, 150, d, "#ffffff00", 20)}))});
   Json pressed = clip({place("", shape({rectItem(0, 0, 150, d, "#1f6f5c22", 20)}))});
-  root.push_back(place("btnPage", button(clear, pressed), main(245, ny)));
-  root.push_back(place("btnNext", navButton("next"), main(410, ny)));
+  root.push_back(place("btnPage", button(clear, pressed), onMain(245, ny)));
+  root.push_back(place("btnNext", navButton("next"), onMain(410, ny)));
   Json pauseArt = clip({place("", shape({ellipseItem(0, 3, d, d, "#00000030"), ellipseItem(0, 0, d, d, kWhite)})),
                         place("", bitmap("images/pause.png", d * 0.6, d * 0.6), {d * 0.2, d * 0.2})});
   addSymbol("PauseButton", pauseArt, "main screen");
-  root.push_back(place("btnPause", "PauseButton", main(520, ny)));
+  root.push_back(place("btnPause", "PauseButton", onMain(520, ny)));
   Json loopClip = clip({place("", shape({ellipseItem(0, 3, d, d, "#00000030"), ellipseItem(0, 0, d, d, kWhite)})),
                         place("", bitmap("images/loop_on.png", d * 0.64, d * 0.64), At{d * 0.18, d * 0.18, 1, 1}),
                         place("", bitmap("images/loop_off.png", d * 0.64, d * 0.64), At{d * 0.18, d * 0.18, 2, 2})},
                        2);
   addSymbol("mcLoop_563", loopClip, "main screen");
-  root.push_back(place("mcLoop", "mcLoop_563", main(630, ny)));
+  root.push_back(place("mcLoop", "mcLoop_563", onMain(630, ny)));
+}
 
-  // The page jump dialog: hidden until the page button shows it.
-  const Json& pd = s.at("pageDialog");
+void Generator::pageDialog(std::vector<Json>& root) {
+  // Hidden until the page button shows it.
+  const Json& pd = tables_.screens.at("pageDialog");
   const double dw = 520, dh = 400, dx = (kStageW - dw) / 2, dy = 380;
   TextSpec dt = hindiText(txt(pd, "title"), 34, kHeader);
   dt.bold = true;
@@ -315,7 +341,8 @@ void Generator::buildScreens() {
   entry.height = 70;
   entry.input = true;
   entry.restrict = "0-9";
-  entry.maxChars = 2;
+  // Room for a page written with leading zeros, such as "007".
+  entry.maxChars = 3;
   TextSpec of = hindiText("/", 44, kInkSoft);
   of.font = kLatinFont;
   TextSpec max = hindiText(std::to_string(kBookPageCount), 44, kInkSoft);
@@ -326,8 +353,11 @@ void Generator::buildScreens() {
   hint.align = "center";
   hint.width = dw;
   hint.height = sizeOf(*this, hint).h;
-  // The shade stops at the navigation bar, so the page button still closes the dialog.
-  Json dialog = clip({place("mcPopBg", shape({rectItem(0, 0, kStageW, kNavTop, "#1b2b3aa6")})),
+  // The shade stops at the navigation bar, so the page button still closes the
+  // dialog. It is a clip around its shape: a bare shape takes no taps, and a tap
+  // on the shade must reach it to close the dialog.
+  Json shade = clip({place("", shape({rectItem(0, 0, kStageW, kNavTop, "#1b2b3aa6")}))});
+  Json dialog = clip({place("mcPopBg", shade),
                       place("", card(dw, dh), {dx, dy}),
                       place("", text(dt), {dx, dy + 30}),
                       place("", shape({rectItem(0, 0, 190, 84, "#f1f4f2", 16, kWordEdge, 3)}), {dx + 90, dy + 110}),
@@ -338,16 +368,12 @@ void Generator::buildScreens() {
                       place("btnGo", faceButton(*this, pillLook(), hindiText(txt(pd, "go"), 30, kWhite), 280, 80),
                             {dx + (dw - 280) / 2, dy + dh - 110})});
   addSymbol("mcPageDialog_568", dialog, "main screen");
-  root.push_back(place("mcPageDialog", "mcPageDialog_568", main(0, 0, false)));
+  root.push_back(place("mcPageDialog", "mcPageDialog_568", onMain(0, 0, false)));
+}
 
-  // The alphabet strip stands on every frame as one instance.
-  root.push_back(place("mcAlifBaTaSnd", "mcAlifSnd_16", At{0, 0, 1, kMain}));
-
-  Json rootClip = clip(root, kMain);
-  rootClip["labels"] = {{"start", kStart}, {"main", kMain}};
-  addSymbol("VelmiTorvel", rootClip, "root");
-
-  // --- credits screen, made by code on demand ---
+void Generator::creditsScreen() {
+  // Made by code on demand, so it stands nowhere in the root.
+  const Json& s = tables_.screens;
   const Json& c = s.at("credits");
   TextSpec head = hindiText(txt(s, "appTitle"), 46, kWhite);
   head.bold = true;
@@ -398,8 +424,24 @@ void Generator::buildScreens() {
                   place("", text(closeHint), {0, 1090}),
                   place("txtDebug", text(debug), At{kMarginX, 1160, 0, 0, false})}),
             "credits");
+}
 
-  // --- the more-apps data file ---
+namespace {
+
+std::string xmlAttribute(const std::string& value) {
+  std::string out;
+  for (char ch : value) {
+    if (ch == '&') out += "&amp;";
+    else if (ch == '"') out += "&quot;";
+    else if (ch == '<') out += "&lt;";
+    else out += ch;
+  }
+  return out;
+}
+
+}  // namespace
+
+void Generator::moreAppsFile() {
   const Json& apps = tables_.apps.at("apps");
   if (apps.size() != 9) throw std::runtime_error("apps.json: lists " + std::to_string(apps.size()) + " apps (expected 9)");
   std::string xml = "\xEF\xBB\xBF<root>\n";
@@ -408,18 +450,8 @@ void Generator::buildScreens() {
     ++n;
     std::string url = txt(a, "url");
     if (url.find("]]>") != std::string::npos) throw std::runtime_error("apps.json: an address may not hold \"]]>\"");
-    auto escape = [](std::string v) {
-      std::string out;
-      for (char ch : v) {
-        if (ch == '&') out += "&amp;";
-        else if (ch == '"') out += "&quot;";
-        else if (ch == '<') out += "&lt;";
-        else out += ch;
-      }
-      return out;
-    };
-    xml += "  <app title=\"" + escape(txt(a, "title")) + "\" type=\"free\" logo=\"self_advert/logo/" + std::to_string(n) +
-           ".png\">\n    <app_url><![CDATA[" + url + "]]></app_url>\n  </app>\n";
+    xml += "  <app title=\"" + xmlAttribute(txt(a, "title")) + "\" type=\"free\" logo=\"self_advert/logo/" +
+           std::to_string(n) + ".png\">\n    <app_url><![CDATA[" + url + "]]></app_url>\n  </app>\n";
   }
   xml += "</root>\n";
   addFile("self_advert/app_list.xml", std::vector<uint8_t>(xml.begin(), xml.end()));
