@@ -11,16 +11,11 @@
 
 #include "platform/TextField.h"
 #include "platform/sdl/FontCatalog.h"
+#include "platform/sdl/Surface.h"
 
 typedef struct _TTF_Font TTF_Font;
 
 namespace rt {
-
-/// Frees an SDL surface when its owner goes.
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 /// Shapes and draws text with SDL_ttf and HarfBuzz.
 ///
