@@ -374,9 +374,23 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
   int reach = static_cast<int>(std::ceil(style.size * scale));
   SDL_Rect extent{dst.x - reach, dst.y - reach, static_cast<int>(std::ceil(px.width)) + 2 * reach,
                   static_cast<int>(std::ceil(px.height)) + 2 * reach};
-  if (scale <= 0 || !overlaps(extent, clip))
-    return;
+  if (scale <= 0 || !overlaps(extent, clip)) return;
 
+  Texture& tex = textTexture(field, scale);
+  if (!tex.texture) return;
+  double stretch = std::abs(toPixels.scaleX) / scale;
+  dst.x -= static_cast<int>(std::lround(tex.originX * stretch));
+  dst.y -= tex.originY;
+  dst.w = static_cast<int>(std::lround(tex.width * stretch));
+  dst.h = tex.height;
+  setClip(clip);
+  SDL_SetTextureAlphaMod(tex.texture, byteOf(a));
+  SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+}
+
+Renderer::Texture& Renderer::textTexture(const TextField& field, double scale) {
+  const std::string& text = field.text();
+  const TextStyle& style = field.style;
   char buf[160];
   std::snprintf(buf, sizeof buf, "%s\x1f%d%c%c%c%d%d,%06x\x1f%.3f,%.3f,%.5f\x1f", style.font.c_str(),
                 quarters(style.size), style.bold ? 'B' : 'b', style.multiline ? 'M' : 'm',
@@ -409,17 +423,8 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
     ++stats_.textBuilds;
     it = textTextures_.emplace(std::move(key), std::move(tex)).first;
   }
-  Texture& tex = *it->second;
-  tex.lastUsed = frame_;
-  if (!tex.texture) return;
-  double stretch = std::abs(toPixels.scaleX) / scale;
-  dst.x -= static_cast<int>(std::lround(tex.originX * stretch));
-  dst.y -= tex.originY;
-  dst.w = static_cast<int>(std::lround(tex.width * stretch));
-  dst.h = tex.height;
-  setClip(clip);
-  SDL_SetTextureAlphaMod(tex.texture, byteOf(a));
-  SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+  it->second->lastUsed = frame_;
+  return *it->second;
 }
 
 const std::vector<SDL_Rect>& Renderer::maskClips(const DisplayObject& mask, const Frame& frame, const SDL_Rect& clip) {

@@ -116,6 +116,7 @@ class Renderer {
   void setFillColor(uint32_t rgb, double alpha);
   void drawBitmap(const Bitmap& bitmap, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   void drawText(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip);
+  Texture& textTexture(const TextField& field, double scale);
   void drawCaret(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   const std::vector<SDL_Rect>& maskClips(const DisplayObject& mask, const Frame& frame, const SDL_Rect& clip);
   void setClip(const SDL_Rect& clip);
