@@ -184,8 +184,7 @@ void Renderer::drawContent(const DisplayObject& object, const Frame& frame, cons
                            const SDL_Rect& clip) {
   if (emptyRect(clip)) return;
   if (auto* container = dynamic_cast<const Container*>(&object)) {
-    // The list may not change while drawing, but a copy of the pointers is
-    // cheap insurance against art that is swapped by a callback mid-frame.
+    // Drawing runs no app code, so the list cannot change under this loop.
     for (const DisplayObjectPtr& child : container->children())
       if (child) drawObject(*child, frame, toPixels, alpha, clip);
   } else if (auto* shape = dynamic_cast<const Shape*>(&object)) {
