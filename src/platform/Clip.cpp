@@ -159,13 +159,6 @@ void Clip::setRecording(std::shared_ptr<const Sound> sound, int firstFrame) {
   recordingFirstFrame_ = firstFrame;
 }
 
-void Clip::setTimeline(int frames, std::vector<std::pair<std::string, int>> labels) {
-  totalFrames_ = std::max(1, frames);
-  labels_ = std::move(labels);
-  currentFrame_ = std::clamp(currentFrame_, 1, totalFrames_);
-  markChanged();
-}
-
 void Clip::bindSymbol(const SymbolDef* def, Library* library) {
   for (size_t i = 0; i < timelineChildren_.size(); ++i) {
     if (DisplayObject* c = slotChild(i)) removeChild(c);

@@ -57,8 +57,6 @@ class Clip : public Container {
   void gotoAndStop(const std::string& label);
   void gotoAndPlay(int frame);
   void gotoAndPlay(const std::string& label);
-  void nextFrame() { gotoAndStop(currentFrame_ + 1); }
-  void prevFrame() { gotoAndStop(currentFrame_ - 1); }
 
   /// Registers the script of a frame (replacing an earlier one for that frame).
   /// It runs each time the frame is entered, also by a go-to, never re-entrantly.
@@ -84,11 +82,9 @@ class Clip : public Container {
   bool recordingActive() const;
   Channel recordingChannel() const { return recordingChannel_; }
 
-  // --- binding to content; used by the library loader and by tests ---
+  // --- binding to content; used by the library loader (and tests lay recordings directly) ---
   /// Makes this clip an instance of `def` and builds frame 1. Does not run scripts.
   void bindSymbol(const SymbolDef* def, Library* library);
-  /// A clip built in code without a symbol: `frames` empty frames, labels given.
-  void setTimeline(int frames, std::vector<std::pair<std::string, int>> labels = {});
   /// Lays a recording along the frames, starting at `firstFrame`.
   void setRecording(std::shared_ptr<const Sound> sound, int firstFrame);
   const SymbolDef* symbol() const { return def_; }

@@ -87,18 +87,6 @@ void DisplayObject::setWidth(double w) {
   markChanged();
 }
 
-void DisplayObject::setHeight(double h) {
-  if (auto* field = dynamic_cast<TextField*>(this)) {
-    field->boxHeight = h / (scaleY != 0 ? std::abs(scaleY) : 1);
-    markChanged();
-    return;
-  }
-  double lh = localBounds().height;
-  if (lh <= 0) return;
-  scaleY = (scaleY < 0 ? -1 : 1) * h / lh;
-  markChanged();
-}
-
 DisplayObject::HitResult DisplayObject::hitProbe(Point local) {
   if (!hitTestArt(local)) return {};
   // Shapes, bitmaps and static text are never targets: the caller hands the

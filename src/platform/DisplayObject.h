@@ -56,9 +56,9 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   Rect boundsIn(const DisplayObject* space) const;
   double width() const;
   double height() const;
-  /// Scales the object so that its bounds become this wide / high.
+  /// Scales the object so that its bounds become this wide (a text field's
+  /// box is widened instead, so its text is not stretched).
   void setWidth(double w);
-  void setHeight(double h);
 
   /// True when the art itself (not children) covers the local point.
   virtual bool hitTestArt(Point local) const { return false; }

@@ -25,7 +25,10 @@ std::u32string decodeUtf8(std::string_view s) {
       if ((cc & 0xC0) != 0x80) ok = false;
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if (!ok || cp > 0x10FFFF || inRange(cp, 0xD800, 0xDFFF)) {
+    // Only the shortest form is a letter: a longer one could slip a NUL or a
+    // slash past a check that looks at the bytes.
+    static constexpr char32_t kLowest[] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < kLowest[extra] || cp > 0x10FFFF || inRange(cp, 0xD800, 0xDFFF)) {
       out.push_back(0xFFFD);
       ++i;
       continue;

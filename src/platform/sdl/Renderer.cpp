@@ -12,6 +12,9 @@
 #include "platform/Files.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
+#include "platform/sdl/MaskBands.h"
+#include "platform/sdl/PixelRect.h"
+#include "platform/sdl/ShapeRaster.h"
 
 namespace rt {
 
@@ -21,93 +24,9 @@ namespace {
 constexpr uint64_t kIdleFrames = 120;
 constexpr size_t kSoftLimit = 256;
 
-int quarters(double v) { return static_cast<int>(std::lround(v * 4)); }
-
-Uint8 byteOf(double unit) { return static_cast<Uint8>(std::clamp(std::lround(unit * 255), 0L, 255L)); }
-
-SDL_Rect pixelRect(const Rect& r) {
-  // Edges are rounded, not the size, so neighbouring rectangles never leave gaps.
-  int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
-  int x1 = static_cast<int>(std::lround(r.right())), y1 = static_cast<int>(std::lround(r.bottom()));
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
-  SDL_Rect out{0, 0, 0, 0};
-  if (!SDL_IntersectRect(&a, &b, &out)) return {a.x, a.y, 0, 0};
-  return out;
-}
-
-bool overlaps(const SDL_Rect& a, const SDL_Rect& b) { return SDL_HasIntersection(&a, &b) == SDL_TRUE; }
-
-bool emptyRect(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
-
 Transform inverse(const Transform& t) {
   double sx = t.scaleX != 0 ? 1 / t.scaleX : 0, sy = t.scaleY != 0 ? 1 / t.scaleY : 0;
   return {-t.x * sx, -t.y * sy, sx, sy};
-}
-
-// Signed distance from a point to the outline of a shape centred at the
-// origin: negative inside. Rounded rectangles are exact, ellipses close.
-double roundRectDistance(double px, double py, double halfW, double halfH, double radius) {
-  double qx = std::abs(px) - (halfW - radius), qy = std::abs(py) - (halfH - radius);
-  double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
-  return outside + std::min(std::max(qx, qy), 0.0) - radius;
-}
-
-double ellipseDistance(double px, double py, double a, double b) {
-  if (a <= 0 || b <= 0) return 1e9;
-  double k0 = std::hypot(px / a, py / b);
-  double k1 = std::hypot(px / (a * a), py / (b * b));
-  if (k1 == 0) return -std::min(a, b);
-  return k0 * (k0 - 1) / k1;
-}
-
-/// A primitive of a mask, in output pixels.
-struct MaskPart {
-  ShapeItem::Kind kind = ShapeItem::Kind::Rect;
-  Rect rect;
-  double radius = 0;
-  bool operator==(const MaskPart& o) const {
-    return kind == o.kind && rect.x == o.rect.x && rect.y == o.rect.y && rect.width == o.rect.width &&
-           rect.height == o.rect.height && radius == o.radius;
-  }
-};
-
-void collectMaskParts(const DisplayObject& object, const Transform& toPixels, std::vector<MaskPart>& out) {
-  Transform t = toPixels.compose(object.transform());
-  if (auto* shape = dynamic_cast<const Shape*>(&object)) {
-    for (const ShapeItem& item : shape->items) {
-      if (item.bounds.empty() || !item.fill) continue;
-      out.push_back({item.kind, t.apply(item.bounds),
-                     item.cornerRadius * std::min(std::abs(t.scaleX), std::abs(t.scaleY))});
-    }
-  } else if (auto* container = dynamic_cast<const Container*>(&object)) {
-    for (const DisplayObjectPtr& child : container->children()) collectMaskParts(*child, t, out);
-  } else {
-    Rect b = object.localBounds();
-    if (!b.empty()) out.push_back({ShapeItem::Kind::Rect, t.apply(b), 0});
-  }
-}
-
-// The part's horizontal extent on the pixel row whose centre is at y, or false.
-bool spanOnRow(const MaskPart& part, double y, double& x0, double& x1) {
-  const Rect& r = part.rect;
-  if (y < r.y || y >= r.bottom()) return false;
-  if (part.kind == ShapeItem::Kind::Ellipse) {
-    double a = r.width / 2, b = r.height / 2, dy = (y - (r.y + b)) / b;
-    double half = a * std::sqrt(std::max(0.0, 1 - dy * dy));
-    x0 = r.x + a - half;
-    x1 = r.x + a + half;
-    return true;
-  }
-  double rad = std::clamp(part.radius, 0.0, std::min(r.width, r.height) / 2);
-  double inset = 0;
-  double dy = y < r.y + rad ? r.y + rad - y : y > r.bottom() - rad ? y - (r.bottom() - rad) : 0;
-  if (dy > 0) inset = rad - std::sqrt(std::max(0.0, rad * rad - dy * dy));
-  x0 = r.x + inset;
-  x1 = r.right() - inset;
-  return true;
 }
 
 }  // namespace
@@ -243,8 +162,7 @@ void Renderer::drawRoot(const DisplayObject& root, const Transform& rootToPixels
 }
 
 void Renderer::setClip(const SDL_Rect& clip) {
-  if (clip.x == currentClip_.x && clip.y == currentClip_.y && clip.w == currentClip_.w && clip.h == currentClip_.h)
-    return;
+  if (sameRect(clip, currentClip_)) return;
   currentClip_ = clip;
   SDL_RenderSetClipRect(renderer_, &clip);
 }
@@ -266,8 +184,7 @@ void Renderer::drawContent(const DisplayObject& object, const Frame& frame, cons
                            const SDL_Rect& clip) {
   if (emptyRect(clip)) return;
   if (auto* container = dynamic_cast<const Container*>(&object)) {
-    // The list may not change while drawing, but a copy of the pointers is
-    // cheap insurance against art that is swapped by a callback mid-frame.
+    // Drawing runs no app code, so the list cannot change under this loop.
     for (const DisplayObjectPtr& child : container->children())
       if (child) drawObject(*child, frame, toPixels, alpha, clip);
   } else if (auto* shape = dynamic_cast<const Shape*>(&object)) {
@@ -299,71 +216,21 @@ void Renderer::drawShapeItem(const ShapeItem& item, const Transform& toPixels, d
                       ? std::clamp(item.cornerRadius * std::min(std::abs(toPixels.scaleX), std::abs(toPixels.scaleY)),
                                    0.0, std::min(px.width, px.height) / 2)
                       : 0;
-  const Uint8 r = (color.rgb >> 16) & 0xFF, g = (color.rgb >> 8) & 0xFF, b = color.rgb & 0xFF;
 
   if (!stroke && item.kind == ShapeItem::Kind::Rect && radius < 0.25) {
     SDL_Rect rect = pixelRect(px);
     if (emptyRect(rect) || !overlaps(rect, clip)) return;
     setClip(clip);
-    SDL_SetRenderDrawBlendMode(renderer_, a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, r, g, b, byteOf(a));
+    setFillColor(color.rgb, a);
     SDL_RenderFillRect(renderer_, &rect);
     return;
   }
 
-  // Curved outlines and strokes: an anti-aliased texture in the item's
-  // colour with the coverage in alpha. Keyed by colour and by the geometry in
-  // quarter pixels including the position's fraction, so every button of the
-  // same size shares one texture and the edges land exactly where they should.
-  // The colour is baked in rather than applied as a tint because untinted
-  // copies take the software renderer's fast blending path.
-  const double pad = strokeWidth / 2 + 1;
-  double left = px.x - pad, top = px.y - pad;
-  int originX = static_cast<int>(std::floor(left)), originY = static_cast<int>(std::floor(top));
-  int fx = quarters(left - originX), fy = quarters(top - originY);
-  if (fx == 4) ++originX, fx = 0;
-  if (fy == 4) ++originY, fy = 0;
-  int wq = quarters(px.width), hq = quarters(px.height), rq = quarters(radius), sq = quarters(strokeWidth);
-  int texW = static_cast<int>(std::ceil((fx + wq) / 4.0 + 2 * pad)) + 1;
-  int texH = static_cast<int>(std::ceil((fy + hq) / 4.0 + 2 * pad)) + 1;
-  SDL_Rect dst{originX, originY, texW, texH};
-  if (!overlaps(dst, clip) || texW > 8192 || texH > 8192) return;
-
-  char keyBuf[96];
-  std::snprintf(keyBuf, sizeof keyBuf, "%c%c%d,%d,%d,%d,%d,%d,%06x", item.kind == ShapeItem::Kind::Rect ? 'r' : 'e',
-                stroke ? 's' : 'f', fx, fy, wq, hq, rq, sq, static_cast<unsigned>(color.rgb & 0xFFFFFF));
-  std::string key(keyBuf);
-  auto it = shapeTextures_.find(key);
-  if (it == shapeTextures_.end()) {
-    auto tex = std::make_unique<Texture>();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, texW, texH, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface) {
-      const double w = wq / 4.0, h = hq / 4.0, rad = rq / 4.0, sw = sq / 4.0;
-      const double cx = fx / 4.0 + pad + w / 2, cy = fy / 4.0 + pad + h / 2;
-      SDL_LockSurface(surface);
-      for (int y = 0; y < texH; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-        double py = y + 0.5 - cy;
-        for (int x = 0; x < texW; ++x) {
-          double pxl = x + 0.5 - cx;
-          double d = item.kind == ShapeItem::Kind::Rect ? roundRectDistance(pxl, py, w / 2, h / 2, rad)
-                                                        : ellipseDistance(pxl, py, w / 2, h / 2);
-          double coverage = stroke ? std::clamp(sw / 2 + 0.5 - std::abs(d), 0.0, 1.0) : std::clamp(0.5 - d, 0.0, 1.0);
-          row[x] = (static_cast<Uint32>(byteOf(coverage)) << 24) | (color.rgb & 0xFFFFFF);
-        }
-      }
-      SDL_UnlockSurface(surface);
-      tex->texture = SDL_CreateTextureFromSurface(renderer_, surface);
-      tex->width = texW;
-      tex->height = texH;
-      SDL_FreeSurface(surface);
-      if (tex->texture) SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
-    }
-    ++stats_.shapeBuilds;
-    it = shapeTextures_.emplace(key, std::move(tex)).first;
-  }
-  Texture& tex = *it->second;
-  tex.lastUsed = frame_;
+  // Curved outlines and strokes: an anti-aliased texture in the item's colour.
+  ShapeTile tile = shapeTile(item.kind, stroke, px, radius, strokeWidth);
+  SDL_Rect dst = tile.placement();
+  if (!overlaps(dst, clip) || tile.width > 8192 || tile.height > 8192) return;
+  Texture& tex = shapeTexture(tile, color.rgb);
   if (!tex.texture) return;
   setClip(clip);
   SDL_SetTextureAlphaMod(tex.texture, byteOf(a));
@@ -371,54 +238,50 @@ void Renderer::drawShapeItem(const ShapeItem& item, const Transform& toPixels, d
     SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
     return;
   }
+  copyRoundRect(tex, tile, dst, color.rgb, a, clip);
+}
 
-  // A rounded rectangle is mostly straight edges and a plain inside. Only the
-  // corners and thin bands along the edges are blended from the texture; the
-  // inside of a fill is a plain rectangle fill, and that of a stroke is left
-  // alone. Blending is what costs on a software renderer.
-  const double edgeLeft = fx / 4.0 + pad, edgeTop = fy / 4.0 + pad;
-  const double edgeRight = edgeLeft + wq / 4.0, edgeBottom = edgeTop + hq / 4.0;
-  const double reach = stroke ? strokeWidth / 2 : 0;
-  const double rad = rq / 4.0;
-  const int bandL = static_cast<int>(std::ceil(edgeLeft + reach + 1));
-  const int bandT = static_cast<int>(std::ceil(edgeTop + reach + 1));
-  const int bandR = texW - static_cast<int>(std::floor(edgeRight - reach - 1));
-  const int bandB = texH - static_cast<int>(std::floor(edgeBottom - reach - 1));
-  const int cornerL = std::max(bandL, static_cast<int>(std::ceil(edgeLeft + rad + 1)));
-  const int cornerT = std::max(bandT, static_cast<int>(std::ceil(edgeTop + rad + 1)));
-  const int cornerR = std::max(bandR, texW - static_cast<int>(std::floor(edgeRight - rad - 1)));
-  const int cornerB = std::max(bandB, texH - static_cast<int>(std::floor(edgeBottom - rad - 1)));
-  if (cornerL + cornerR >= texW || cornerT + cornerB >= texH) {
+Renderer::Texture& Renderer::shapeTexture(const ShapeTile& tile, uint32_t rgb) {
+  std::string key = tile.key(rgb);
+  auto it = shapeTextures_.find(key);
+  if (it == shapeTextures_.end()) {
+    auto tex = std::make_unique<Texture>();
+    if (SurfacePtr surface = rasterizeShape(tile, rgb)) {
+      tex->texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
+      tex->width = tile.width;
+      tex->height = tile.height;
+      if (tex->texture) SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+    }
+    ++stats_.shapeBuilds;
+    it = shapeTextures_.emplace(std::move(key), std::move(tex)).first;
+  }
+  it->second->lastUsed = frame_;
+  return *it->second;
+}
+
+void Renderer::copyRoundRect(const Texture& tex, const ShapeTile& tile, const SDL_Rect& dst, uint32_t rgb,
+                             double alpha, const SDL_Rect& clip) {
+  RoundRectPieces pieces = roundRectPieces(tile);
+  if (pieces.whole) {
     SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
     return;
   }
-  const int midW = texW - cornerL - cornerR, midH = texH - cornerT - cornerB;
-  const SDL_Rect pieces[] = {
-      {0, 0, cornerL, cornerT},                                  // corners
-      {texW - cornerR, 0, cornerR, cornerT},
-      {0, texH - cornerB, cornerL, cornerB},
-      {texW - cornerR, texH - cornerB, cornerR, cornerB},
-      {cornerL, 0, midW, bandT},                                 // edge bands
-      {cornerL, texH - bandB, midW, bandB},
-      {0, cornerT, bandL, midH},
-      {texW - bandR, cornerT, bandR, midH},
-  };
-  for (const SDL_Rect& piece : pieces) {
+  for (const SDL_Rect& piece : pieces.blended) {
     SDL_Rect to{dst.x + piece.x, dst.y + piece.y, piece.w, piece.h};
     if (piece.w > 0 && piece.h > 0 && overlaps(to, clip)) SDL_RenderCopy(renderer_, tex.texture, &piece, &to);
   }
-  if (stroke) return;
-  const SDL_Rect inside[] = {
-      {cornerL, bandT, midW, texH - bandT - bandB},
-      {bandL, cornerT, cornerL - bandL, midH},
-      {texW - cornerR, cornerT, cornerR - bandR, midH},
-  };
-  SDL_SetRenderDrawBlendMode(renderer_, a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, r, g, b, byteOf(a));
-  for (const SDL_Rect& piece : inside) {
+  if (tile.stroke) return;
+  setFillColor(rgb, alpha);
+  for (const SDL_Rect& piece : pieces.inside) {
     SDL_Rect to{dst.x + piece.x, dst.y + piece.y, piece.w, piece.h};
     if (piece.w > 0 && piece.h > 0 && overlaps(to, clip)) SDL_RenderFillRect(renderer_, &to);
   }
+}
+
+void Renderer::setFillColor(uint32_t rgb, double alpha) {
+  // Opaque fills replace what is below, which is what the software renderer does fastest.
+  SDL_SetRenderDrawBlendMode(renderer_, alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, byteOf(alpha));
 }
 
 void Renderer::drawBitmap(const Bitmap& bitmap, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
@@ -510,9 +373,23 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
   int reach = static_cast<int>(std::ceil(style.size * scale));
   SDL_Rect extent{dst.x - reach, dst.y - reach, static_cast<int>(std::ceil(px.width)) + 2 * reach,
                   static_cast<int>(std::ceil(px.height)) + 2 * reach};
-  if (scale <= 0 || !overlaps(extent, clip))
-    return;
+  if (scale <= 0 || !overlaps(extent, clip)) return;
 
+  Texture& tex = textTexture(field, scale);
+  if (!tex.texture) return;
+  double stretch = std::abs(toPixels.scaleX) / scale;
+  dst.x -= static_cast<int>(std::lround(tex.originX * stretch));
+  dst.y -= tex.originY;
+  dst.w = static_cast<int>(std::lround(tex.width * stretch));
+  dst.h = tex.height;
+  setClip(clip);
+  SDL_SetTextureAlphaMod(tex.texture, byteOf(a));
+  SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+}
+
+Renderer::Texture& Renderer::textTexture(const TextField& field, double scale) {
+  const std::string& text = field.text();
+  const TextStyle& style = field.style;
   char buf[160];
   std::snprintf(buf, sizeof buf, "%s\x1f%d%c%c%c%d%d,%06x\x1f%.3f,%.3f,%.5f\x1f", style.font.c_str(),
                 quarters(style.size), style.bold ? 'B' : 'b', style.multiline ? 'M' : 'm',
@@ -545,17 +422,8 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
     ++stats_.textBuilds;
     it = textTextures_.emplace(std::move(key), std::move(tex)).first;
   }
-  Texture& tex = *it->second;
-  tex.lastUsed = frame_;
-  if (!tex.texture) return;
-  double stretch = std::abs(toPixels.scaleX) / scale;
-  dst.x -= static_cast<int>(std::lround(tex.originX * stretch));
-  dst.y -= tex.originY;
-  dst.w = static_cast<int>(std::lround(tex.width * stretch));
-  dst.h = tex.height;
-  setClip(clip);
-  SDL_SetTextureAlphaMod(tex.texture, byteOf(a));
-  SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
+  it->second->lastUsed = frame_;
+  return *it->second;
 }
 
 const std::vector<SDL_Rect>& Renderer::maskClips(const DisplayObject& mask, const Frame& frame, const SDL_Rect& clip) {
@@ -568,51 +436,11 @@ const std::vector<SDL_Rect>& Renderer::maskClips(const DisplayObject& mask, cons
   if (!slot) slot = std::make_unique<MaskBands>();
   MaskBands& bands = *slot;
   bands.lastUsed = frame_;
-  if (bands.parts == parts && bands.clip.x == clip.x && bands.clip.y == clip.y && bands.clip.w == clip.w &&
-      bands.clip.h == clip.h && !(parts.empty() && !bands.clips.empty()))
+  if (bands.parts == parts && sameRect(bands.clip, clip) && !(parts.empty() && !bands.clips.empty()))
     return bands.clips;
-  bands.parts = parts;
+  bands.clips = maskBands(parts, clip);
+  bands.parts = std::move(parts);
   bands.clip = clip;
-  bands.clips.clear();
-  if (emptyRect(clip)) return bands.clips;
-
-  if (parts.size() == 1 && parts[0].kind == ShapeItem::Kind::Rect && parts[0].radius < 0.5) {
-    SDL_Rect r = intersect(pixelRect(parts[0].rect), clip);
-    if (!emptyRect(r)) bands.clips.push_back(r);
-    return bands.clips;
-  }
-  // Any other outline: the pixel rows it covers, as spans; rows with the same
-  // spans are merged into one band, so a rounded rectangle costs a few dozen
-  // clip rectangles and a plain one costs one.
-  std::vector<std::pair<int, int>> previous, spans;
-  std::vector<SDL_Rect> open;
-  for (int y = clip.y; y < clip.y + clip.h; ++y) {
-    spans.clear();
-    for (const MaskPart& part : parts) {
-      double x0, x1;
-      if (!spanOnRow(part, y + 0.5, x0, x1)) continue;
-      int a = std::max(clip.x, static_cast<int>(std::lround(x0)));
-      int b = std::min(clip.x + clip.w, static_cast<int>(std::lround(x1)));
-      if (b > a) spans.emplace_back(a, b);
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<int, int>> merged;
-    for (auto& s : spans) {
-      if (!merged.empty() && s.first <= merged.back().second)
-        merged.back().second = std::max(merged.back().second, s.second);
-      else
-        merged.push_back(s);
-    }
-    if (merged == previous && !open.empty()) {
-      for (SDL_Rect& r : open) ++r.h;
-    } else {
-      for (const SDL_Rect& r : open) bands.clips.push_back(r);
-      open.clear();
-      for (auto& s : merged) open.push_back({s.first, y, s.second - s.first, 1});
-      previous = merged;
-    }
-  }
-  for (const SDL_Rect& r : open) bands.clips.push_back(r);
   return bands.clips;
 }
 

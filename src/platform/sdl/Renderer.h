@@ -20,6 +20,7 @@ class Shape;
 class Stage;
 class TextField;
 struct ShapeItem;
+struct ShapeTile;
 
 /// Draws the display tree with an SDL_Renderer. One class serves the desktop
 /// window (a GPU or software renderer) and headless runs (snapshots on a
@@ -109,8 +110,13 @@ class Renderer {
   void drawShape(const Shape& shape, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   void drawShapeItem(const ShapeItem& item, const Transform& toPixels, double alpha, const SDL_Rect& clip,
                      bool stroke);
+  Texture& shapeTexture(const ShapeTile& tile, uint32_t rgb);
+  void copyRoundRect(const Texture& tex, const ShapeTile& tile, const SDL_Rect& dst, uint32_t rgb, double alpha,
+                     const SDL_Rect& clip);
+  void setFillColor(uint32_t rgb, double alpha);
   void drawBitmap(const Bitmap& bitmap, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   void drawText(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip);
+  Texture& textTexture(const TextField& field, double scale);
   void drawCaret(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   const std::vector<SDL_Rect>& maskClips(const DisplayObject& mask, const Frame& frame, const SDL_Rect& clip);
   void setClip(const SDL_Rect& clip);

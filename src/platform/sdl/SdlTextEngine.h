@@ -11,16 +11,13 @@
 
 #include "platform/TextField.h"
 #include "platform/sdl/FontCatalog.h"
+#include "platform/sdl/Surface.h"
 
 typedef struct _TTF_Font TTF_Font;
 
 namespace rt {
 
-/// Frees an SDL surface when its owner goes.
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+struct LineRange;
 
 /// Shapes and draws text with SDL_ttf and HarfBuzz.
 ///
@@ -39,6 +36,10 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 /// the start of the line, which is the right edge in a right-to-left paragraph.
 /// A paragraph is right to left when the style says so or when its first
 /// strong letter is Arabic.
+///
+/// The character classes, directions and run cutting (TextRuns.h) and the
+/// paragraphs and line breaking (TextLines.h) know no font; this class brings
+/// the fonts, measures, shapes and draws.
 class SdlTextEngine : public TextEngine {
  public:
   /// Starts SDL_ttf (reference counted by SDL_ttf itself).
@@ -105,11 +106,16 @@ class SdlTextEngine : public TextEngine {
   void trimFonts();
   std::shared_ptr<const Layout> layout(const TextStyle& style, const std::string& text, double wrapWidth);
   std::shared_ptr<Layout> buildLayout(const TextStyle& style, const std::string& text, double wrapWidth);
-  void splitRuns(Layout& layout, size_t paragraph, const std::vector<const Face*>& faces);
+  std::vector<Run> runsOf(const std::u32string& paragraph, size_t index, bool rightToLeft,
+                          const std::vector<const Face*>& faces);
+  Line lineOf(const Layout& layout, size_t paragraph, LineRange range, double measurePx);
   double pieceWidth(const Layout& layout, const Run& run, size_t begin, size_t end, double pixelSize);
   void prepare(TTF_Font* font, const Run& run);
-  static std::vector<const Run*> visualOrder(const Line& line);
+  static std::vector<const Run*> inVisualOrder(const Line& line);
   int baselineOf(TTF_Font* font, const Run& run, const std::string& utf8, const SDL_Surface* ink);
+  bool drawLine(SDL_Surface& target, const Layout& layout, const Line& line, TextAlign align, double pixelSize,
+                int boxLeft, int boxWidth, double baseline);
+  static TextImage croppedToInk(SDL_Surface& target, int boxX, int boxY);
 
   FontCatalog catalog_;
   bool ttfStarted_ = false;
