@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/Const.h"
-#include "app/ContentChecker.h"
+#include "shared/Const.h"
+#include "checker/ContentChecker.h"
 #include "platform/AppHost.h"
 #include "platform/headless/ScenarioRunner.h"
 #include "platform/sdl/DesktopBackend.h"

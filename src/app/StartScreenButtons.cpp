@@ -1,6 +1,6 @@
 #include "app/StartScreenButtons.h"
 
-#include "app/Const.h"
+#include "shared/Const.h"
 #include "app/VelmiTorvel.h"
 #include "platform/Library.h"
 #include "platform/Runtime.h"

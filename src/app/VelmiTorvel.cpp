@@ -1,10 +1,11 @@
 #include "app/VelmiTorvel.h"
 
-#include "app/Const.h"
-#include "app/CreditsWindow.h"
+#include "shared/Const.h"
+#include "shared/CreditsWindow.h"
 #include "app/TouchTool.h"
 #include "audio/PageStrips.h"
 #include "book/mcCon_18.h"
+#include "catalogue/ContentNames.h"
 #include "platform/Library.h"
 #include "platform/Runtime.h"
 #include "platform/Services.h"
@@ -17,38 +18,15 @@ namespace vt {
 namespace {
 rt::Registration<VelmiTorvel> registration("VelmiTorvel");
 
-constexpr int kStartupFrame = 1;
-constexpr int kMainFrame = 12;
-// Every root frame above the start screen counts as the main screen for stopping sound.
-constexpr int kLastStartScreenFrame = 3;
+using names::kLastStartScreenFrame;
+using names::kMainFrame;
+using names::kStartupFrame;
 constexpr int kReminderId = 6543;
 constexpr int64_t kOneDaySeconds = 24 * 60 * 60;
 const char* const kYes = "हाँ!";
 
 rt::Services* services() { return rt::Runtime::exists() ? rt::runtime().services() : nullptr; }
 }  // namespace
-
-VelmiTorvel* VelmiTorvel::THIS = nullptr;
-VelmiTorvel* VelmiTorvel::ROOT = nullptr;
-std::shared_ptr<rt::Clip> VelmiTorvel::creditWindow;
-rt::Channel VelmiTorvel::SndChannel;
-bool VelmiTorvel::LOOPING = true;
-std::string VelmiTorvel::FRAME_STR = "_1";
-std::string VelmiTorvel::lang = "hi";
-std::vector<bool> VelmiTorvel::arrBookMe;
-std::shared_ptr<rt::SharedStorage> VelmiTorvel::so_Bookmark;
-
-void VelmiTorvel::resetStatics() {
-  THIS = nullptr;
-  ROOT = nullptr;
-  creditWindow.reset();
-  SndChannel = {};
-  LOOPING = true;
-  FRAME_STR = "_1";
-  lang = "hi";
-  arrBookMe.clear();
-  so_Bookmark.reset();
-}
 
 VelmiTorvel::VelmiTorvel() {
   // A new root is a new run of the app: the shared state starts afresh.
@@ -61,10 +39,10 @@ VelmiTorvel::VelmiTorvel() {
   auto& statics = rt::StaticsRegistry::instance();
   statics.add("FRAME_STR", [] { return FRAME_STR; });
   statics.add("LOOPING", [] { return std::string(LOOPING ? "true" : "false"); });
-  statics.add("NOTIFICATION_ID", [] { return THIS ? std::to_string(THIS->NOTIFICATION_ID) : std::string("0"); });
+  statics.add("NOTIFICATION_ID", [] { return THIS ? std::to_string(static_cast<VelmiTorvel*>(THIS)->NOTIFICATION_ID) : std::string("0"); });
   statics.add("creditWindow", [] { return std::string(creditWindow ? "set" : "null"); });
   statics.add("strDescription", [] { return Const::strDescription; });
-  statics.add("_strTouchDirection", [] { return THIS ? THIS->_strTouchDirection : std::string(); });
+  statics.add("_strTouchDirection", [] { return THIS ? static_cast<VelmiTorvel*>(THIS)->_strTouchDirection : std::string(); });
 }
 
 VelmiTorvel::~VelmiTorvel() {
@@ -75,6 +53,7 @@ VelmiTorvel::~VelmiTorvel() {
 
 void VelmiTorvel::onConstructed() {
   addEventListener(Const::GO_TO_CREDITS, this, &VelmiTorvel::gotoCreditsHandler);
+  addEventListener(MANAGE_NP, this, &VelmiTorvel::manageNPHandler);
   rt::runtime().stage().scaleMode = rt::Stage::ScaleMode::ShowAll;
   if (auto* s = services()) s->keepAwake();
   // The pause button shows while there is something to pause (see showPauseWhilePlaying).
@@ -215,27 +194,6 @@ void VelmiTorvel::closeCreditWindow() {
 }
 
 // --- playback core ---
-
-void VelmiTorvel::stopAllSound() {
-  if (!SndChannel.idle()) rt::stopChannel(SndChannel);
-  rt::stopAllSounds();
-  VelmiTorvel* root = ROOT;
-  if (!root || root->currentFrame() <= kLastStartScreenFrame) return;
-  if (auto* pause = root->getChildByName("btnPause")) pause->visible = false;
-  mcCon_18* mcCon = root->book();
-  if (!mcCon) return;
-  for (const char* strip : {"mcSound1", "mcSound2", "mcSound3"}) {
-    if (auto* clip = mcCon->child<rt::Clip>(strip)) clip->gotoAndStop(1);
-  }
-  // The page's other sound strips keep their frame but must not run on silent:
-  // at a loop end one would stop all sound and replay itself over whatever was
-  // started after it. A loop end that lands here has stopped its own strip
-  // already, so its replay still follows.
-  for (const char* strip : {"no1", "chSnd"}) {
-    if (auto* clip = mcCon->child<rt::Clip>(strip)) clip->stop();
-  }
-  if (auto* alphabet = root->child<rt::Clip>("mcAlifBaTaSnd")) alphabet->gotoAndStop(1);
-}
 
 void VelmiTorvel::stopAllHandler(rt::Event&) {
   // Every strip and indicator of the page, the silent ones too: an indicator

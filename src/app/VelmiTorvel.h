@@ -10,6 +10,7 @@
 #include "platform/Geometry.h"
 #include "platform/Mixer.h"
 #include "platform/SharedStorage.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 
@@ -19,28 +20,16 @@ class mcCon_18;
 
 /// The root clip: start screen on frames 1 to 3, main screen on frame 12
 /// ("main"). Owns the hardware keys, the exit confirmation, the daily reminder,
-/// the credits screen, the shared playback state and the navigator around the book.
-class VelmiTorvel : public rt::Clip {
+/// the credits screen and the navigator around the book; the shared playback
+/// state it keeps lives in RootStatics, so the layers below reach it.
+class VelmiTorvel : public rt::Clip, public RootStatics {
  public:
   VelmiTorvel();
   ~VelmiTorvel() override;
   void onConstructed() override;
 
-  // --- shared state (statics), alive for the whole run ---
-  static VelmiTorvel* THIS;
-  static VelmiTorvel* ROOT;
-  /// The open credits screen, or null.
-  static std::shared_ptr<rt::Clip> creditWindow;
-  /// The channel of the standalone recording started last.
-  static rt::Channel SndChannel;
-  static bool LOOPING;
-  static std::string FRAME_STR;
-  static std::string lang;
-  /// One entry per page (index 0 unused): true when the page is marked.
-  static std::vector<bool> arrBookMe;
-  static std::shared_ptr<rt::SharedStorage> so_Bookmark;
-  /// Puts the statics back to their start values (a new launch in the same process).
-  static void resetStatics();
+  // The shared state (THIS, ROOT, LOOPING, FRAME_STR, SndChannel, lang,
+  // arrBookMe, so_Bookmark, creditWindow, stopAllSound) is RootStatics'.
 
   int32_t NOTIFICATION_ID = 0;
 
@@ -51,10 +40,6 @@ class VelmiTorvel : public rt::Clip {
   void gotoCreditsHandler(rt::Event& event);
 
   // --- playback core ---
-  /// Stops the kept channel and every sound; on the main screen also hides the
-  /// pause button, returns mcSound1 to mcSound3 and the alphabet strip to frame 1
-  /// and stops no1 and chSnd where they stand. Indicators run on.
-  static void stopAllSound();
   /// The pause button: every strip and indicator of the page back to frame 1, then stopAllSound.
   void stopAllHandler(rt::Event& event);
   void loopHandler(rt::Event& event);
@@ -67,6 +52,8 @@ class VelmiTorvel : public rt::Clip {
   /// The refresh after every page change: stop all sound, previous/next
   /// buttons, page number, bookmark list window.
   void manageNP();
+  /// A page change made below the root (chapter button, page jump, bookmark row) asks for manageNP.
+  void manageNPHandler(rt::Event& event);
   /// "01" to "09", then the plain number.
   static std::string getPageNumber(int page);
   void openPagePopup(rt::Event& event);

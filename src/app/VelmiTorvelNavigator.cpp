@@ -65,6 +65,8 @@ void VelmiTorvel::nextHandler(rt::Event&) {
   manageNP();
 }
 
+void VelmiTorvel::manageNPHandler(rt::Event&) { manageNP(); }
+
 void VelmiTorvel::manageNP() {
   stopAllSound();
   mcCon_18* mcCon = book();

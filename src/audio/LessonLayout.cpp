@@ -1,7 +1,7 @@
 #include "audio/LessonLayout.h"
 
-#include "app/VelmiTorvel.h"
-#include "book/ChapterCatalogue.h"
+#include "shared/RootStatics.h"
+#include "catalogue/ChapterCatalogue.h"
 #include "book/mcCon_18.h"
 #include "platform/Button.h"
 #include "platform/Library.h"
@@ -32,7 +32,7 @@ LessonLayout::LessonLayout(const LayoutClass& cls) : cls_(cls) {
 }
 
 void LessonLayout::firstFrame() {
-  VelmiTorvel::stopAllSound();
+  RootStatics::stopAllSound();
   parents = dynamic_cast<mcCon_18*>(parent());
   for (const std::string& asset : layoutAssets(cls_)) {
     if (!sounds_.count(asset)) sounds_.emplace(asset, std::make_unique<rt::SoundAsset>(asset));
@@ -84,7 +84,7 @@ rt::Channel LessonLayout::playKept(std::string_view asset) {
 
 void LessonLayout::segmentTap(size_t index, rt::Event& event) {
   if (guardRejects()) return;
-  VelmiTorvel::stopAllSound();
+  RootStatics::stopAllSound();
   rt::DisplayObject* button = event.currentTargetObject();
   if (!button) return;
   const SegmentContainer& container = cls_.containers[index];
@@ -107,7 +107,7 @@ void LessonLayout::segmentTap(size_t index, rt::Event& event) {
       reset(child<rt::Clip>(std::string(indicator.name)));
     }
   }
-  if (cls_.records) VelmiTorvel::FRAME_STR = label;
+  if (cls_.records) RootStatics::FRAME_STR = label;
 }
 
 void LessonLayout::buttonTap(size_t index, rt::Event&) {
@@ -116,29 +116,29 @@ void LessonLayout::buttonTap(size_t index, rt::Event&) {
   if (b.action != ButtonAction::VowelMark && guardRejects()) return;
   switch (b.action) {
     case ButtonAction::LabelTap: {
-      VelmiTorvel::stopAllSound();
+      RootStatics::stopAllSound();
       runSteps(b.before);
       if (auto* strip = pageClip(b.strip)) strip->gotoAndPlay(std::string(b.label));
       break;
     }
     case ButtonAction::SoundTap:
-      VelmiTorvel::stopAllSound();
+      RootStatics::stopAllSound();
       runSteps(b.before);
-      VelmiTorvel::SndChannel = playKept(b.asset);
+      RootStatics::SndChannel = playKept(b.asset);
       runSteps(b.after);
       break;
     case ButtonAction::FullRecitation:
-      VelmiTorvel::stopAllSound();
-      VelmiTorvel::SndChannel = playKept(b.asset);
+      RootStatics::stopAllSound();
+      RootStatics::SndChannel = playKept(b.asset);
       if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
       break;
     case ButtonAction::TranslationReveal:
       if (auto* panel = getChildByName(std::string(kTranslationPanel))) panel->visible = true;
-      VelmiTorvel::stopAllSound();
+      RootStatics::stopAllSound();
       if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
       break;
     case ButtonAction::VowelMark:
-      VelmiTorvel::stopAllSound();
+      RootStatics::stopAllSound();
       reset(pageClip(kHeadHighlight));
       // Not kept in the shared channel: only the next stop of all sounds ends it.
       playKept(b.asset);
@@ -157,7 +157,7 @@ mc6_496::mc6_496() {
 
 void mc6_496::clickHandler(rt::Event&) {
   visible = false;
-  VelmiTorvel::stopAllSound();
+  RootStatics::stopAllSound();
 }
 
 }  // namespace vt

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "audio/LayoutCatalogue.h"
+#include "catalogue/LayoutCatalogue.h"
 #include "platform/Clip.h"
 #include "platform/Event.h"
 #include "platform/SoundAsset.h"

@@ -1,6 +1,6 @@
 #include "audio/QaLayout.h"
 
-#include "app/VelmiTorvel.h"
+#include "shared/RootStatics.h"
 #include "book/mcCon_18.h"
 #include "platform/Library.h"
 
@@ -24,9 +24,9 @@ QaLayout::QaLayout(const QaClass& cls) : cls_(cls) {
 }
 
 void QaLayout::firstFrame() {
-  VelmiTorvel::stopAllSound();
+  RootStatics::stopAllSound();
   sawaljawabSnd = std::make_unique<rt::SoundAsset>(std::string(kQaHeadingAsset));
-  VelmiTorvel::SndChannel = sawaljawabSnd->play();
+  RootStatics::SndChannel = sawaljawabSnd->play();
   parents = dynamic_cast<mcCon_18*>(parent());
   objQ.clear();
   objAns.clear();
@@ -44,7 +44,7 @@ void QaLayout::firstFrame() {
 
 void QaLayout::playUpHandler(rt::Event& event) {
   if (cls_.guarded && parents && parents->getDiff() > kTapGuard) return;
-  VelmiTorvel::stopAllSound();
+  RootStatics::stopAllSound();
   rt::DisplayObject* tapped = event.currentTargetObject();
   if (!tapped) return;
   rt::SoundAsset* sound = nullptr;
@@ -53,7 +53,7 @@ void QaLayout::playUpHandler(rt::Event& event) {
     if (tapped == getChildByName(qaQuestionButton(static_cast<int>(k)))) sound = objQ[k - 1].get();
     else if (tapped == getChildByName(qaAnswerButton(static_cast<int>(k)))) sound = objAns[k - 1].get();
   }
-  if (sound) VelmiTorvel::SndChannel = sound->play();
+  if (sound) RootStatics::SndChannel = sound->play();
 }
 
 }  // namespace vt

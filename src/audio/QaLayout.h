@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/QaCatalogue.h"
+#include "catalogue/QaCatalogue.h"
 #include "platform/Clip.h"
 #include "platform/Event.h"
 #include "platform/SoundAsset.h"

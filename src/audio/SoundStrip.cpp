@@ -1,6 +1,6 @@
 #include "audio/SoundStrip.h"
 
-#include "app/VelmiTorvel.h"
+#include "shared/RootStatics.h"
 #include "platform/Library.h"
 
 namespace vt {
@@ -34,15 +34,15 @@ void SoundStrip::onConstructed() {
 
 void SoundStrip::idleScript() {
   stop();
-  if (cls_.kind == StripKind::Alphabet) VelmiTorvel::stopAllSound();
+  if (cls_.kind == StripKind::Alphabet) RootStatics::stopAllSound();
 }
 
 void SoundStrip::endScript(int segment) {
   stop();
-  if (segmentEndsInStop(cls_, segment) || !VelmiTorvel::LOOPING) return;
-  if (cls_.kind == StripKind::Sound) VelmiTorvel::stopAllSound();
+  if (segmentEndsInStop(cls_, segment) || !RootStatics::LOOPING) return;
+  if (cls_.kind == StripKind::Sound) RootStatics::stopAllSound();
   // stopAllSound may have sent this very strip to its idle frame; the replay wins.
-  gotoAndPlay(VelmiTorvel::FRAME_STR);
+  gotoAndPlay(RootStatics::FRAME_STR);
 }
 
 }  // namespace vt

@@ -1,5 +1,5 @@
 #pragma once
-#include "audio/StripCatalogue.h"
+#include "catalogue/StripCatalogue.h"
 #include "platform/Clip.h"
 
 namespace vt {

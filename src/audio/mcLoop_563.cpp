@@ -1,6 +1,6 @@
 #include "audio/mcLoop_563.h"
 
-#include "app/VelmiTorvel.h"
+#include "shared/RootStatics.h"
 #include "platform/Library.h"
 
 namespace vt {
@@ -12,11 +12,11 @@ rt::Registration<mcLoop_563> registration("mcLoop_563");
 mcLoop_563::mcLoop_563() {
   addFrameScript(1, [this] {
     stop();
-    VelmiTorvel::LOOPING = true;
+    RootStatics::LOOPING = true;
   });
   addFrameScript(2, [this] {
     stop();
-    VelmiTorvel::LOOPING = false;
+    RootStatics::LOOPING = false;
   });
 }
 

@@ -1,7 +1,7 @@
 #include "book/ContentsPage.h"
 
-#include "app/VelmiTorvel.h"
-#include "book/ChapterCatalogue.h"
+#include "shared/RootStatics.h"
+#include "catalogue/ChapterCatalogue.h"
 #include "platform/Library.h"
 
 namespace vt {
@@ -20,11 +20,11 @@ soochi_mc_20::soochi_mc_20() {
 }
 
 mcChaptersBtn_30::mcChaptersBtn_30() {
-  addFrameScript(1, [] { VelmiTorvel::stopAllSound(); });
+  addFrameScript(1, [] { RootStatics::stopAllSound(); });
 }
 
 chapterstxt_21::chapterstxt_21() {
-  addFrameScript(1, [] { VelmiTorvel::stopAllSound(); });
+  addFrameScript(1, [] { RootStatics::stopAllSound(); });
 }
 
 }  // namespace vt

@@ -1,7 +1,7 @@
 #include "book/mcBookMe_38.h"
 
-#include "app/Const.h"
-#include "app/VelmiTorvel.h"
+#include "shared/Const.h"
+#include "shared/RootStatics.h"
 #include "platform/Library.h"
 #include "platform/Runtime.h"
 #include "platform/Services.h"
@@ -29,7 +29,7 @@ void log(const std::string& line) {
 }  // namespace
 
 LanguageCaption::LanguageCaption() {
-  addFrameScript(1, [this] { gotoAndStop(VelmiTorvel::lang); });
+  addFrameScript(1, [this] { gotoAndStop(RootStatics::lang); });
 }
 
 mcBookMe_38::mcBookMe_38() {
@@ -121,24 +121,24 @@ std::vector<bool> mcBookMe_38::reconcile(const rt::StoredValue* stored, size_t c
 
 void mcBookMe_38::setUpArray() {
   if (!parentRef) return;
-  VelmiTorvel::so_Bookmark = rt::SharedStorage::getLocal(Const::SHARED_OBJ_NAME);
+  RootStatics::so_Bookmark = rt::SharedStorage::getLocal(Const::SHARED_OBJ_NAME);
   const size_t count = static_cast<size_t>(parentRef->totalFrames()) + 1;
-  std::optional<rt::StoredValue> stored = VelmiTorvel::so_Bookmark->get(kKey);
+  std::optional<rt::StoredValue> stored = RootStatics::so_Bookmark->get(kKey);
   if (stored && !stored->asArray()) log("bookmark record: arrBookMe is not an array; starting with no marks");
   bool changed = false;
-  VelmiTorvel::arrBookMe = reconcile(stored ? &*stored : nullptr, count, changed);
+  RootStatics::arrBookMe = reconcile(stored ? &*stored : nullptr, count, changed);
   if (changed) saveToDisk();
   parentRef->addEventListener(rt::EventType::kEnterFrame, this, &mcBookMe_38::enterFrameHnadler);
   listenedBook_ = parentRef->weak_from_this();
 }
 
 void mcBookMe_38::saveToDisk() {
-  if (!VelmiTorvel::so_Bookmark) return;
+  if (!RootStatics::so_Bookmark) return;
   rt::StoredValue::Array array;
-  for (bool b : VelmiTorvel::arrBookMe) array.emplace_back(b);
-  VelmiTorvel::so_Bookmark->set(kKey, rt::StoredValue(std::move(array)));
+  for (bool b : RootStatics::arrBookMe) array.emplace_back(b);
+  RootStatics::so_Bookmark->set(kKey, rt::StoredValue(std::move(array)));
   // A failed write keeps the marks in memory; the next change writes them all again.
-  if (!VelmiTorvel::so_Bookmark->flush()) log("bookmark record could not be written");
+  if (!RootStatics::so_Bookmark->flush()) log("bookmark record could not be written");
 }
 
 std::string mcBookMe_38::markState() const {
@@ -155,8 +155,8 @@ void mcBookMe_38::enterFrameHnadler(rt::Event&) {
   int page = parentRef->currentFrame();
   if (page == frameNumber) return;
   frameNumber = page;
-  if (page < 0 || static_cast<size_t>(page) >= VelmiTorvel::arrBookMe.size()) return;
-  bool marked = VelmiTorvel::arrBookMe[page];
+  if (page < 0 || static_cast<size_t>(page) >= RootStatics::arrBookMe.size()) return;
+  bool marked = RootStatics::arrBookMe[page];
   std::string state = markState();
   if ((!marked && state == "red") || (marked && state == "gray")) toggleMark();
 }
@@ -168,9 +168,9 @@ void mcBookMe_38::grayRedCommonTask() {
 
 void mcBookMe_38::clickHandler(rt::Event&) {
   std::string state = markState();
-  bool inRange = frameNumber > 0 && static_cast<size_t>(frameNumber) < VelmiTorvel::arrBookMe.size();
+  bool inRange = frameNumber > 0 && static_cast<size_t>(frameNumber) < RootStatics::arrBookMe.size();
   if (inRange && (state == "gray" || state == "red")) {
-    VelmiTorvel::arrBookMe[frameNumber] = state == "gray";
+    RootStatics::arrBookMe[frameNumber] = state == "gray";
     grayRedCommonTask();
   }
   manageTop2Buttons();
@@ -185,7 +185,7 @@ void mcBookMe_38::manageTop2Buttons() {
   rt::Container* w = window();
   if (!w || !parentRef) return;
   int page = parentRef->currentFrame();
-  bool marked = page >= 0 && static_cast<size_t>(page) < VelmiTorvel::arrBookMe.size() && VelmiTorvel::arrBookMe[page];
+  bool marked = page >= 0 && static_cast<size_t>(page) < RootStatics::arrBookMe.size() && RootStatics::arrBookMe[page];
   if (auto* add = w->getChildByName("btnAddBookMark")) add->visible = !marked;
   if (auto* remove = w->getChildByName("btnRemoveBookmark")) remove->visible = marked;
   rt::Container* list = rows();
@@ -193,8 +193,8 @@ void mcBookMe_38::manageTop2Buttons() {
   list->removeChildren();
   rt::Library* library = rt::runtime().library();
   if (!library) return;
-  for (size_t k = 0; k < VelmiTorvel::arrBookMe.size(); ++k) {
-    if (!VelmiTorvel::arrBookMe[k]) continue;
+  for (size_t k = 0; k < RootStatics::arrBookMe.size(); ++k) {
+    if (!RootStatics::arrBookMe[k]) continue;
     auto row = library->create<BarBgBookRow>("BarBgBookRow");
     if (!row) return;
     row->x = 0;
@@ -220,14 +220,14 @@ void mcBookMe_38::openPageHandler(rt::Event& event) {
   int page = row->num;
   if (auto* w = window()) w->visible = false;
   parentRef->gotoAndStop(page);
-  if (VelmiTorvel::THIS) VelmiTorvel::THIS->manageNP();
+  requestManageNP(*parentRef);
 }
 
 void mcBookMe_38::deleteBookBarkHandler(rt::Event& event) {
   BarBgBookRow* row = rowOf(event);
   if (!row || !parentRef) return;
   int page = row->num;
-  if (page > 0 && static_cast<size_t>(page) < VelmiTorvel::arrBookMe.size()) VelmiTorvel::arrBookMe[page] = false;
+  if (page > 0 && static_cast<size_t>(page) < RootStatics::arrBookMe.size()) RootStatics::arrBookMe[page] = false;
   if (page == parentRef->currentFrame() && markState() == "red") toggleMark();
   saveToDisk();
   manageTop2Buttons();

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/Const.h"
-#include "app/VelmiTorvel.h"
-#include "book/ChapterCatalogue.h"
+#include "shared/Const.h"
+#include "shared/RootStatics.h"
+#include "catalogue/ChapterCatalogue.h"
 #include "platform/Library.h"
 #include "platform/Stage.h"
 
@@ -34,7 +34,7 @@ mcCon_18::~mcCon_18() {
 
 void mcCon_18::pageScript(int page) {
   stop();
-  VelmiTorvel::stopAllSound();
+  RootStatics::stopAllSound();
   const uint64_t entry = ++pageEntry_;
   auto scrollLater = [this, entry] {
     std::weak_ptr<DisplayObject> self = weak_from_this();
@@ -156,7 +156,7 @@ void mcCon_18::gotoChapter(rt::MouseEvent& event) {
   rt::DisplayObject* button = event.currentTargetObject();
   if (!button) return;
   gotoAndStop(labelFromButtonName(button->name));
-  if (VelmiTorvel::THIS) VelmiTorvel::THIS->manageNP();
+  requestManageNP(*this);
 }
 
 }  // namespace vt

@@ -1,6 +1,6 @@
 #include "book/mcPageDialog_568.h"
 
-#include "app/VelmiTorvel.h"
+#include "shared/RootStatics.h"
 #include "book/mcCon_18.h"
 #include "platform/Library.h"
 #include "platform/Runtime.h"
@@ -49,7 +49,7 @@ void mcPageDialog_568::goHandler(rt::Event&) {
   if (page < 1 || page > totalFrame || !mcCon) return;
   visible = false;
   mcCon->gotoAndStop(page);
-  if (VelmiTorvel::THIS) VelmiTorvel::THIS->manageNP();
+  requestManageNP(*mcCon);
 }
 
 void mcPageDialog_568::closeHandler(rt::Event&) { visible = false; }

@@ -1,7 +1,7 @@
 #include "outreach/CreditsScreen.h"
 
-#include "app/Const.h"
-#include "app/VelmiTorvel.h"
+#include "shared/Const.h"
+#include "shared/RootStatics.h"
 #include "platform/Library.h"
 #include "platform/Runtime.h"
 #include "platform/Snapshot.h"
@@ -61,7 +61,7 @@ void CreditsScreen::showHandler() {
 }
 
 void CreditsScreen::firstFrame() {
-  rootClip = VelmiTorvel::ROOT;
+  rootClip = RootStatics::ROOT;
   if (auto* s = services()) s->setTouchPointMode();
   // The fade-in has just begun from alpha 0, so the picture shows the screen beneath.
   if (rootClip) myBitmapData = rt::snapshotOf(*rootClip, Const::STAGE_WIDTH, Const::STAGE_HEIGHT);
@@ -137,7 +137,7 @@ void CreditsScreen::closeHandler() {
 void CreditsScreen::completeHandler() {
   auto keepAlive = shared_from_this();
   if (auto* p = parent()) p->removeChild(this);
-  if (VelmiTorvel::creditWindow.get() == this) VelmiTorvel::creditWindow.reset();
+  if (RootStatics::creditWindow.get() == this) RootStatics::creditWindow.reset();
 }
 
 }  // namespace vt

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/CreditsWindow.h"
+#include "shared/CreditsWindow.h"
 #include "platform/Event.h"
 #include "platform/Services.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/Const.h"
+#include "shared/Const.h"
 #include "platform/Library.h"
 #include "platform/Runtime.h"
 #include "platform/Services.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/Const.h"
+#include "shared/Const.h"
 #include "platform/Controls.h"
 #include "platform/Files.h"
 #include "platform/Library.h"

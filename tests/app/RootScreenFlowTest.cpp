@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Const.h"
+#include "shared/Const.h"
 #include "platform/StaticsRegistry.h"
 #include "support/AppFixture.h"
 

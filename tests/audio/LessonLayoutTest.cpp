@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "audio/LayoutCatalogue.h"
+#include "catalogue/LayoutCatalogue.h"
 #include "audio/LessonLayout.h"
-#include "audio/QaCatalogue.h"
+#include "catalogue/QaCatalogue.h"
 #include "audio/QaLayout.h"
 #include "support/AppFixture.h"
 

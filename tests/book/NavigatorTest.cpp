@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/Const.h"
-#include "book/ChapterCatalogue.h"
+#include "shared/Const.h"
+#include "catalogue/ChapterCatalogue.h"
 #include "book/mcPageDialog_568.h"
 #include "support/AppFixture.h"
 

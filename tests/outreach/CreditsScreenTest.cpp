@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "shared/Const.h"
 #include "outreach/CreditsScreen.h"
 #include "platform/Snapshot.h"
 #include "platform/Tween.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "shared/Const.h"
 #include "outreach/Donations.h"
 #include "platform/Controls.h"
 #include "OutreachServices.h"

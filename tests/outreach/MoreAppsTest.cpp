@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "shared/Const.h"
 #include "outreach/MoreApps.h"
 #include "platform/Controls.h"
 #include "platform/Files.h"

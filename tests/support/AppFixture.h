@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/VelmiTorvel.h"
-#include "book/ChapterCatalogue.h"
+#include "catalogue/ChapterCatalogue.h"
 #include "book/mcCon_18.h"
 #include "platform/Button.h"
 #include "platform/Clip.h"

@@ -8,7 +8,7 @@
 
 #include "OggFile.h"
 #include "Theme.h"
-#include "audio/SoundAssetList.h"
+#include "catalogue/SoundAssetList.h"
 #include "platform/sdl/SdlTextEngine.h"
 
 namespace vt::gen {

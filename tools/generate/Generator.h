@@ -10,7 +10,7 @@
 #include "PackJson.h"
 #include "Speech.h"
 #include "Tables.h"
-#include "audio/StripCatalogue.h"
+#include "catalogue/StripCatalogue.h"
 #include "platform/TextField.h"
 
 namespace rt {

@@ -9,9 +9,9 @@
 #include "Generator.h"
 #include "Theme.h"
 #include "Widgets.h"
-#include "audio/LayoutCatalogue.h"
-#include "audio/QaCatalogue.h"
-#include "book/ChapterCatalogue.h"
+#include "catalogue/LayoutCatalogue.h"
+#include "catalogue/QaCatalogue.h"
+#include "catalogue/ChapterCatalogue.h"
 
 namespace vt::gen {
 

@@ -7,7 +7,7 @@
 #include "OggFile.h"
 #include "Theme.h"
 #include "Widgets.h"
-#include "book/ChapterCatalogue.h"
+#include "catalogue/ChapterCatalogue.h"
 
 namespace vt::gen {
 

@@ -1,4 +1,4 @@
-#include "app/ContentChecker.h"
+#include "checker/ContentChecker.h"
 
 #include <sndfile.h>
 
@@ -15,11 +15,12 @@
 
 #include <pugixml.hpp>
 
-#include "audio/LayoutCatalogue.h"
-#include "audio/QaCatalogue.h"
-#include "audio/SoundAssetList.h"
-#include "audio/StripCatalogue.h"
-#include "book/ChapterCatalogue.h"
+#include "catalogue/LayoutCatalogue.h"
+#include "catalogue/QaCatalogue.h"
+#include "catalogue/SoundAssetList.h"
+#include "catalogue/StripCatalogue.h"
+#include "catalogue/ChapterCatalogue.h"
+#include "catalogue/ContentNames.h"
 #include "platform/Library.h"
 #include "platform/TextField.h"
 
@@ -32,10 +33,10 @@ using rt::Placement;
 using rt::SymbolDef;
 using Kind = rt::SymbolDef::Kind;
 
-constexpr std::string_view kRootSymbol = "VelmiTorvel";
-constexpr std::string_view kBookSymbol = "mcCon_18";
-constexpr int kMainFrame = 12;
-constexpr int kLastStartFrame = 3;
+constexpr std::string_view kRootSymbol = names::kRootSymbol;
+constexpr std::string_view kBookSymbol = names::kBookSymbol;
+constexpr int kMainFrame = names::kMainFrame;
+constexpr int kLastStartFrame = names::kLastStartScreenFrame;
 // The page entry must take a page written with leading zeros, such as "007".
 constexpr int kPageEntryChars = 3;
 
@@ -89,20 +90,21 @@ std::vector<Rule> startScreenRules() {
 }
 
 std::vector<Rule> mainScreenRules() {
-  Rule loop{"mcLoop", "mcLoop_563"};
+  using namespace names;
+  Rule loop{kLoopToggle, kLoopToggleSymbol};
   loop.frames = 2;
   return {
-      child("mcCon", kBookSymbol),
-      tapped(child("btnBack")),
-      tapped(child("btnPrev")),
-      tapped(child("btnNext")),
-      tapped(child("btnPage")),
-      text("txtPage"),
-      tapped(child("btnPause")),
+      child(kBook, kBookSymbol),
+      tapped(child(kBackButton)),
+      tapped(child(kPrevButton)),
+      tapped(child(kNextButton)),
+      tapped(child(kPageButton)),
+      text(kPageNumberText),
+      tapped(child(kPauseButton)),
       tapped(loop),
-      hiddenChild("mcPageDialog", "mcPageDialog_568",
-                  {Rule{"txtPage", {}, Need::InputDigits}, text("txtMax"), tapped(child("btnGo")),
-                   tapped(child("mcPopBg"))}),
+      hiddenChild(kPageDialog, kPageDialogSymbol,
+                  {Rule{kDialogEntry, {}, Need::InputDigits}, text("txtMax"), tapped(child(kDialogGo)),
+                   tapped(child(kDialogShade))}),
   };
 }
 
@@ -446,7 +448,7 @@ class Checker {
     for (const auto& rule : mainScreenRules()) checkChild(kRootSymbol, *root, rule, kMainFrame, "");
 
     for (int f = 1; f <= root->frames; ++f) {
-      const Placement* alif = find(*root, "mcAlifBaTaSnd", f);
+      const Placement* alif = find(*root, names::kAlphabetStrip, f);
       if (!alif) {
         problem(kRootSymbol, "child \"mcAlifBaTaSnd\" missing on frame " + std::to_string(f) +
                                  " (expected of class mcAlifSnd_16 on every frame)");

@@ -1,10 +1,10 @@
-#include "audio/SoundAssetList.h"
+#include "catalogue/SoundAssetList.h"
 
 #include <algorithm>
 
-#include "audio/LayoutCatalogue.h"
-#include "audio/QaCatalogue.h"
-#include "book/ChapterCatalogue.h"
+#include "catalogue/LayoutCatalogue.h"
+#include "catalogue/QaCatalogue.h"
+#include "catalogue/ChapterCatalogue.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "audio/LayoutCatalogue.h"
+#include "catalogue/LayoutCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "audio/QaCatalogue.h"
-#include "audio/SoundAssetList.h"
+#include "catalogue/QaCatalogue.h"
+#include "catalogue/SoundAssetList.h"
 
 namespace vt {
 namespace {

@@ -1,4 +1,4 @@
-#include "audio/QaCatalogue.h"
+#include "catalogue/QaCatalogue.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "audio/LayoutCatalogue.h"
+#include "catalogue/LayoutCatalogue.h"
 
 #include <algorithm>
 

@@ -16,11 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "audio/LayoutCatalogue.h"
-#include "audio/QaCatalogue.h"
-#include "audio/SoundAssetList.h"
-#include "audio/StripCatalogue.h"
-#include "book/ChapterCatalogue.h"
+#include "catalogue/LayoutCatalogue.h"
+#include "catalogue/QaCatalogue.h"
+#include "catalogue/SoundAssetList.h"
+#include "catalogue/StripCatalogue.h"
+#include "catalogue/ChapterCatalogue.h"
 
 namespace vt::testpack {
 

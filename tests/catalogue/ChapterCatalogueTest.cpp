@@ -1,4 +1,4 @@
-#include "book/ChapterCatalogue.h"
+#include "catalogue/ChapterCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio/StripCatalogue.h"
+#include "catalogue/StripCatalogue.h"
 
 #include <gtest/gtest.h>
 

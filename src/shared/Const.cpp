@@ -1,4 +1,4 @@
-#include "app/Const.h"
+#include "shared/Const.h"
 
 #include "BuildSettings.h"
 

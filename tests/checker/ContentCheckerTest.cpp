@@ -1,4 +1,4 @@
-#include "app/ContentChecker.h"
+#include "checker/ContentChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "app/ContentPackFixture.h"
+#include "checker/ContentPackFixture.h"
 #include "platform/TextField.h"
 
 namespace vt {
