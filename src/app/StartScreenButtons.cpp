@@ -1,4 +1,5 @@
 #include "app/StartScreenButtons.h"
+#include "catalogue/ContentNames.h"
 
 #include "shared/Const.h"
 #include "app/VelmiTorvel.h"
@@ -26,7 +27,7 @@ mcPlay_10::mcPlay_10() {
 }
 
 void mcPlay_10::playHandler(rt::Event&) {
-  if (VelmiTorvel::ROOT) VelmiTorvel::ROOT->gotoAndStop("main");
+  if (VelmiTorvel::ROOT) VelmiTorvel::ROOT->gotoAndStop(names::kMainLabel);
 }
 
 CloseClip_12::CloseClip_12() {

@@ -133,7 +133,7 @@ void VelmiTorvel::checkKeypress(rt::KeyboardEvent& event) {
           mcCon->gotoAndStop(1);
           manageNP();
         } else {
-          gotoAndStop("start");
+          gotoAndStop(names::kStartLabel);
         }
         return;
       }
@@ -205,7 +205,7 @@ void VelmiTorvel::stopAllHandler(rt::Event&) {
 }
 
 void VelmiTorvel::loopHandler(rt::Event&) {
-  auto* toggle = child<rt::Clip>("mcLoop");
+  auto* toggle = child<rt::Clip>(names::kLoopToggle);
   if (!toggle) return;
   // Enter the state the toggle would play on to now rather than at the next
   // tick: that tick may reach a segment's end before it reaches the toggle,
@@ -215,7 +215,7 @@ void VelmiTorvel::loopHandler(rt::Event&) {
 
 void VelmiTorvel::showPauseWhilePlaying(rt::Event&) {
   if (currentFrame() <= kLastStartScreenFrame) return;
-  auto* pause = getChildByName("btnPause");
+  auto* pause = getChildByName(names::kPauseButton);
   rt::Mixer* mixer = rt::runtime().mixer();
   if (!pause || !mixer) return;
   mcCon_18* mcCon = book();
@@ -223,6 +223,6 @@ void VelmiTorvel::showPauseWhilePlaying(rt::Event&) {
   if (pause->visible != playing) pause->visible = playing;
 }
 
-mcCon_18* VelmiTorvel::book() const { return child<mcCon_18>("mcCon"); }
+mcCon_18* VelmiTorvel::book() const { return child<mcCon_18>(names::kBook); }
 
 }  // namespace vt

@@ -10,6 +10,7 @@
 #include "platform/Geometry.h"
 #include "platform/Mixer.h"
 #include "platform/SharedStorage.h"
+#include "catalogue/ContentNames.h"
 #include "shared/RootStatics.h"
 
 namespace vt {
@@ -75,7 +76,7 @@ class VelmiTorvel : public rt::Clip, public RootStatics {
 
   /// The book on the main screen, or null.
   mcCon_18* book() const;
-  bool onMainScreen() const { return currentLabel() == "main"; }
+  bool onMainScreen() const { return currentLabel() == names::kMainLabel; }
 
  private:
   void startupScript();

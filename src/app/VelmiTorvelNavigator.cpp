@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/TouchTool.h"
+#include "catalogue/ContentNames.h"
 #include "app/TouchToolEvent.h"
 #include "app/VelmiTorvel.h"
 #include "book/mcCon_18.h"
@@ -21,28 +22,28 @@ constexpr int32_t kSwipeDistance = 100;
 void VelmiTorvel::delayCall1() {
   // The main screen may have been left within the 40 ms.
   if (!onMainScreen()) return;
-  if (auto* pause = getChildByName("btnPause")) pause->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::stopAllHandler);
-  if (auto* back = getChildByName("btnBack")) back->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::backHandler);
-  if (auto* prev = getChildByName("btnPrev")) {
+  if (auto* pause = getChildByName(names::kPauseButton)) pause->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::stopAllHandler);
+  if (auto* back = getChildByName(names::kBackButton)) back->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::backHandler);
+  if (auto* prev = getChildByName(names::kPrevButton)) {
     prev->visible = false;
     prev->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::prevHandler);
   }
-  if (auto* next = getChildByName("btnNext")) next->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::nextHandler);
+  if (auto* next = getChildByName(names::kNextButton)) next->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::nextHandler);
   mcCon_18* mcCon = book();
   if (mcCon) {
     mcCon->alpha = 0;
     rt::runtime().fadeAlpha(mcCon->shared_from_this(), 0, 1, kFadeInSeconds, rt::Ease::Default);
   }
-  if (auto* txtPage = child<rt::TextField>("txtPage")) txtPage->setText(getPageNumber(mcCon ? mcCon->currentFrame() : 1));
-  if (auto* page = getChildByName("btnPage")) page->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::openPagePopup);
-  if (auto* loop = getChildByName("mcLoop")) loop->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::loopHandler);
+  if (auto* txtPage = child<rt::TextField>(names::kPageNumberText)) txtPage->setText(getPageNumber(mcCon ? mcCon->currentFrame() : 1));
+  if (auto* page = getChildByName(names::kPageButton)) page->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::openPagePopup);
+  if (auto* loop = getChildByName(names::kLoopToggle)) loop->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::loopHandler);
 }
 
 void VelmiTorvel::backHandler(rt::Event&) {
   stopAllSound();
   mcCon_18* mcCon = book();
   if (!mcCon || mcCon->currentFrame() == 1) {
-    gotoAndStop("start");
+    gotoAndStop(names::kStartLabel);
     return;
   }
   mcCon->gotoAndStop(1);
@@ -73,11 +74,11 @@ void VelmiTorvel::manageNP() {
   if (!mcCon) return;
   int page = mcCon->currentFrame();
   int last = mcCon->totalFrames();
-  auto* prev = getChildByName("btnPrev");
-  auto* next = getChildByName("btnNext");
+  auto* prev = getChildByName(names::kPrevButton);
+  auto* next = getChildByName(names::kNextButton);
   if (prev) prev->visible = page != 1;
   if (next) next->visible = page != last;
-  if (auto* txtPage = child<rt::TextField>("txtPage")) txtPage->setText(getPageNumber(page));
+  if (auto* txtPage = child<rt::TextField>(names::kPageNumberText)) txtPage->setText(getPageNumber(page));
   if (auto* bookMe = mcCon->child<rt::Container>("mcBookMe")) {
     if (auto* window = bookMe->getChildByName("mcWinBookList")) window->visible = false;
   }
@@ -92,7 +93,7 @@ std::string VelmiTorvel::getPageNumber(int page) {
 }
 
 void VelmiTorvel::openPagePopup(rt::Event&) {
-  if (auto* dialog = getChildByName("mcPageDialog")) dialog->visible = !dialog->visible;
+  if (auto* dialog = getChildByName(names::kPageDialog)) dialog->visible = !dialog->visible;
 }
 
 // --- swipe paging ---

@@ -1,4 +1,5 @@
 #include "book/mcBookMe_38.h"
+#include "catalogue/ContentNames.h"
 
 #include "shared/Const.h"
 #include "shared/RootStatics.h"
@@ -57,7 +58,7 @@ rt::Clip* mcBookMe_38::mark() const { return child<rt::Clip>("mcBookMark"); }
 rt::Container* mcBookMe_38::window() const { return child<rt::Container>("mcWinBookList"); }
 rt::Container* mcBookMe_38::rows() const {
   rt::Container* w = window();
-  return w ? w->child<rt::Container>("mcCon") : nullptr;
+  return w ? w->child<rt::Container>(names::kBook) : nullptr;
 }
 
 void mcBookMe_38::firstFrame() {

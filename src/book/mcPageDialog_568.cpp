@@ -1,4 +1,5 @@
 #include "book/mcPageDialog_568.h"
+#include "catalogue/ContentNames.h"
 
 #include "shared/RootStatics.h"
 #include "book/mcCon_18.h"
@@ -23,12 +24,12 @@ mcPageDialog_568::mcPageDialog_568() {
 }
 
 void mcPageDialog_568::delayCall1() {
-  if (auto* entry = child<rt::TextField>("txtPage")) entry->setRestrict("0-9");
-  mcCon = parent() ? parent()->child<mcCon_18>("mcCon") : nullptr;
+  if (auto* entry = child<rt::TextField>(names::kDialogEntry)) entry->setRestrict("0-9");
+  mcCon = parent() ? parent()->child<mcCon_18>(names::kBook) : nullptr;
   totalFrame = mcCon ? mcCon->totalFrames() : 0;
   if (auto* max = child<rt::TextField>("txtMax")) max->setText(std::to_string(totalFrame));
-  if (auto* go = getChildByName("btnGo")) go->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::goHandler);
-  if (auto* bg = getChildByName("mcPopBg")) bg->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::closeHandler);
+  if (auto* go = getChildByName(names::kDialogGo)) go->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::goHandler);
+  if (auto* bg = getChildByName(names::kDialogShade)) bg->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::closeHandler);
 }
 
 int mcPageDialog_568::parseEntry(const std::string& text) {
@@ -44,7 +45,7 @@ int mcPageDialog_568::parseEntry(const std::string& text) {
 }
 
 void mcPageDialog_568::goHandler(rt::Event&) {
-  auto* entry = child<rt::TextField>("txtPage");
+  auto* entry = child<rt::TextField>(names::kDialogEntry);
   int page = parseEntry(entry ? entry->text() : std::string());
   if (page < 1 || page > totalFrame || !mcCon) return;
   visible = false;
