@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/NotificationSchedule.h"
+#include "platform/RatePromptState.h"
 #include "platform/Services.h"
-#include "platform/sdl/NotificationSchedule.h"
-#include "platform/sdl/RatePromptState.h"
 
 struct SDL_Window;
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/RatePromptState.h"
+#include "RatePromptState.h"
 
 namespace rt {
 

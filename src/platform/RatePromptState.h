@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Services.h"
-#include "platform/sdl/JsonFile.h"
+#include "JsonFile.h"
+#include "Services.h"
 
 namespace rt {
 
