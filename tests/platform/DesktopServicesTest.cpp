@@ -345,6 +345,31 @@ TEST_F(DesktopServicesTest, TheRatePromptInTheWindowIsSavedWhenAnswered) {
   }
 }
 
+TEST_F(DesktopServicesTest, PickingRateOpensTheStorePage) {
+  const std::string store = "https://play.google.com/store/apps/details?id=org.example.app";
+  struct Case {
+    int answer;
+    bool opens;
+  };
+  for (Case c : {Case{0, true}, Case{1, false}, Case{2, false}, Case{-1, false}}) {
+    SCOPED_TRACE(c.answer);
+    fs::remove_all(folder);
+    opened.clear();
+    rt::Runtime runtime;
+    std::vector<std::string> effects;
+    runtime.setEffectSink([&](const std::string& line) { effects.push_back(line); });
+    rt::RatePromptConfig config = appConfig();
+    config.storeAddress = store;
+    config.significantEvents = 1;
+    boxAnswer = c.answer;
+    auto services = make();
+    services.configureRate(config);
+    services.rateLaunch();
+    EXPECT_EQ(opened, c.opens ? std::vector<std::string>{store} : std::vector<std::string>{});
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "open " + store), c.opens ? 1 : 0);
+  }
+}
+
 TEST_F(DesktopServicesTest, EffectsAreRecordedInTheirTraceForms) {
   rt::Runtime runtime;
   std::vector<std::string> effects;
