@@ -94,6 +94,8 @@ void VelmiTorvel::startupScript() {
     config.launchesUntilPrompt = 0;
     config.daysBeforeReminding = 0;
     config.significantEvents = 3;
+    // Picking rate opens the store page the share message points to.
+    config.storeAddress = Const::strApplicationURL;
     s->configureRate(config);
   }
   rt::runtime().application().addEventListener(rt::EventType::kKeyDown, this, &VelmiTorvel::checkKeypress);

@@ -24,6 +24,7 @@ struct RatePromptConfig {
   int launchesUntilPrompt = 0;  ///< launches before the prompt may show
   int daysBeforeReminding = 0;  ///< days to wait after "later" before asking again
   int significantEvents = 3;    ///< launch signals before the prompt shows
+  std::string storeAddress;     ///< the app's store page, opened when the user picks rate ("" opens nothing)
 };
 
 /// Native services of the platform. Each backend implements all of them; a

@@ -1,20 +1,10 @@
 #include "SharedStorage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <stdio.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <ctime>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "JsonFile.h"
 #include "Runtime.h"
 #include "Services.h"
 
@@ -70,35 +60,25 @@ std::string fileStem(const std::string& name) {
   return out.empty() ? "%" : out;
 }
 
-std::string timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
-  return buffer;
-}
-
-bool toStored(const Json& j, StoredValue& out) {
+StoredValue toStored(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: out = StoredValue(); return true;
-    case Json::value_t::boolean: out = StoredValue(j.get<bool>()); return true;
+    case Json::value_t::boolean: return StoredValue(j.get<bool>());
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: out = StoredValue(j.get<double>()); return true;
-    case Json::value_t::string: out = StoredValue(j.get<std::string>()); return true;
+    case Json::value_t::number_float: return StoredValue(j.get<double>());
+    case Json::value_t::string: return StoredValue(j.get<std::string>());
     case Json::value_t::array: {
       StoredValue::Array items;
       items.reserve(j.size());
-      for (const Json& item : j) {
-        StoredValue v;
-        if (!toStored(item, v)) return false;
-        items.push_back(std::move(v));
-      }
-      out = StoredValue(std::move(items));
-      return true;
+      for (const Json& item : j) items.push_back(toStored(item));
+      return StoredValue(std::move(items));
     }
-    default: return false;  // objects and binary values are not something a record holds
+    case Json::value_t::object: {
+      StoredValue::Object items;
+      for (const auto& [key, item] : j.items()) items[key] = toStored(item);
+      return StoredValue(std::move(items));
+    }
+    default: return StoredValue();  // null; binary values never come out of JSON text
   }
 }
 
@@ -111,21 +91,12 @@ Json toJson(const StoredValue& v) {
     for (const StoredValue& item : *a) items.push_back(toJson(item));
     return items;
   }
+  if (const StoredValue::Object* o = v.asObject()) {
+    Json items = Json::object();
+    for (const auto& [key, item] : *o) items[key] = toJson(item);
+    return items;
+  }
   return nullptr;
-}
-
-bool writeAll(FILE* f, const std::string& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-         ::fsync(fileno(f)) == 0;
-}
-
-/// Renames without ever replacing an existing file.
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without the no-replace flag: a hard link fails when the name is taken.
-  if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
-  return false;
 }
 
 }  // namespace
@@ -160,102 +131,20 @@ fs::path SharedStorage::file() const { return dataDir() / (fileStem(name_) + ".j
 
 void SharedStorage::read() {
   data_.clear();
-  const fs::path path = file();
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return;
-
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  if (in.is_open()) bytes << in.rdbuf();
   std::string problem;
-  if (!in.is_open() || in.bad()) {
-    // Unreadable now may be readable later: set it aside rather than write over it.
-    problem = "cannot be read";
-  } else if (Json document = Json::parse(bytes.str(), nullptr, false); document.is_discarded()) {
-    problem = "is not valid JSON";
-  } else if (!document.is_object()) {
-    problem = "does not hold an object of keyed values";
-  } else {
-    std::map<std::string, StoredValue> values;
-    for (const auto& [key, item] : document.items()) {
-      StoredValue v;
-      if (!toStored(item, v)) {
-        problem = "holds an unsupported value under \"" + key + "\"";
-        break;
-      }
-      values[key] = std::move(v);
-    }
-    if (problem.empty()) {
-      data_ = std::move(values);
-      return;
-    }
-  }
-
-  // Set the broken record aside under a fresh name so its bytes survive for
-  // inspection, and carry on with an empty record.
-  const std::string stem = fileStem(name_) + ".corrupt-" + timestamp();
-  fs::path aside = dataDir() / (stem + ".json");
-  bool moved = false;
-  for (int attempt = 1; attempt < 1000 && !moved; ++attempt) {
-    if (renameNoReplace(path, aside)) {
-      moved = true;
-    } else if (errno == EEXIST) {
-      aside = dataDir() / (stem + "-" + std::to_string(attempt) + ".json");
-    } else {
-      break;
-    }
-  }
-  if (moved) {
-    logLine("storage: " + path.string() + " " + problem + "; moved it to " + aside.string() +
-            " and started the record \"" + name_ + "\" empty");
-  } else {
-    logLine("storage: " + path.string() + " " + problem + " and could not be moved aside (" +
-            std::strerror(errno) + "); the record \"" + name_ + "\" starts empty");
-  }
+  // The reader bounds the nesting before anything here descends into it.
+  Json document = JsonFile(file()).read(&problem);
+  if (!problem.empty()) logLine("storage: " + problem + " (record \"" + name_ + "\")");
+  for (const auto& [key, item] : document.items()) data_[key] = toStored(item);
 }
 
 bool SharedStorage::flush() {
   Json document = Json::object();
   for (const auto& [key, value] : data_) document[key] = toJson(value);
-  const std::string bytes = document.dump(2) + "\n";
-
-  const fs::path folder = dataDir().empty() ? fs::path(".") : dataDir();
-  const fs::path target = file();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-
-  // The temporary file lives in the same folder so the rename cannot cross file systems.
-  std::string pattern = (folder / (fileStem(name_) + ".json.tmp-XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    logLine("storage: cannot write in " + folder.string() + ": " + std::strerror(errno));
+  std::string problem;
+  if (!JsonFile(file()).write(document, &problem)) {
+    logLine("storage: " + problem);
     return false;
-  }
-  const fs::path temp = pattern;
-  ::fchmod(fd, 0644);
-  FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  bool ok = writeAll(f, bytes);
-  int err = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    logLine("storage: cannot write " + target.string() + ": " + std::strerror(err));
-    return false;
-  }
-  // The rename lasts through a power cut only once the folder entry is on disk too.
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
   }
   if (Runtime::exists()) runtime().recordEffect("storage write " + name_);
   return true;

@@ -9,10 +9,13 @@
 
 namespace rt {
 
-/// A stored value: boolean, number, text or an array of values.
+/// A stored value: boolean, number, text, an array of values or a group of
+/// keyed values (what a JSON object reads as, so a record keeps whatever it
+/// was given, including what the app itself has no use for).
 struct StoredValue {
   using Array = std::vector<StoredValue>;
-  std::variant<std::monostate, bool, double, std::string, Array> value;
+  using Object = std::map<std::string, StoredValue>;
+  std::variant<std::monostate, bool, double, std::string, Array, Object> value;
 
   StoredValue() = default;
   StoredValue(bool b) : value(b) {}
@@ -21,21 +24,26 @@ struct StoredValue {
   StoredValue(std::string s) : value(std::move(s)) {}
   StoredValue(const char* s) : value(std::string(s)) {}
   StoredValue(Array a) : value(std::move(a)) {}
+  StoredValue(Object o) : value(std::move(o)) {}
 
   bool isNull() const { return std::holds_alternative<std::monostate>(value); }
   const bool* asBool() const { return std::get_if<bool>(&value); }
   const double* asNumber() const { return std::get_if<double>(&value); }
   const std::string* asText() const { return std::get_if<std::string>(&value); }
   const Array* asArray() const { return std::get_if<Array>(&value); }
+  const Object* asObject() const { return std::get_if<Object>(&value); }
   bool operator==(const StoredValue&) const = default;
 };
 
 /// A named record of keyed values in the app's data folder, written whole and
-/// atomically (temporary file, flush, rename, flush of the folder). A record
-/// that does not parse is moved aside under a new name, logged, and read as empty.
+/// atomically (see AtomicFile). A record that does not parse, or nests deeper
+/// than JsonFile::kMaxDepth, is moved aside under a new name, logged, and read
+/// as empty; one that parses keeps every value it holds.
 class SharedStorage {
  public:
-  /// Opens (reading once) the record `name` in `dataDir`. Records are cached per name.
+  /// Opens (reading once) the record `name` in `dataDir`. Records are cached
+  /// per name. The first open of a name also clears the temporaries that
+  /// interrupted writes of it left behind.
   static std::shared_ptr<SharedStorage> getLocal(const std::string& name);
   /// The folder records live in; set by the backend at start-up.
   static void setDataDirectory(std::filesystem::path dir);

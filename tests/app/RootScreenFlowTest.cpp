@@ -44,6 +44,7 @@ TEST_F(RootScreenFlow, RatePromptGetsItsTextsAndNumbers) {
   EXPECT_EQ(c.launchesUntilPrompt, 0);
   EXPECT_EQ(c.daysBeforeReminding, 0);
   EXPECT_EQ(c.significantEvents, 3);
+  EXPECT_EQ(c.storeAddress, vt::Const::strApplicationURL) << "picking rate opens the app's store page";
 }
 
 TEST_F(RootScreenFlow, WithoutNativeServicesThereIsNoDialogNoThemeAndNoReminder) {

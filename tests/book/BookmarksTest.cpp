@@ -190,4 +190,45 @@ TEST_F(Bookmarks, ACorruptRecordIsSetAsideAndRepaired) {
   EXPECT_EQ(asides, 1) << "the unreadable record is kept under another name";
 }
 
+TEST_F(Bookmarks, AValueTheMarksCannotUseCostsNoOtherMark) {
+  {
+    // Pages 3 and 12 marked, page 5 holding a keyed group, and an unrelated key with one.
+    std::string marks = "false, false, false, true, false, {\"odd\": true}";
+    for (int page = 6; page <= 64; ++page) marks += page == 12 ? ", true" : ", false";
+    std::ofstream(dir_ / "data" / "Pelarix_.json") << "{\"arrBookMe\": [" << marks << "], \"later\": {\"a\": 1}}";
+  }
+  openMainScreen();
+  goTo(2);
+  std::vector<bool> marks = stored();
+  ASSERT_EQ(marks.size(), 65u);
+  std::vector<int> marked;
+  for (size_t page = 0; page < marks.size(); ++page)
+    if (marks[page]) marked.push_back(int(page));
+  EXPECT_EQ(marked, (std::vector<int>{3, 12})) << "the entry that is not a boolean reads as unmarked";
+  for (const auto& e : std::filesystem::directory_iterator(dir_ / "data"))
+    EXPECT_EQ(e.path().filename(), "Pelarix_.json") << "nothing is set aside";
+  rt::SharedStorage::resetCache();
+  EXPECT_TRUE(rt::SharedStorage::getLocal("Pelarix_")->get("later").has_value()) << "the other key survives the write";
+}
+
+TEST_F(Bookmarks, ARecordNestedTooDeepIsSetAsideAndTheAppStarts) {
+  const std::string bytes = "{\"arrBookMe\": [false, false, false, true], \"junk\": " + std::string(50'000, '[') +
+                            std::string(50'000, ']') + "}";
+  std::ofstream(dir_ / "data" / "Pelarix_.json") << bytes;
+  openMainScreen();
+  goTo(3);
+  std::vector<bool> marks = stored();
+  ASSERT_EQ(marks.size(), 65u);
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 0) << "the marks were unreadable, so none are shown";
+  EXPECT_EQ(mark()->currentLabel(), "gray");
+  int asides = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ / "data"))
+    if (e.path().filename().string().find("corrupt") != std::string::npos) {
+      ++asides;
+      std::ifstream in(e.path());
+      EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(in)), {}) == bytes) << "kept as it was";
+    }
+  EXPECT_EQ(asides, 1);
+}
+
 }  // namespace

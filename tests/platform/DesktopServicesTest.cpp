@@ -88,7 +88,7 @@ TEST_F(DesktopServicesTest, TheReminderIsReplacedAcrossRestarts) {
   {
     auto second = make();
     ASSERT_EQ(second.notifications().pending().size(), 2u) << "both survive the restart";
-    EXPECT_EQ(second.notifications().pending()[0].dueEpochSeconds, clock - 3600 + 86400);
+    EXPECT_EQ(second.notifications().pending()[0].due, clock - 3600 + 86400);
     second.cancelAllNotifications();
     second.scheduleNotification(6543, 86400, "सलाम!", "आज", "अभी पढे।");
     second.scheduleNotification(6543, 86400, "सलाम!", "आज", "अभी पढे।");  // same id replaces
@@ -102,22 +102,39 @@ TEST_F(DesktopServicesTest, TheReminderIsReplacedAcrossRestarts) {
 
 TEST_F(DesktopServicesTest, AnUnreadableScheduleIsSetAsideNotOverwritten) {
   fs::create_directories(folder);
-  std::ofstream(folder / "notifications.json") << "{ this is not json";
+  const std::string tooDeep = "{\"pending\": " + std::string(200, '[') + std::string(200, ']') + "}";
+  // Three broken files read within one second: each is kept beside the ones before it.
+  std::vector<std::string> broken = {"{ this is not json", "[\"a list\"]", tooDeep};
+  for (const std::string& bytes : broken) {
+    std::ofstream(folder / "notifications.json") << bytes;
+    logs.clear();
+    auto services = make();
+    EXPECT_TRUE(services.notifications().pending().empty());
+    ASSERT_FALSE(logs.empty()) << "the repair is logged";
+    EXPECT_FALSE(fs::exists(folder / "notifications.json"));
+  }
   auto services = make();
-  EXPECT_TRUE(services.notifications().pending().empty());
-  ASSERT_FALSE(logs.empty()) << "the repair is logged";
   services.scheduleNotification(1, 10, "t", "m", "a");
 
-  int asideCount = 0;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().filename().string().rfind("notifications.json.bad-", 0) == 0) {
-      ++asideCount;
-      std::ifstream in(entry.path());
-      std::string text((std::istreambuf_iterator<char>(in)), {});
-      EXPECT_EQ(text, "{ this is not json");
-    }
-  EXPECT_EQ(asideCount, 1);
+  std::vector<std::string> asides;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() == "notifications.json" || entry.path().filename() == "rate-prompt.json") continue;
+    std::ifstream in(entry.path());
+    asides.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::sort(asides.begin(), asides.end());
+  std::sort(broken.begin(), broken.end());
+  EXPECT_EQ(asides, broken);
   EXPECT_EQ(make().notifications().pending().size(), 1u) << "a fresh schedule was written";
+}
+
+TEST_F(DesktopServicesTest, TemporariesOfInterruptedWritesAreClearedAtStart) {
+  fs::create_directories(folder);
+  const char* stale[] = {"notifications.json.tmp", "notifications.json.tmp-q1W2e3", "rate-prompt.json.tmp",
+                         "rate-prompt.json.tmp-abcdef"};
+  for (const char* name : stale) std::ofstream(folder / name) << "{\"half";
+  auto services = make();
+  for (const char* name : stale) EXPECT_FALSE(fs::exists(folder / name)) << name;
 }
 
 TEST_F(DesktopServicesTest, EntriesWithMissingFieldsAreDropped) {
@@ -325,6 +342,31 @@ TEST_F(DesktopServicesTest, TheRatePromptInTheWindowIsSavedWhenAnswered) {
     EXPECT_EQ(again.rateState().counters().never, c.never);
     EXPECT_EQ(again.rateState().counters().rated, c.rated);
     EXPECT_EQ(again.rateState().counters().laterTime, c.never || c.rated ? 0 : clock);
+  }
+}
+
+TEST_F(DesktopServicesTest, PickingRateOpensTheStorePage) {
+  const std::string store = "https://play.google.com/store/apps/details?id=org.example.app";
+  struct Case {
+    int answer;
+    bool opens;
+  };
+  for (Case c : {Case{0, true}, Case{1, false}, Case{2, false}, Case{-1, false}}) {
+    SCOPED_TRACE(c.answer);
+    fs::remove_all(folder);
+    opened.clear();
+    rt::Runtime runtime;
+    std::vector<std::string> effects;
+    runtime.setEffectSink([&](const std::string& line) { effects.push_back(line); });
+    rt::RatePromptConfig config = appConfig();
+    config.storeAddress = store;
+    config.significantEvents = 1;
+    boxAnswer = c.answer;
+    auto services = make();
+    services.configureRate(config);
+    services.rateLaunch();
+    EXPECT_EQ(opened, c.opens ? std::vector<std::string>{store} : std::vector<std::string>{});
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "open " + store), c.opens ? 1 : 0);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -135,26 +136,54 @@ TEST_F(HeadlessServicesTest, TheScheduleOutlivesTheServicesThatWroteIt) {
   EXPECT_TRUE(third.pendingNotifications().empty());
 }
 
+/// The contents of every file in `folder`, sorted.
+std::vector<std::string> contentsOf(const fs::path& folder) {
+  std::vector<std::string> contents;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path());
+    contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
+
 TEST_F(HeadlessServicesTest, AScheduleThatDoesNotParseIsSetAsideAndReadAsEmpty) {
   fs::create_directories(folder);
   rt::HeadlessServices probe;
   probe.setDataDirectory(folder);
   fs::path file = probe.scheduleFile();
-  std::ofstream(file) << "{ not json";
+  const std::string tooDeep = "{\"pending\": " + std::string(200, '[') + std::string(200, ']') + "}";
+  // Each broken schedule is kept beside the ones set aside before it.
+  for (const std::string& broken : {std::string("{ not json"), std::string("{ also not json"), tooDeep}) {
+    std::ofstream(file) << broken;
+    effects.clear();
+    rt::HeadlessServices s;
+    s.setDataDirectory(folder);
+    EXPECT_TRUE(s.pendingNotifications().empty());
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].rfind("log notification schedule", 0), 0u) << effects[0];
+  }
+  std::vector<std::string> kept = {"{ not json", "{ also not json", tooDeep};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(contentsOf(folder), kept) << "the broken files are kept as they were";
+}
 
-  effects.clear();
+TEST_F(HeadlessServicesTest, TemporariesOfInterruptedWritesAreClearedAtStart) {
+  fs::create_directories(folder);
+  rt::HeadlessServices probe;
+  probe.setDataDirectory(folder);
+  fs::path file = probe.scheduleFile();
+  fs::path stale = file;
+  stale += ".tmp-Xy12Z9";
+  std::ofstream(stale) << "[{\"id\": 7, \"du";
+  fs::path legacy = file;
+  legacy += ".tmp";
+  std::ofstream(legacy) << "[";
   rt::HeadlessServices s;
   s.setDataDirectory(folder);
-  EXPECT_TRUE(s.pendingNotifications().empty());
-  EXPECT_FALSE(fs::exists(file));
-  fs::path aside = file;
-  aside += ".bad";
-  ASSERT_TRUE(fs::exists(aside));
-  std::ifstream in(aside);
-  std::string kept((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(kept, "{ not json") << "the broken file is kept as it was";
-  ASSERT_EQ(effects.size(), 1u);
-  EXPECT_EQ(effects[0].rfind("log notification schedule", 0), 0u) << effects[0];
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(legacy));
 }
 
 TEST_F(HeadlessServicesTest, TheMailResultArrivesLaterOnTheAppThread) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/JsonFile.h"
 #include "platform/Runtime.h"
 #include "platform/SharedStorage.h"
 #include "support/FakeServices.h"
@@ -127,8 +128,6 @@ TEST_F(SharedStorageTest, BrokenRecordsAreSetAsideIntactAndReadAsEmpty) {
       "{\"arrBookMe\": [true, fal",    // cut off mid-write
       "",                              // empty file
       "[true, false]",                 // not an object of keys
-      "{\"a\": {\"nested\": 1}}",      // a value a record cannot hold
-      "{\"a\": [1, {\"deep\": 2}]}",   // the same, inside an array
       "\xff\xfe garbage",
   };
   for (const char* bytes : broken) {
@@ -169,6 +168,59 @@ TEST_F(SharedStorageTest, ASecondBrokenRecordDoesNotOverwriteTheFirst) {
   for (const std::string& name : filesInDir()) contents.push_back(readBytes(dir_ / name));
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{"first broken", "second broken"}));
+}
+
+/// A record that holds the marks and, under another key, arrays nested `depth` deep.
+std::string markedRecordNested(int depth) {
+  return "{\"arrBookMe\": [false, true, false], \"junk\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+TEST_F(SharedStorageTest, ARecordNestedTooDeepIsSetAsideNotFollowedDown) {
+  // 50,000 levels in 100 KB once overflowed the stack on every start.
+  for (int depth : {50'000, rt::JsonFile::kMaxDepth}) {
+    SCOPED_TRACE(depth);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string bytes = markedRecordNested(depth);
+    writeBytes(dir_ / "Pelarix_.json", bytes);
+    auto record = reopen("Pelarix_");
+    EXPECT_TRUE(record->data().empty());
+    std::vector<std::string> files = filesInDir();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind("Pelarix_.corrupt-", 0), 0u) << files[0];
+    EXPECT_TRUE(readBytes(dir_ / files[0]) == bytes) << "the record is kept as it was";
+  }
+  // The outer object is the first level: nesting up to the bound still reads.
+  writeBytes(dir_ / "Pelarix_.json", markedRecordNested(rt::JsonFile::kMaxDepth - 1));
+  EXPECT_EQ(reopen("Pelarix_")->get("arrBookMe"), StoredValue(StoredValue::Array{false, true, false}));
+}
+
+TEST_F(SharedStorageTest, KeyedGroupsAreKeptAndCostNoOtherValue) {
+  const std::string bytes = R"({"arrBookMe": [false, true, {"x": 1}, true], "other": {"a": [1, {"b": null}]}})";
+  writeBytes(dir_ / "Pelarix_.json", bytes);
+  auto record = reopen("Pelarix_");
+  EXPECT_EQ(filesInDir(), std::vector<std::string>{"Pelarix_.json"}) << "nothing was set aside";
+  StoredValue group(StoredValue::Object{{"x", 1}});
+  EXPECT_EQ(record->get("arrBookMe"), StoredValue(StoredValue::Array{false, true, group, true}));
+  ASSERT_TRUE(record->get("other") && record->get("other")->asObject());
+  EXPECT_EQ(record->get("other")->asObject()->at("a"),
+            StoredValue(StoredValue::Array{1, StoredValue::Object{{"b", StoredValue()}}}));
+
+  // A write gives back what was read, whether the app had a use for it or not.
+  record->set("count", 2);
+  ASSERT_TRUE(record->flush());
+  auto again = reopen("Pelarix_");
+  EXPECT_EQ(again->get("other"), record->get("other"));
+  EXPECT_EQ(again->get("arrBookMe"), record->get("arrBookMe"));
+}
+
+TEST_F(SharedStorageTest, TemporariesOfInterruptedWritesAreClearedAtStart) {
+  for (const char* name : {"Pelarix_.json.tmp-a1B2c3", "Pelarix_.json.tmp-zzzzzz", "Pelarix_.json.tmp"})
+    writeBytes(dir_ / name, "{\"half\": tr");
+  writeBytes(dir_ / "other.json.tmp-a1B2c3", "another record's");
+  writeBytes(dir_ / "Pelarix_.json.txt", "not a temporary");
+  reopen("Pelarix_");
+  EXPECT_EQ(filesInDir(), (std::vector<std::string>{"Pelarix_.json.txt", "other.json.tmp-a1B2c3"}));
 }
 
 TEST_F(SharedStorageTest, AFailedFlushKeepsEverythingForTheNextOne) {

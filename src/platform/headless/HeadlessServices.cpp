@@ -1,10 +1,5 @@
 #include "platform/headless/HeadlessServices.h"
 
-#include <fstream>
-#include <system_error>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/Runtime.h"
 #include "platform/SharedStorage.h"
 
@@ -34,56 +29,19 @@ std::filesystem::path HeadlessServices::scheduleFile() const {
 }
 
 void HeadlessServices::reloadSchedule() {
-  pending_.clear();
-  std::filesystem::path file = scheduleFile();
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  std::ifstream in(file);
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_array()) {
-    // Keep what was there for inspection rather than writing over it.
-    std::filesystem::path aside = file;
-    aside += ".bad";
-    std::filesystem::rename(file, aside, ec);
-    log("notification schedule " + file.string() + " did not parse; moved aside to " + aside.string());
-    return;
-  }
-  for (const auto& entry : doc) {
-    if (!entry.is_object()) continue;
-    auto id = entry.find("id");
-    auto due = entry.find("dueMs");
-    if (id == entry.end() || !id->is_number_integer() || due == entry.end() || !due->is_number_integer()) continue;
-    PendingNotification n;
-    n.id = id->get<int>();
-    n.dueMs = due->get<int64_t>();
-    n.title = entry.value("title", "");
-    n.message = entry.value("message", "");
-    n.action = entry.value("action", "");
-    pending_.push_back(std::move(n));
-  }
+  schedule_.emplace(scheduleFile());
+  std::string problem = schedule_->load();
+  if (!problem.empty()) log("notification schedule: " + problem);
 }
 
-void HeadlessServices::saveSchedule() {
-  nlohmann::json doc = nlohmann::json::array();
-  for (const auto& n : pending_) {
-    doc.push_back({{"id", n.id}, {"dueMs", n.dueMs}, {"title", n.title}, {"message", n.message}, {"action", n.action}});
-  }
-  std::filesystem::path file = scheduleFile();
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << doc.dump(2) << '\n';
-    out.flush();
-    if (!out) {
-      log("could not write the notification schedule " + temp.string());
-      return;
-    }
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) log("could not replace the notification schedule " + file.string() + ": " + ec.message());
+NotificationSchedule& HeadlessServices::schedule() {
+  if (!schedule_) reloadSchedule();
+  return *schedule_;
+}
+
+const std::vector<HeadlessServices::PendingNotification>& HeadlessServices::pendingNotifications() const {
+  static const std::vector<PendingNotification> none;
+  return schedule_ ? schedule_->pending() : none;
 }
 
 void HeadlessServices::showDialog(const std::string& title, const std::string& message, const std::string& yes,
@@ -112,17 +70,17 @@ bool HeadlessServices::answer(const std::string& label, std::string* problem) {
 }
 
 void HeadlessServices::cancelAllNotifications() {
-  pending_.clear();
-  saveSchedule();
+  std::string problem;
+  if (!schedule().cancelAll(&problem)) log("could not write the notification schedule: " + problem);
   record("notify cancel-all");
 }
 
 void HeadlessServices::scheduleNotification(int id, int64_t secondsFromNow, const std::string& title,
                                             const std::string& message, const std::string& action) {
   int64_t now = Runtime::exists() ? runtime().now() : 0;
-  std::erase_if(pending_, [id](const PendingNotification& n) { return n.id == id; });
-  pending_.push_back({id, now + secondsFromNow * 1000, title, message, action});
-  saveSchedule();
+  std::string problem;
+  if (!schedule().schedule({id, now + secondsFromNow * 1000, title, message, action}, &problem))
+    log("could not write the notification schedule: " + problem);
   record("notify schedule " + std::to_string(id) + " +" + std::to_string(secondsFromNow) + "s " + title + "|" +
          message + "|" + action);
 }

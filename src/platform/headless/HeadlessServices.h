@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/NotificationSchedule.h"
 #include "platform/Services.h"
 
 namespace rt {
@@ -34,14 +35,9 @@ class HeadlessServices : public Services {
     bool rate = true;          ///< the rate prompt
   };
 
-  /// A notification waiting for its time; `dueMs` is on the app clock of the
-  /// run that scheduled it.
-  struct PendingNotification {
-    int id = 0;
-    int64_t dueMs = 0;
-    std::string title, message, action;
-    bool operator==(const PendingNotification&) const = default;
-  };
+  /// A notification waiting for its time; `due` is in milliseconds on the
+  /// app clock of the run that scheduled it.
+  using PendingNotification = rt::PendingNotification;
 
   /// The yes/no dialog on screen, until it is answered.
   struct OpenDialog {
@@ -56,14 +52,15 @@ class HeadlessServices : public Services {
   const Features& features() const { return features_; }
 
   /// The folder the notification schedule is kept in (empty: the shared
-  /// storage folder at the time of use). Reads the schedule found there.
+  /// storage folder at the first use). Reads the schedule found there.
   void setDataDirectory(std::filesystem::path dir);
-  /// Reads the schedule again from the data folder, as a new process would.
-  /// A file that does not parse is renamed aside and read as empty (logged).
+  /// Reads the schedule again from the data folder, as a new process would,
+  /// with the desktop's rules (NotificationSchedule): stale temporaries are
+  /// cleared, and a file that does not parse is set aside and read as empty (logged).
   void reloadSchedule();
   /// The file that holds the schedule.
   std::filesystem::path scheduleFile() const;
-  const std::vector<PendingNotification>& pendingNotifications() const { return pending_; }
+  const std::vector<PendingNotification>& pendingNotifications() const;
 
   /// The dialog waiting for an answer, or null.
   const OpenDialog* openDialog() const { return dialog_ ? &*dialog_ : nullptr; }
@@ -124,11 +121,12 @@ class HeadlessServices : public Services {
 
  private:
   void record(const std::string& line);
-  void saveSchedule();
+  /// The schedule, read from the data folder at its first use.
+  NotificationSchedule& schedule();
 
   Features features_;
   std::filesystem::path dataDir_;
-  std::vector<PendingNotification> pending_;
+  std::optional<NotificationSchedule> schedule_;
   std::optional<OpenDialog> dialog_;
   std::function<void(const std::string&)> onAnswer_;
   bool exitRequested_ = false;

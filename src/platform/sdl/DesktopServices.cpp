@@ -226,6 +226,8 @@ void DesktopServices::rateLaunch() {
     if (!rate_.choose(choice, hooks_.wallClock(), &problem)) reportProblem("saving the rate prompt counters", problem);
     static const char* const names[] = {"rate", "later", "never"};
     hooks_.writeLog(std::string("rate prompt answered: ") + names[int(choice)]);
+    // Rating happens on the app's store page; the prompt only leads there.
+    if (choice == RateChoice::Rate && !rateConfig_.storeAddress.empty()) openAddress(rateConfig_.storeAddress, "");
   });
 }
 

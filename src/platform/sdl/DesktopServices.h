@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/NotificationSchedule.h"
+#include "platform/RatePromptState.h"
 #include "platform/Services.h"
-#include "platform/sdl/NotificationSchedule.h"
-#include "platform/sdl/RatePromptState.h"
 
 struct SDL_Window;
 
@@ -118,7 +118,8 @@ class DesktopServices : public Services {
   void configureRate(const RatePromptConfig& config) override;
   /// Counts a launch signal and, when the prompt is due and not already
   /// showing or waiting, asks with three buttons (rate, later, never); the
-  /// choice is saved when it is made. Return chooses rate, Escape later.
+  /// choice is saved when it is made, and rate then opens the configured
+  /// store address (through openAddress). Return chooses rate, Escape later.
   void rateLaunch() override;
 
   /// Hands an http, https, mailto or store address to the system's opener

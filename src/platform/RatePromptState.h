@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Services.h"
-#include "platform/sdl/JsonFile.h"
+#include "JsonFile.h"
+#include "Services.h"
 
 namespace rt {
 
@@ -28,12 +28,15 @@ class RatePromptState {
 
   explicit RatePromptState(std::filesystem::path file) : file_(std::move(file)) {}
 
-  /// Reads the counters; fields of the wrong type read as their defaults.
+  /// Reads the counters; fields of the wrong type read as their defaults,
+  /// and numbers are held within [0, the most their counter holds], so
+  /// counting on and the due-date sums stay in range whatever the file says.
   /// Returns a description of what was repaired, or "".
   std::string load();
   const Counters& counters() const { return counters_; }
 
-  /// Counts one launch of the app at `now` (wall-clock seconds) and writes the file.
+  /// Counts one launch of the app at `now` (wall-clock seconds) and writes
+  /// the file. Counters stop at their largest value rather than wrap.
   bool countLaunch(int64_t now, std::string* problem = nullptr);
   /// Counts one launch signal and writes the file.
   bool countSignal(std::string* problem = nullptr);

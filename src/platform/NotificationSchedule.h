@@ -4,27 +4,32 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/JsonFile.h"
+#include "JsonFile.h"
 
 namespace rt {
 
 /// One local notification waiting for its time.
 struct PendingNotification {
   int id = 0;
-  int64_t dueEpochSeconds = 0;  ///< wall-clock time, seconds since 1970
+  /// When it falls due, on the clock of whoever keeps the schedule: the
+  /// desktop keeps wall-clock seconds since 1970, a headless run milliseconds
+  /// of its app clock.
+  int64_t due = 0;
   std::string title, message, action;
   bool operator==(const PendingNotification&) const = default;
 };
 
 /// The pending local notifications of the app, kept in one JSON file so that
 /// cancelling and replacing hold across restarts. A desktop has no system
-/// notification centre we can rely on, so the schedule is the notification.
+/// notification centre we can rely on, so the schedule is the notification;
+/// a headless run keeps one too, so a relaunch finds what the last run left.
 class NotificationSchedule {
  public:
   explicit NotificationSchedule(std::filesystem::path file) : file_(std::move(file)) {}
 
-  /// Reads the file. Entries that lack a field or carry the wrong type are
-  /// dropped; a file that does not parse is set aside (see JsonFile). Returns
+  /// Reads the file. Entries that lack a field, carry the wrong type or an id
+  /// out of range are dropped; a file that does not parse is set aside (see
+  /// JsonFile). Returns
   /// a description of what was repaired, or "" when the file was sound.
   std::string load();
 
