@@ -12,6 +12,7 @@
 #include "platform/Button.h"
 #include "platform/Clip.h"
 #include "platform/Controls.h"
+#include "platform/FrameLoop.h"
 #include "platform/Runtime.h"
 #include "platform/Snapshot.h"
 #include "platform/Stage.h"
@@ -127,6 +128,9 @@ ScenarioRunner::ScenarioRunner(ScenarioConfig config)
       mixer_(config_.sampleRate),
       host_(config_.launch, services_, mixer_, config_.textEngine),
       snapshots_(std::make_unique<SnapshotMaker>(config_.textEngine)) {
+  // Commands are the input and `shot` draws on demand: a frame here only
+  // moves the clock, with the mixer rendered offline in step.
+  frameHooks_.renderSoundTo = [this](int64_t time) { renderAudioTo(time); };
   host_.setRuntimeSetup([this](Runtime& runtime) {
     runtime.setEffectSink([this](const std::string& line) {
       effects_.push_back(line);
@@ -607,15 +611,11 @@ void ScenarioRunner::advance(int64_t ms) {
     // Work that keeps itself due at one instant must not hold the clock forever.
     if (next <= now && ++sameInstant < 1000) {
       // Something is due at this very instant: let it run before time moves.
-      runtime.advanceTo(now);
+      runFrame(runtime, frameHooks_, now);
       continue;
     }
     sameInstant = 0;
-    next = std::min({std::max(next, now + 1), target, now + kMaxStepMs});
-    // What the mixer plays between now and then was decided by now: render it
-    // before the step's timers and ticks start or stop voices.
-    renderAudioTo(next);
-    runtime.advanceTo(next);
+    runFrame(runtime, frameHooks_, std::min({std::max(next, now + 1), target, now + kMaxStepMs}));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/AppHost.h"
+#include "platform/FrameLoop.h"
 #include "platform/Mixer.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/Scenario.h"
@@ -120,6 +121,7 @@ class ScenarioRunner {
   int64_t clockOrigin_ = 0;
   int64_t framesRendered_ = 0;
   std::vector<float> audioScratch_;
+  FrameHooks frameHooks_;
   std::unique_ptr<SnapshotMaker> snapshots_;
 };
 
