@@ -20,6 +20,7 @@
 #include "platform/TextField.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlTextEngine.h"
+#include "platform/sdl/SnapshotRenderer.h"
 
 namespace rt {
 
@@ -90,36 +91,22 @@ void dumpInto(std::ostringstream& out, const DisplayObject& o, int depth) {
 }  // namespace
 
 /// Draws the stage for `shot`, and serves the app's own snapshots (the share
-/// picture) for as long as the runner lives.
+/// picture) for as long as the runner lives, with the runner's text engine
+/// when it has an SDL one, or one of its own.
 class SnapshotMaker {
  public:
   explicit SnapshotMaker(TextEngine* engine) {
-    text_ = dynamic_cast<SdlTextEngine*>(engine);
-    if (!text_) {
+    SdlTextEngine* text = dynamic_cast<SdlTextEngine*>(engine);
+    if (!text) {
       ownText_ = std::make_unique<SdlTextEngine>();
-      text_ = ownText_.get();
+      text = ownText_.get();
     }
-    renderer_ = std::make_unique<Renderer>(*text_);
-    setSnapshotFunction([this](const DisplayObject& root, int width, int height) {
-      return renderer_->snapshot(root, width, height);
-    });
-    installed() = this;
-  }
-  ~SnapshotMaker() {
-    // A newer runner may have installed its own already; leave that one alone.
-    if (installed() != this) return;
-    setSnapshotFunction({});
-    installed() = nullptr;
+    snapshots_ = std::make_unique<SnapshotRenderer>(*text);
   }
 
  private:
-  static SnapshotMaker*& installed() {
-    static SnapshotMaker* maker = nullptr;
-    return maker;
-  }
   std::unique_ptr<SdlTextEngine> ownText_;
-  SdlTextEngine* text_ = nullptr;
-  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<SnapshotRenderer> snapshots_;
 };
 
 ScenarioRunner::ScenarioRunner(ScenarioConfig config)

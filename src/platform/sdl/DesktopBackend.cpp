@@ -14,7 +14,6 @@
 #include "platform/Mixer.h"
 #include "platform/Runtime.h"
 #include "platform/SharedStorage.h"
-#include "platform/Snapshot.h"
 #include "platform/Stage.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/DesktopInput.h"
@@ -23,6 +22,7 @@
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlTextEngine.h"
+#include "platform/sdl/SnapshotRenderer.h"
 
 namespace rt {
 
@@ -255,20 +255,14 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
     else
       exitBeforeLoop = true;
   });
-  Renderer snapshots(text);
-  setSnapshotFunction(
-      [&snapshots](const DisplayObject& root, int width, int height) { return snapshots.snapshot(root, width, height); });
+  SnapshotRenderer snapshots(text);
 
-  if (!host.launch()) {
-    setSnapshotFunction({});
-    return 2;
-  }
+  if (!host.launch()) return 2;
   SDL_ShowWindow(window.get());
   DesktopApp loop(window.get(), renderer.get(), host, text, dialogs);
   app = &loop;
   int status = exitBeforeLoop ? 0 : loop.run();
   app = nullptr;
-  setSnapshotFunction({});
   return status;
 }
 
