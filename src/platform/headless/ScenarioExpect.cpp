@@ -178,4 +178,27 @@ ScenarioRunner::Outcome ScenarioRunner::expectEffect(const ScenarioCommand& c) {
   return o;
 }
 
+ScenarioRunner::Outcome ScenarioRunner::expectEffects(const ScenarioCommand& c) {
+  Outcome o;
+  auto since = effects_.begin() + static_cast<long>(std::min(mark_, effects_.size()));
+  if (std::equal(since, effects_.end(), c.lines.begin(), c.lines.end())) return o;
+  o.held = false;
+  if (c.lines.empty()) {
+    o.expected = "no effect since the last mark";
+  } else {
+    o.expected = "exactly " + std::to_string(c.lines.size()) + " effect(s) since the last mark:";
+    for (const std::string& line : c.lines) o.expected += "\n    " + line;
+  }
+  if (since == effects_.end()) {
+    o.found = "no effect since the last mark";
+    return o;
+  }
+  // Every line: a stray one may stand anywhere, and this form is for short windows.
+  auto differs = std::mismatch(since, effects_.end(), c.lines.begin(), c.lines.end()).first;
+  o.found = std::to_string(effects_.end() - since) + " effect(s):";
+  for (auto line = since; line != effects_.end(); ++line) o.found += "\n    " + *line;
+  o.found += "\n  (from effect " + std::to_string(differs - since + 1) + " on they differ)";
+  return o;
+}
+
 }  // namespace rt

@@ -154,6 +154,7 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScenarioCommand& c) {
       {Kind::ExpectPlaying, {true, &ScenarioRunner::expectPlaying}},
       {Kind::ExpectSilent, {true, &ScenarioRunner::expectSilent}},
       {Kind::ExpectEffect, {false, &ScenarioRunner::expectEffect}},
+      {Kind::ExpectEffects, {false, &ScenarioRunner::expectEffects}},
   };
   Outcome o;
   auto entry = handlers.find(c.kind);

@@ -51,6 +51,13 @@ struct ScenarioConfig {
 /// dialog to carry the label; `launch` while the app runs fails (`relaunch`
 /// starts it again, as after a restart: storage and the notification schedule
 /// are read back from the data folder).
+///
+/// Effects are compared against the lines recorded since the last `mark` (or
+/// since the start of the run), across relaunches: `expect effect "TEXT"`
+/// holds when any of them contains TEXT, so it says nothing of what else
+/// happened; `expect effects "LINE" ...` holds only when they are exactly the
+/// given lines, whole and in order, so a doubled or stray effect fails it;
+/// with no line it holds when nothing was recorded.
 class ScenarioRunner {
  public:
   /// Exit statuses of a run.
@@ -114,6 +121,7 @@ class ScenarioRunner {
   Outcome expectPlaying(const ScenarioCommand& command);
   Outcome expectSilent(const ScenarioCommand& command);
   Outcome expectEffect(const ScenarioCommand& command);
+  Outcome expectEffects(const ScenarioCommand& command);
 
   bool requireApp(Outcome& outcome) const;
   DisplayObject* targetOf(const ScenarioCommand& command, Outcome& outcome) const;
