@@ -15,6 +15,7 @@
 #include "app/VelmiTorvel.h"
 #include "book/mcCon_18.h"
 #include "platform/AppHost.h"
+#include "platform/FrameLoop.h"
 #include "platform/Library.h"
 #include "platform/Mixer.h"
 #include "platform/Runtime.h"
@@ -134,7 +135,7 @@ class PagedApp {
     double longest = 0;
     while (runtime.now() < until) {
       auto start = Clock::now();
-      runtime.advanceTo(std::min(until, runtime.nextDueTime()));
+      rt::runFrame(runtime, {}, std::min(until, runtime.nextDueTime()));
       longest = std::max(longest, msSince(start));
     }
     return longest;
@@ -152,12 +153,11 @@ class PagedApp {
     const int64_t until = runtime.now() + ms;
     Idle result;
     auto start = Clock::now();
+    rt::FrameHooks hooks;
+    hooks.needsDrawing = [this] { return renderer_->needsRedraw(placement_); };
+    hooks.draw = [this] { draw(); };
     while (runtime.now() < until) {
-      runtime.advanceTo(std::min(until, runtime.nextDueTime()));
-      if (renderer_->needsRedraw(placement_)) {
-        draw();
-        ++result.draws;
-      }
+      if (rt::runFrame(runtime, hooks, std::min(until, runtime.nextDueTime())).drew) ++result.draws;
     }
     result.msPerSecond = msSince(start) * 1000.0 / double(ms);
     return result;
@@ -183,7 +183,7 @@ class PagedApp {
   void tick() {
     rt::Runtime& runtime = host_->runtime();
     const uint64_t ticks = runtime.tickCount();
-    while (runtime.tickCount() == ticks) runtime.advanceTo(runtime.nextDueTime());
+    while (runtime.tickCount() == ticks) rt::runFrame(runtime, {}, runtime.nextDueTime());
   }
 
   fs::path data_;

@@ -83,6 +83,8 @@ TEST_F(ScenarioRunnerTest, LinesThatAreNotCommandsMakeTheScenarioUnreadable) {
       {"drag box 10\n", "t.scn:1: expected \"drag PATH DX DY [STEPS]"},
       {"shot picture.jpg\n", "t.scn:1: expected \"shot FILE.png\""},
       {"launch now\n", "t.scn:1: expected \"launch\""},
+      {"launch\nexpect frame / 4294967297\n", "t.scn:2: expected \"expect frame PATH N|LABEL\" (N from 1 to"},
+      {"launch\nwait 1\ntap 5 nan\n", "t.scn:3: nan is not a finite number"},
   };
   for (const Case& c : cases) {
     err.str("");
@@ -226,6 +228,31 @@ TEST_F(ScenarioRunnerTest, EffectsAreLookedForSinceTheLastMark) {
   err.str("");
   EXPECT_EQ(run("launch\nkey back\nkey back\nexpect effect \"dialog\"\n"), rt::ScenarioRunner::kFailed);
   EXPECT_NE(err.str().find("found:    2 effect(s):\n    exit\n    exit\n"), std::string::npos) << err.str();
+}
+
+TEST_F(ScenarioRunnerTest, ExpectEffectsHoldsOnlyForTheWholeTranscriptSinceTheMark) {
+  // Each back key ends the app once: one "exit" line a press.
+  struct Case {
+    const char* scenario;
+    int status;
+    const char* found;  // for a failure, part of what was found
+  } cases[] = {
+      {"launch\nexpect effects\n", rt::ScenarioRunner::kHeld, ""},
+      {"launch\nkey back\nexpect effects exit\n", rt::ScenarioRunner::kHeld, ""},
+      {"launch\nkey back\nmark\nkey back\nkey back\nexpect effects exit exit\n", rt::ScenarioRunner::kHeld, ""},
+      {"launch\nkey back\nkey back\nexpect effects exit\n", rt::ScenarioRunner::kFailed,
+       "found:    2 effect(s):\n    exit\n    exit\n  (from effect 2 on they differ)"},
+      {"launch\nkey back\nexpect effects ex\n", rt::ScenarioRunner::kFailed, "(from effect 1 on they differ)"},
+      {"launch\nkey back\nexpect effects exit exit\n", rt::ScenarioRunner::kFailed, "(from effect 2 on they differ)"},
+      {"launch\nkey back\nmark\nexpect effects exit\n", rt::ScenarioRunner::kFailed,
+       "found:    no effect since the last mark"},
+      {"launch\nkey back\nexpect effects\n", rt::ScenarioRunner::kFailed, "expected: no effect since the last mark"},
+  };
+  for (const Case& c : cases) {
+    err.str("");
+    EXPECT_EQ(run(c.scenario), c.status) << c.scenario << err.str();
+    EXPECT_NE(err.str().find(c.found), std::string::npos) << c.scenario << "got: " << err.str();
+  }
 }
 
 TEST_F(ScenarioRunnerTest, TraceCopiesEveryEffectToTheErrorStream) {

@@ -1,7 +1,11 @@
 #include "platform/headless/Scenario.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace rt {
@@ -69,13 +73,20 @@ bool toNumber(const std::string& text, double& value) {
   return errno == 0 && stop == begin + text.size();
 }
 
-bool toInteger(const std::string& text, int64_t& value) {
-  if (text.empty()) return false;
-  const char* begin = text.c_str();
-  char* stop = nullptr;
+/// Whether `text` is written as a whole number: an optional sign, then digits.
+bool looksWhole(const std::string& text) {
+  size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (digits >= text.size()) return false;
+  return std::all_of(text.begin() + static_cast<long>(digits), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// A whole number from `low` to `high`; false for anything else, including a
+/// number past either end (never cut down to fit).
+bool toWhole(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  if (!looksWhole(text)) return false;
   errno = 0;
-  long long v = std::strtoll(begin, &stop, 10);
-  if (errno != 0 || stop != begin + text.size()) return false;
+  long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno != 0 || v < low || v > high) return false;
   value = v;
   return true;
 }
@@ -88,174 +99,243 @@ bool toYesNo(const std::string& text, bool& value) {
 
 class LineParser {
  public:
-  LineParser(int line, std::vector<std::string> args, std::string source) : args_(std::move(args)) {
+  LineParser(int line, std::string source) {
     command_.line = line;
     command_.source = std::move(source);
   }
 
-  std::optional<ScenarioCommand> parse(std::string& problem) {
-    const std::string& verb = args_[0];
-    std::vector<std::string> a(args_.begin() + 1, args_.end());
-    ScenarioCommand& c = command_;
-    auto usage = [&](const char* form) {
-      problem = std::string("expected \"") + form + "\"";
-      return std::nullopt;
+  /// The command, or nullopt with the reason in `problem`.
+  std::optional<ScenarioCommand> parse(const std::vector<std::string>& args, std::string& problem) {
+    using Parse = bool (LineParser::*)(const std::string& verb, const std::vector<std::string>& a);
+    static const std::map<std::string, Parse> commands = {
+        {"launch", &LineParser::bare},  {"relaunch", &LineParser::bare}, {"mark", &LineParser::bare},
+        {"wait", &LineParser::wait},    {"tap", &LineParser::pointer},   {"press", &LineParser::pointer},
+        {"move", &LineParser::pointer}, {"release", &LineParser::pointer}, {"drag", &LineParser::drag},
+        {"key", &LineParser::key},      {"type", &LineParser::text},     {"answer", &LineParser::text},
+        {"shot", &LineParser::shot},    {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
     };
-    if (verb == "launch" || verb == "relaunch" || verb == "mark") {
-      if (!a.empty()) return usage(verb == "mark" ? "mark" : verb == "launch" ? "launch" : "relaunch");
-      c.kind = verb == "launch" ? Kind::Launch : verb == "relaunch" ? Kind::Relaunch : Kind::Mark;
-      return c;
+    auto found = commands.find(args[0]);
+    if (found == commands.end()) {
+      problem = "unknown command \"" + args[0] + "\"";
+      return std::nullopt;
     }
-    if (verb == "wait") {
-      c.kind = Kind::Wait;
-      if (a.size() != 1 || !toInteger(a[0], c.ms) || c.ms < 0) return usage("wait MS (a whole number of milliseconds)");
-      return c;
+    if (!(this->*found->second)(args[0], std::vector<std::string>(args.begin() + 1, args.end()))) {
+      problem = problem_;
+      return std::nullopt;
     }
-    if (verb == "tap" || verb == "press" || verb == "move" || verb == "release") {
-      c.kind = verb == "tap" ? Kind::Tap : verb == "press" ? Kind::Press : verb == "move" ? Kind::Move : Kind::Release;
-      if (!target(a, 0, a.size())) return usage((verb + " PATH | " + verb + " X Y").c_str());
-      return c;
-    }
-    if (verb == "drag") {
-      c.kind = Kind::Drag;
-      double x, y;
-      size_t rest;
-      if ((a.size() == 4 || a.size() == 5) && toNumber(a[0], x) && toNumber(a[1], y)) {
-        c.atPoint = true;
-        c.point = {x, y};
-        rest = 2;
-      } else if (a.size() == 3 || a.size() == 4) {
-        c.path = a[0];
-        rest = 1;
-      } else {
-        return usage("drag PATH DX DY [STEPS] | drag X Y DX DY [STEPS]");
-      }
-      int64_t steps = c.steps;
-      if (!toNumber(a[rest], c.dx) || !toNumber(a[rest + 1], c.dy) ||
-          (a.size() > rest + 2 && (!toInteger(a[rest + 2], steps) || steps < 1))) {
-        return usage("drag PATH DX DY [STEPS] with numbers, STEPS at least 1");
-      }
-      c.steps = static_cast<int>(steps);
-      return c;
-    }
-    if (verb == "key") {
-      c.kind = Kind::Key;
-      if (a.size() != 1) return usage("key back|menu|search");
-      if (a[0] == "back") c.key = Key::Back;
-      else if (a[0] == "menu") c.key = Key::Menu;
-      else if (a[0] == "search") c.key = Key::Search;
-      else return usage("key back|menu|search");
-      return c;
-    }
-    if (verb == "type" || verb == "answer") {
-      c.kind = verb == "type" ? Kind::Type : Kind::Answer;
-      if (a.empty()) return usage(verb == "type" ? "type TEXT" : "answer LABEL");
-      // Unquoted words are taken as one text, joined by single spaces.
-      for (size_t i = 0; i < a.size(); ++i) c.text += (i ? " " : "") + a[i];
-      return c;
-    }
-    if (verb == "shot") {
-      c.kind = Kind::Shot;
-      if (a.size() != 1 || a[0].size() < 5 || a[0].substr(a[0].size() - 4) != ".png") return usage("shot FILE.png");
-      c.text = a[0];
-      return c;
-    }
-    if (verb == "dump") {
-      c.kind = Kind::Dump;
-      if (a.size() > 1) return usage("dump [PATH]");
-      c.path = a.empty() ? "/" : a[0];
-      return c;
-    }
-    if (verb == "expect") return parseExpect(a, problem);
-    problem = "unknown command \"" + verb + "\"";
-    return std::nullopt;
+    return command_;
   }
 
  private:
-  std::optional<ScenarioCommand> parseExpect(const std::vector<std::string>& a, std::string& problem) {
-    ScenarioCommand& c = command_;
-    auto usage = [&](const char* form) {
-      problem = std::string("expected \"") + form + "\"";
-      return std::nullopt;
-    };
-    if (a.empty()) return usage("expect frame|visible|exists|text|static|playing|silent|effect ...");
-    const std::string& what = a[0];
-    if (what == "frame") {
-      c.kind = Kind::ExpectFrame;
-      if (a.size() != 3) return usage("expect frame PATH N|LABEL");
-      c.path = a[1];
-      int64_t n;
-      if (toInteger(a[2], n)) {
-        if (n < 1) return usage("expect frame PATH N|LABEL (frames count from 1)");
-        c.frame = static_cast<int>(n);
-      } else {
-        c.label = a[2];
-      }
-      return c;
-    }
-    if (what == "visible" || what == "exists") {
-      c.kind = what == "visible" ? Kind::ExpectVisible : Kind::ExpectExists;
-      if (a.size() != 3 || !toYesNo(a[2], c.yes)) {
-        return usage(what == "visible" ? "expect visible PATH yes|no" : "expect exists PATH yes|no");
-      }
-      c.path = a[1];
-      return c;
-    }
-    if (what == "text") {
-      c.kind = Kind::ExpectText;
-      if (a.size() != 3) return usage("expect text PATH \"TEXT\"");
-      c.path = a[1];
-      c.text = a[2];
-      return c;
-    }
-    if (what == "static") {
-      c.kind = Kind::ExpectStatic;
-      if (a.size() != 3) return usage("expect static NAME \"VALUE\"");
-      c.name = a[1];
-      c.text = a[2];
-      return c;
-    }
-    if (what == "playing") {
-      c.kind = Kind::ExpectPlaying;
-      if (a.size() != 2) return usage("expect playing NAME");
-      c.text = a[1];
-      return c;
-    }
-    if (what == "silent") {
-      c.kind = Kind::ExpectSilent;
-      if (a.size() != 1) return usage("expect silent");
-      return c;
-    }
-    if (what == "effect") {
-      c.kind = Kind::ExpectEffect;
-      if (a.size() != 2 || a[1].empty()) return usage("expect effect \"TEXT\"");
-      c.text = a[1];
-      return c;
-    }
-    problem = "unknown expectation \"" + what + "\" (frame, visible, exists, text, static, playing, silent, effect)";
-    return std::nullopt;
+  bool usage(const std::string& form, const std::string& detail = {}) {
+    problem_ = "expected \"" + form + "\"" + (detail.empty() ? "" : " " + detail);
+    return false;
   }
-
-  /// A path, or two numbers for a stage point.
-  bool target(const std::vector<std::string>& a, size_t from, size_t to) {
-    size_t n = to - from;
-    double x, y;
-    if (n == 1) {
-      // A lone number is a stage point missing its y, not an instance name.
-      command_.path = a[from];
-      return !command_.path.empty() && !toNumber(command_.path, x);
-    }
-    if (n == 2 && toNumber(a[from], x) && toNumber(a[from + 1], y)) {
-      command_.atPoint = true;
-      command_.point = {x, y};
-      return true;
-    }
+  bool fail(std::string problem) {
+    problem_ = std::move(problem);
     return false;
   }
 
-  std::vector<std::string> args_;
+  bool bare(const std::string& verb, const std::vector<std::string>& a) {
+    if (!a.empty()) return usage(verb);
+    command_.kind = verb == "launch" ? Kind::Launch : verb == "relaunch" ? Kind::Relaunch : Kind::Mark;
+    return true;
+  }
+
+  bool wait(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Wait;
+    if (a.size() != 1 || !toWhole(a[0], 0, Scenario::kLongestWaitMs, command_.ms)) {
+      return usage("wait MS", "(a whole number of milliseconds from 0 to " + std::to_string(Scenario::kLongestWaitMs) +
+                                  ", one day)");
+    }
+    return true;
+  }
+
+  bool pointer(const std::string& verb, const std::vector<std::string>& a) {
+    command_.kind = verb == "tap" ? Kind::Tap : verb == "press" ? Kind::Press : verb == "move" ? Kind::Move : Kind::Release;
+    double x, y;
+    if (a.size() == 2 && toNumber(a[0], x) && toNumber(a[1], y)) {
+      command_.atPoint = true;
+      return coordinate(a[0], x, command_.point.x) && coordinate(a[1], y, command_.point.y);
+    }
+    // A lone number is a stage point missing its y, not an instance name.
+    if (a.size() != 1 || toNumber(a[0], x)) return usage(verb + " PATH | " + verb + " X Y");
+    return path(a[0]);
+  }
+
+  bool drag(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Drag;
+    const char* form = "drag PATH DX DY [STEPS] | drag X Y DX DY [STEPS]";
+    double x, y;
+    size_t rest;
+    if ((a.size() == 4 || a.size() == 5) && toNumber(a[0], x) && toNumber(a[1], y)) {
+      command_.atPoint = true;
+      if (!coordinate(a[0], x, command_.point.x) || !coordinate(a[1], y, command_.point.y)) return false;
+      rest = 2;
+    } else if (a.size() == 3 || a.size() == 4) {
+      if (!path(a[0])) return false;
+      rest = 1;
+    } else {
+      return usage(form);
+    }
+    double dx, dy;
+    if (!toNumber(a[rest], dx) || !toNumber(a[rest + 1], dy)) return usage(form, "with numbers");
+    if (!coordinate(a[rest], dx, command_.dx) || !coordinate(a[rest + 1], dy, command_.dy)) return false;
+    int64_t steps = command_.steps;
+    if (a.size() > rest + 2 && !toWhole(a[rest + 2], 1, Scenario::kMostDragSteps, steps)) {
+      return usage(form, "with STEPS from 1 to " + std::to_string(Scenario::kMostDragSteps));
+    }
+    command_.steps = static_cast<int>(steps);
+    return true;
+  }
+
+  bool key(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Key;
+    if (a.size() == 1 && a[0] == "back") command_.key = Key::Back;
+    else if (a.size() == 1 && a[0] == "menu") command_.key = Key::Menu;
+    else if (a.size() == 1 && a[0] == "search") command_.key = Key::Search;
+    else return usage("key back|menu|search");
+    return true;
+  }
+
+  bool text(const std::string& verb, const std::vector<std::string>& a) {
+    command_.kind = verb == "type" ? Kind::Type : Kind::Answer;
+    if (a.empty()) return usage(verb == "type" ? "type TEXT" : "answer LABEL");
+    // Unquoted words are taken as one text, joined by single spaces.
+    for (size_t i = 0; i < a.size(); ++i) command_.text += (i ? " " : "") + a[i];
+    return true;
+  }
+
+  bool shot(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Shot;
+    if (a.size() != 1 || a[0].size() < 5 || a[0].substr(a[0].size() - 4) != ".png") return usage("shot FILE.png");
+    command_.text = a[0];
+    return true;
+  }
+
+  bool dump(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Dump;
+    if (a.size() > 1) return usage("dump [PATH]");
+    return path(a.empty() ? "/" : a[0]);
+  }
+
+  bool expect(const std::string&, const std::vector<std::string>& a);
+  bool expectFrame(const std::vector<std::string>& a);
+  bool expectShown(const std::vector<std::string>& a);
+  bool expectText(const std::vector<std::string>& a);
+  bool expectStatic(const std::vector<std::string>& a);
+  bool expectPlaying(const std::vector<std::string>& a);
+  bool expectSilent(const std::vector<std::string>& a);
+  bool expectEffect(const std::vector<std::string>& a);
+  bool expectEffects(const std::vector<std::string>& a);
+
+  bool path(const std::string& p) {
+    if (p.empty()) return fail("a path cannot be empty (the root is /)");
+    command_.path = p;
+    return true;
+  }
+  bool name(const std::string& n, std::string& into) {
+    if (n.empty()) return fail("a name cannot be empty");
+    into = n;
+    return true;
+  }
+  /// A stage coordinate or distance: finite, and small enough that moving by it stays exact.
+  bool coordinate(const std::string& written, double value, double& into) {
+    if (!std::isfinite(value)) return fail(written + " is not a finite number (points and distances must be)");
+    if (std::fabs(value) > Scenario::kFarthestStageUnits) {
+      return fail(written + " is not within " + std::to_string(static_cast<long>(Scenario::kFarthestStageUnits)) +
+                  " stage units of the origin");
+    }
+    into = value;
+    return true;
+  }
+
   ScenarioCommand command_;
+  std::string problem_;
 };
+
+bool LineParser::expect(const std::string&, const std::vector<std::string>& args) {
+  using Parse = bool (LineParser::*)(const std::vector<std::string>& a);
+  static const std::map<std::string, Parse> kinds = {
+      {"frame", &LineParser::expectFrame},     {"visible", &LineParser::expectShown},
+      {"exists", &LineParser::expectShown},    {"text", &LineParser::expectText},
+      {"static", &LineParser::expectStatic},   {"playing", &LineParser::expectPlaying},
+      {"silent", &LineParser::expectSilent},   {"effect", &LineParser::expectEffect},
+      {"effects", &LineParser::expectEffects},
+  };
+  if (args.empty()) return usage("expect frame|visible|exists|text|static|playing|silent|effect|effects ...");
+  auto found = kinds.find(args[0]);
+  if (found == kinds.end()) {
+    return fail("unknown expectation \"" + args[0] +
+                "\" (frame, visible, exists, text, static, playing, silent, effect, effects)");
+  }
+  return (this->*found->second)(args);
+}
+
+bool LineParser::expectFrame(const std::vector<std::string>& a) {
+  command_.kind = Kind::ExpectFrame;
+  if (a.size() != 3) return usage("expect frame PATH N|LABEL");
+  if (!path(a[1])) return false;
+  int64_t n;
+  if (looksWhole(a[2])) {
+    if (!toWhole(a[2], 1, INT_MAX, n)) return usage("expect frame PATH N|LABEL", "(N from 1 to 2147483647)");
+    command_.frame = static_cast<int>(n);
+    return true;
+  }
+  if (a[2].empty()) return fail("a label cannot be empty");
+  command_.label = a[2];
+  return true;
+}
+
+bool LineParser::expectShown(const std::vector<std::string>& a) {
+  bool visible = a[0] == "visible";
+  command_.kind = visible ? Kind::ExpectVisible : Kind::ExpectExists;
+  if (a.size() != 3 || !toYesNo(a[2], command_.yes)) {
+    return usage(visible ? "expect visible PATH yes|no" : "expect exists PATH yes|no");
+  }
+  return path(a[1]);
+}
+
+bool LineParser::expectText(const std::vector<std::string>& a) {
+  command_.kind = Kind::ExpectText;
+  if (a.size() != 3) return usage("expect text PATH \"TEXT\"");
+  command_.text = a[2];
+  return path(a[1]);
+}
+
+bool LineParser::expectStatic(const std::vector<std::string>& a) {
+  command_.kind = Kind::ExpectStatic;
+  if (a.size() != 3) return usage("expect static NAME \"VALUE\"");
+  command_.text = a[2];
+  return name(a[1], command_.name);
+}
+
+bool LineParser::expectPlaying(const std::vector<std::string>& a) {
+  command_.kind = Kind::ExpectPlaying;
+  if (a.size() != 2) return usage("expect playing NAME");
+  return name(a[1], command_.text);
+}
+
+bool LineParser::expectSilent(const std::vector<std::string>& a) {
+  command_.kind = Kind::ExpectSilent;
+  return a.size() == 1 || usage("expect silent");
+}
+
+bool LineParser::expectEffect(const std::vector<std::string>& a) {
+  command_.kind = Kind::ExpectEffect;
+  if (a.size() != 2 || a[1].empty()) return usage("expect effect \"TEXT\"");
+  command_.text = a[1];
+  return true;
+}
+
+bool LineParser::expectEffects(const std::vector<std::string>& a) {
+  command_.kind = Kind::ExpectEffects;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i].empty()) return fail("an effect line cannot be empty");
+    command_.lines.push_back(a[i]);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -274,8 +354,8 @@ std::optional<Scenario> Scenario::parse(const std::string& text, ScenarioParseEr
     std::string source, problem;
     if (!tokenize(line, args, source, problem)) return fail(problem);
     if (args.empty()) continue;
-    LineParser parser(number, std::move(args), std::move(source));
-    auto command = parser.parse(problem);
+    LineParser parser(number, std::move(source));
+    auto command = parser.parse(args, problem);
     if (!command) return fail(problem);
     scenario.commands_.push_back(std::move(*command));
   }

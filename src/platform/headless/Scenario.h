@@ -14,7 +14,7 @@ struct ScenarioCommand {
   enum class Kind {
     Launch, Relaunch, Wait,
     Tap, Press, Move, Release, Drag, Key, Type, Answer,
-    ExpectFrame, ExpectVisible, ExpectExists, ExpectText, ExpectStatic, ExpectPlaying, ExpectSilent, ExpectEffect,
+    ExpectFrame, ExpectVisible, ExpectExists, ExpectText, ExpectStatic, ExpectPlaying, ExpectSilent, ExpectEffect, ExpectEffects,
     Mark, Shot, Dump,
   };
   Kind kind = Kind::Launch;
@@ -37,6 +37,7 @@ struct ScenarioCommand {
   bool yes = true;            ///< expect visible/exists
   int frame = 0;              ///< expect frame by number (0 when by label)
   std::string label;          ///< expect frame by label
+  std::vector<std::string> lines;  ///< expect effects: the whole effect lines, in order
 };
 
 /// Why a scenario could not be read.
@@ -48,8 +49,18 @@ struct ScenarioParseError {
 /// A scenario script: one command a line; `#` at the start of a line or after
 /// white space starts a comment; arguments are separated by white space and
 /// may be double-quoted ("two words", with \" and \\ inside).
+///
+/// A line is rejected, never cut down to fit, when a number is past what its
+/// command can honour: frame numbers run from 1 to 2147483647, a wait from 0
+/// to kLongestWaitMs, a drag from 1 to kMostDragSteps moves; stage points and
+/// distances must be finite and within kFarthestStageUnits of the origin;
+/// paths, labels, names and effect lines cannot be empty.
 class Scenario {
  public:
+  static constexpr int64_t kLongestWaitMs = 24 * 60 * 60 * 1000;
+  static constexpr int64_t kMostDragSteps = 10000;
+  static constexpr double kFarthestStageUnits = 1e6;
+
   /// Parses the whole text. Returns nullopt, with the first bad line in
   /// `error`, when any line is not a command of the language. Never throws.
   static std::optional<Scenario> parse(const std::string& text, ScenarioParseError* error);

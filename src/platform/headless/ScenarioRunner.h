@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/AppHost.h"
+#include "platform/FrameLoop.h"
 #include "platform/Mixer.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/Scenario.h"
@@ -50,6 +51,13 @@ struct ScenarioConfig {
 /// dialog to carry the label; `launch` while the app runs fails (`relaunch`
 /// starts it again, as after a restart: storage and the notification schedule
 /// are read back from the data folder).
+///
+/// Effects are compared against the lines recorded since the last `mark` (or
+/// since the start of the run), across relaunches: `expect effect "TEXT"`
+/// holds when any of them contains TEXT, so it says nothing of what else
+/// happened; `expect effects "LINE" ...` holds only when they are exactly the
+/// given lines, whole and in order, so a doubled or stray effect fails it;
+/// with no line it holds when nothing was recorded.
 class ScenarioRunner {
  public:
   /// Exit statuses of a run.
@@ -76,16 +84,9 @@ class ScenarioRunner {
   Mixer& mixer() { return mixer_; }
   AppHost& host() { return host_; }
 
-  /// The object a scenario path names: "/" is the root, "a/b" the child "b"
-  /// of the root's child "a" (a leading "/" is allowed). Null, with the reason
-  /// in `problem`, when the app is not running or the path names nothing.
+  /// The object a scenario path names (see resolveScenarioPath). Null, with
+  /// the reason in `problem`, when the app is not running or the path names nothing.
   DisplayObject* resolve(const std::string& path, std::string* problem = nullptr) const;
-
-  /// The display tree under `object`, one object a line, two spaces of indent
-  /// per level: name ("-" for none), class, frame/frames for clips, visible
-  /// yes/no (the object's own flag), and its bounds on the stage: x y width
-  /// height; text fields end with their text in quotes.
-  static std::string dump(const DisplayObject& object);
 
  private:
   struct Outcome {
@@ -93,12 +94,39 @@ class ScenarioRunner {
     bool unreadable = false;
     std::string expected, found;
   };
+  using Handler = Outcome (ScenarioRunner::*)(const ScenarioCommand&);
 
   Outcome execute(const ScenarioCommand& command);
-  Outcome pointer(const ScenarioCommand& command);
-  Outcome expect(const ScenarioCommand& command);
+  // One handler per command (ScenarioRunner.cpp).
+  Outcome launch(const ScenarioCommand& command);
+  Outcome relaunch(const ScenarioCommand& command);
+  Outcome wait(const ScenarioCommand& command);
+  Outcome tap(const ScenarioCommand& command);
+  Outcome press(const ScenarioCommand& command);
+  Outcome move(const ScenarioCommand& command);
+  Outcome release(const ScenarioCommand& command);
+  Outcome drag(const ScenarioCommand& command);
+  Outcome key(const ScenarioCommand& command);
+  Outcome type(const ScenarioCommand& command);
+  Outcome answer(const ScenarioCommand& command);
+  Outcome mark(const ScenarioCommand& command);
   Outcome shot(const ScenarioCommand& command);
+  Outcome dump(const ScenarioCommand& command);
+  // One handler per expectation (ScenarioExpect.cpp).
+  Outcome expectFrame(const ScenarioCommand& command);
+  Outcome expectVisible(const ScenarioCommand& command);
+  Outcome expectExists(const ScenarioCommand& command);
+  Outcome expectText(const ScenarioCommand& command);
+  Outcome expectStatic(const ScenarioCommand& command);
+  Outcome expectPlaying(const ScenarioCommand& command);
+  Outcome expectSilent(const ScenarioCommand& command);
+  Outcome expectEffect(const ScenarioCommand& command);
+  Outcome expectEffects(const ScenarioCommand& command);
+
   bool requireApp(Outcome& outcome) const;
+  DisplayObject* targetOf(const ScenarioCommand& command, Outcome& outcome) const;
+  std::string effectsSinceMark() const;
+  Outcome started(bool ok);
   bool pointOf(const ScenarioCommand& command, Point& point, Outcome& outcome) const;
   void noteIfCovered(const ScenarioCommand& command, Point point);
   void launched();
@@ -120,6 +148,7 @@ class ScenarioRunner {
   int64_t clockOrigin_ = 0;
   int64_t framesRendered_ = 0;
   std::vector<float> audioScratch_;
+  FrameHooks frameHooks_;
   std::unique_ptr<SnapshotMaker> snapshots_;
 };
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/DisplayObject.h"
+#include "platform/FrameLoop.h"
 #include "platform/Mixer.h"
 #include "platform/Runtime.h"
 #include "platform/SharedStorage.h"
-#include "platform/Snapshot.h"
 #include "platform/Stage.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/DesktopInput.h"
@@ -22,6 +22,7 @@
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/SdlTextEngine.h"
+#include "platform/sdl/SnapshotRenderer.h"
 
 namespace rt {
 
@@ -91,35 +92,25 @@ class DesktopApp {
   }
 
   int run() {
-    Runtime& runtime = host_.runtime();
     Uint64 start = SDL_GetTicks64();
     auto now = [start] { return int64_t(SDL_GetTicks64() - start); };
+    FrameHooks hooks;
+    hooks.takeInput = [this] { takeInput(); };
+    hooks.stopRequested = [this] { return quit_; };
+    hooks.syncTextInput = [this] { input_.syncTextInput(); };
+    // A minimised window has no pixels to draw into; it is drawn when shown again.
+    hooks.needsDrawing = [this] { return !placement_.empty() && (windowChanged_ || drawer_.needsRedraw(placement_)); };
+    hooks.draw = [this] { draw(); };
     updateGeometry();
-    bool windowChanged = true;
+    windowChanged_ = true;
     while (!quit_) {
+      FrameOutcome frame = runFrame(host_.runtime(), hooks, now);
+      if (frame.stopped) break;
+      windowChanged_ = false;
+      int64_t wait = sleepAfter(frame, now(), kLongestSleepMs, kLoadPollMs);
       SDL_Event event;
-      while (SDL_PollEvent(&event)) windowChanged |= handle(event);
-      if (quit_) break;
-      runtime.advanceTo(now());
-      if (quit_) break;
-      input_.syncTextInput();
-      if (windowChanged) updateGeometry();
-      // A minimised window has no pixels to draw into; it is drawn when shown again.
-      if (!placement_.empty() && (windowChanged || drawer_.needsRedraw(placement_))) {
-        drawer_.draw(runtime.stage(), placement_);
-        if (dialogs_.active()) drawer_.drawOver(dialogs_.stage(), placement_);
-        SDL_RenderPresent(sdlRenderer_);
-        if (!firstFrameShown_) {
-          firstFrameShown_ = true;
-          // SDL's ticks count from SDL_Init, so this includes the pack's loading.
-          SDL_Log("first frame drawn after %llu ms", static_cast<unsigned long long>(SDL_GetTicks64()));
-        }
-      }
-      windowChanged = false;
-
-      int64_t wait = std::min(runtime.nextDueTime() - now(), runtime.pendingLoads() ? kLoadPollMs : kLongestSleepMs);
       if (wait > 0 && SDL_WaitEventTimeout(&event, int(std::clamp<int64_t>(wait, 1, INT_MAX))))
-        windowChanged |= handle(event);
+        windowChanged_ |= handle(event);
     }
     return 0;
   }
@@ -127,6 +118,23 @@ class DesktopApp {
   void requestQuit() { quit_ = true; }
 
  private:
+  void takeInput() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) windowChanged_ |= handle(event);
+    if (windowChanged_) updateGeometry();
+  }
+
+  void draw() {
+    drawer_.draw(host_.runtime().stage(), placement_);
+    if (dialogs_.active()) drawer_.drawOver(dialogs_.stage(), placement_);
+    SDL_RenderPresent(sdlRenderer_);
+    if (!firstFrameShown_) {
+      firstFrameShown_ = true;
+      // SDL's ticks count from SDL_Init, so this includes the pack's loading.
+      SDL_Log("first frame drawn after %llu ms", static_cast<unsigned long long>(SDL_GetTicks64()));
+    }
+  }
+
   /// Handles one event; returns whether the window needs a fresh layout and drawing.
   bool handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
@@ -172,6 +180,7 @@ class DesktopApp {
   DesktopInput input_;
   Letterbox placement_;
   bool quit_ = false;
+  bool windowChanged_ = false;  // since the last frame: lay out and draw again
   bool firstFrameShown_ = false;
 };
 
@@ -246,20 +255,14 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
     else
       exitBeforeLoop = true;
   });
-  Renderer snapshots(text);
-  setSnapshotFunction(
-      [&snapshots](const DisplayObject& root, int width, int height) { return snapshots.snapshot(root, width, height); });
+  SnapshotRenderer snapshots(text);
 
-  if (!host.launch()) {
-    setSnapshotFunction({});
-    return 2;
-  }
+  if (!host.launch()) return 2;
   SDL_ShowWindow(window.get());
   DesktopApp loop(window.get(), renderer.get(), host, text, dialogs);
   app = &loop;
   int status = exitBeforeLoop ? 0 : loop.run();
   app = nullptr;
-  setSnapshotFunction({});
   return status;
 }
 

@@ -1,0 +1,91 @@
+#include "platform/headless/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = rt::ScenarioCommand::Kind;
+
+/// Parses `line` as the third line of a scenario, after a command and a comment.
+std::optional<rt::Scenario> parseThirdLine(const std::string& line, rt::ScenarioParseError& error) {
+  return rt::Scenario::parse("launch\n# the line under test:\n" + line + "\n", &error);
+}
+
+TEST(ScenarioParseTest, LinesItCannotHonourAreRejectedWithTheirLineNumber) {
+  struct Case {
+    const char* line;
+    const char* problem;
+  } cases[] = {
+      // Numbers past what the command can hold are not cut down to fit.
+      {"expect frame / 4294967297", "from 1 to 2147483647"},
+      {"expect frame / 2147483648", "from 1 to 2147483647"},
+      {"expect frame / 99999999999999999999", "from 1 to 2147483647"},
+      {"drag box 10 10 4294967297", "STEPS from 1 to 10000"},
+      {"drag box 10 10 10001", "STEPS from 1 to 10000"},
+      {"wait 9223372036854775807", "from 0 to 86400000"},
+      {"wait 9223372036854775808", "from 0 to 86400000"},
+      {"wait 86400001", "from 0 to 86400000"},
+      // Coordinates must be finite numbers of a size the stage can use.
+      {"tap nan 5", "finite"},
+      {"press 5 inf", "finite"},
+      {"move -nan 5", "finite"},
+      {"release 1e7 5", "within 1000000"},
+      {"drag nan 5 10 10", "finite"},
+      {"drag box 10 nan", "finite"},
+      {"drag 5 5 1e300 0 2", "within 1000000"},
+      // Empty names name nothing.
+      {"expect frame / \"\"", "a label cannot be empty"},
+      {"expect visible \"\" yes", "a path cannot be empty"},
+      {"dump \"\"", "a path cannot be empty"},
+      {"drag \"\" 10 10", "a path cannot be empty"},
+      {"expect playing \"\"", "a name cannot be empty"},
+      {"expect static \"\" \"1\"", "a name cannot be empty"},
+      {"expect effects \"exit\" \"\"", "an effect line cannot be empty"},
+  };
+  for (const Case& c : cases) {
+    rt::ScenarioParseError error;
+    EXPECT_FALSE(parseThirdLine(c.line, error)) << c.line;
+    EXPECT_EQ(error.line, 3) << c.line;
+    EXPECT_NE(error.message.find(c.problem), std::string::npos) << c.line << "\ngot: " << error.message;
+  }
+}
+
+TEST(ScenarioParseTest, TheLimitsThemselvesAreAccepted) {
+  rt::ScenarioParseError error;
+  auto scenario = rt::Scenario::parse(
+      "expect frame / 2147483647\n"
+      "wait 86400000\n"
+      "wait 0\n"
+      "tap -1000000 1e6\n"
+      "drag box 10 -10 10000\n"
+      "expect text field \"\"\n"
+      "expect static LOOPING \"\"\n",
+      &error);
+  ASSERT_TRUE(scenario) << error.line << ": " << error.message;
+  const auto& commands = scenario->commands();
+  ASSERT_EQ(commands.size(), 7u);
+  EXPECT_EQ(commands[0].frame, INT_MAX);
+  EXPECT_EQ(commands[1].ms, 86400000);
+  EXPECT_TRUE(commands[3].atPoint);
+  EXPECT_DOUBLE_EQ(commands[3].point.x, -1000000);
+  EXPECT_DOUBLE_EQ(commands[3].point.y, 1000000);
+  EXPECT_EQ(commands[4].steps, 10000);
+  EXPECT_EQ(commands[5].text, "");
+}
+
+TEST(ScenarioParseTest, ExpectEffectsTakesEveryLineAsOneWholeEffect) {
+  rt::ScenarioParseError error;
+  auto scenario = rt::Scenario::parse("expect effects\nexpect effects \"stop-all\" \"strip a/b _1\" exit\n", &error);
+  ASSERT_TRUE(scenario) << error.line << ": " << error.message;
+  const auto& commands = scenario->commands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, Kind::ExpectEffects);
+  EXPECT_TRUE(commands[0].lines.empty());
+  EXPECT_EQ(commands[1].lines, (std::vector<std::string>{"stop-all", "strip a/b _1", "exit"}));
+}
+
+}  // namespace
