@@ -134,18 +134,20 @@ void DesktopServices::showDialog(const std::string& title, const std::string& me
 }
 
 void DesktopServices::cancelAllNotifications() {
-  record("notify cancel-all");
   std::string problem;
   if (!notifications_.cancelAll(&problem)) reportProblem("cancelling the pending notifications", problem);
+  record("notify cancel-all");
 }
 
 void DesktopServices::scheduleNotification(int id, int64_t secondsFromNow, const std::string& title,
                                            const std::string& message, const std::string& action) {
-  record("notify schedule " + std::to_string(id) + " +" + std::to_string(secondsFromNow) + "s " + title + "|" +
-         message + "|" + action);
+  // The schedule is on disk before the effect is told, so whoever watches the
+  // effects (a test, the trace) finds the file already holding the reminder.
   std::string problem;
   if (!notifications_.schedule({id, hooks_.wallClock() + secondsFromNow, title, message, action}, &problem))
     reportProblem("saving the pending notifications", problem);
+  record("notify schedule " + std::to_string(id) + " +" + std::to_string(secondsFromNow) + "s " + title + "|" +
+         message + "|" + action);
 }
 
 void DesktopServices::share(const std::string& subject, const std::string& message, const Image& image, int width,
