@@ -3,10 +3,10 @@
 // 48 kHz), and decoding recordings the way page entry and streaming do.
 #include <benchmark/benchmark.h>
 
-#include "platform/AudioDecoder.h"
+#include "platform/sound/AudioDecoder.h"
 #include "platform/AudioFixtures.h"
-#include "platform/Mixer.h"
-#include "platform/StreamedSound.h"
+#include "platform/sound/Mixer.h"
+#include "platform/sound/StreamedSound.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/Art.h"
-#include "platform/Clip.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
+#include "platform/display/Art.h"
+#include "platform/display/Clip.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
 #include "support/Symbols.h"
 
 namespace {

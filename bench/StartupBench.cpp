@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/AppHost.h"
-#include "platform/Library.h"
-#include "platform/Mixer.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
+#include "platform/runtime/AppHost.h"
+#include "platform/content/Library.h"
+#include "platform/sound/Mixer.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
 #include "platform/headless/HeadlessServices.h"
-#include "platform/sdl/Letterbox.h"
-#include "platform/sdl/Renderer.h"
-#include "platform/sdl/SdlTextEngine.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlTextEngine.h"
 
 namespace {
 

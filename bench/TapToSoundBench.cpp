@@ -30,11 +30,11 @@
 #include <vector>
 
 #include "PagedApp.h"
-#include "platform/AudioDecoder.h"
-#include "platform/Button.h"
-#include "platform/Clip.h"
-#include "platform/Container.h"
-#include "platform/Event.h"
+#include "platform/sound/AudioDecoder.h"
+#include "platform/display/Button.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Container.h"
+#include "platform/display/Event.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "shared/Const.h"
 #include "checker/ContentChecker.h"
-#include "platform/AppHost.h"
+#include "platform/runtime/AppHost.h"
 #include "platform/headless/ScenarioRunner.h"
-#include "platform/sdl/DesktopBackend.h"
-#include "platform/sdl/SdlTextEngine.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/render/SdlTextEngine.h"
 
 namespace fs = std::filesystem;
 

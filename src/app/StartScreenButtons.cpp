@@ -3,9 +3,9 @@
 
 #include "shared/Const.h"
 #include "app/VelmiTorvel.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/Services.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Services.h"
 
 namespace vt {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Container.h"
+#include "platform/display/Container.h"
 
 namespace vt {
 

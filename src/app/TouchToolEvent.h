@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Event.h"
-#include "platform/Geometry.h"
+#include "platform/display/Event.h"
+#include "platform/base/Geometry.h"
 
 namespace vt {
 

@@ -6,12 +6,12 @@
 #include "audio/PageStrips.h"
 #include "book/mcCon_18.h"
 #include "catalogue/ContentNames.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/Services.h"
-#include "platform/SoundAsset.h"
-#include "platform/Stage.h"
-#include "platform/StaticsRegistry.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Services.h"
+#include "platform/content/SoundAsset.h"
+#include "platform/display/Stage.h"
+#include "platform/base/StaticsRegistry.h"
 
 namespace vt {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clip.h"
-#include "platform/Event.h"
-#include "platform/Geometry.h"
-#include "platform/Mixer.h"
-#include "platform/SharedStorage.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Event.h"
+#include "platform/base/Geometry.h"
+#include "platform/sound/Mixer.h"
+#include "platform/storage/SharedStorage.h"
 #include "catalogue/ContentNames.h"
 #include "shared/RootStatics.h"
 

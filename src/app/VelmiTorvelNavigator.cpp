@@ -8,9 +8,9 @@
 #include "app/TouchToolEvent.h"
 #include "app/VelmiTorvel.h"
 #include "book/mcCon_18.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/TextField.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/TextField.h"
 
 namespace vt {
 

@@ -1,6 +1,6 @@
 #include "audio/HeadHighlight.h"
 
-#include "platform/Library.h"
+#include "platform/content/Library.h"
 
 namespace vt {
 

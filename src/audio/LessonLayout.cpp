@@ -3,8 +3,8 @@
 #include "shared/RootStatics.h"
 #include "catalogue/ChapterCatalogue.h"
 #include "book/mcCon_18.h"
-#include "platform/Button.h"
-#include "platform/Library.h"
+#include "platform/display/Button.h"
+#include "platform/content/Library.h"
 
 namespace vt {
 

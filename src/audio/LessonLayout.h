@@ -4,9 +4,9 @@
 #include <string>
 
 #include "catalogue/LayoutCatalogue.h"
-#include "platform/Clip.h"
-#include "platform/Event.h"
-#include "platform/SoundAsset.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Event.h"
+#include "platform/content/SoundAsset.h"
 
 namespace vt {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/Clip.h"
+#include "platform/display/Clip.h"
 
 namespace vt {
 

@@ -2,7 +2,7 @@
 
 #include "shared/RootStatics.h"
 #include "book/mcCon_18.h"
-#include "platform/Library.h"
+#include "platform/content/Library.h"
 
 namespace vt {
 

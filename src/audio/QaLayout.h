@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "catalogue/QaCatalogue.h"
-#include "platform/Clip.h"
-#include "platform/Event.h"
-#include "platform/SoundAsset.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Event.h"
+#include "platform/content/SoundAsset.h"
 
 namespace vt {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "catalogue/StripCatalogue.h"
-#include "platform/Clip.h"
+#include "platform/display/Clip.h"
 
 namespace vt {
 

@@ -2,7 +2,7 @@
 
 #include "shared/RootStatics.h"
 #include "catalogue/ChapterCatalogue.h"
-#include "platform/Library.h"
+#include "platform/content/Library.h"
 
 namespace vt {
 

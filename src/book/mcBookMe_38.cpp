@@ -3,12 +3,12 @@
 
 #include "shared/Const.h"
 #include "shared/RootStatics.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/Services.h"
-#include "platform/SharedStorage.h"
-#include "platform/Stage.h"
-#include "platform/TextField.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Services.h"
+#include "platform/storage/SharedStorage.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 
 namespace vt {
 

@@ -2,10 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Clip.h"
-#include "platform/Event.h"
-#include "platform/KineticScroller.h"
-#include "platform/SharedStorage.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Event.h"
+#include "platform/runtime/KineticScroller.h"
+#include "platform/storage/SharedStorage.h"
 
 namespace vt {
 

@@ -6,8 +6,8 @@
 #include "shared/Const.h"
 #include "shared/RootStatics.h"
 #include "catalogue/ChapterCatalogue.h"
-#include "platform/Library.h"
-#include "platform/Stage.h"
+#include "platform/content/Library.h"
+#include "platform/display/Stage.h"
 
 namespace vt {
 

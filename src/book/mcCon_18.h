@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Clip.h"
-#include "platform/Event.h"
-#include "platform/KineticScroller.h"
-#include "platform/Runtime.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Event.h"
+#include "platform/runtime/KineticScroller.h"
+#include "platform/runtime/Runtime.h"
 
 namespace vt {
 

@@ -3,9 +3,9 @@
 
 #include "shared/RootStatics.h"
 #include "book/mcCon_18.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/TextField.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/TextField.h"
 
 namespace vt {
 

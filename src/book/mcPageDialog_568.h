@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Clip.h"
-#include "platform/Event.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Event.h"
 
 namespace vt {
 

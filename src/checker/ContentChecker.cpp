@@ -21,8 +21,8 @@
 #include "catalogue/StripCatalogue.h"
 #include "catalogue/ChapterCatalogue.h"
 #include "catalogue/ContentNames.h"
-#include "platform/Library.h"
-#include "platform/TextField.h"
+#include "platform/content/Library.h"
+#include "platform/display/TextField.h"
 
 namespace vt {
 

@@ -2,10 +2,10 @@
 
 #include "shared/Const.h"
 #include "shared/RootStatics.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/Snapshot.h"
-#include "platform/TextField.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Snapshot.h"
+#include "platform/display/TextField.h"
 
 namespace vt {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "shared/CreditsWindow.h"
-#include "platform/Event.h"
-#include "platform/Services.h"
+#include "platform/display/Event.h"
+#include "platform/services/Services.h"
 
 namespace vt {
 

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "shared/Const.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/Services.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Services.h"
 
 namespace vt {
 

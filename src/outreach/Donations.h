@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clip.h"
-#include "platform/Controls.h"
-#include "platform/Event.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Controls.h"
+#include "platform/display/Event.h"
 
 namespace vt {
 

@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "shared/Const.h"
-#include "platform/Controls.h"
-#include "platform/Files.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/Services.h"
-#include "platform/Stage.h"
-#include "platform/TextField.h"
+#include "platform/display/Controls.h"
+#include "platform/storage/Files.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Services.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 
 namespace vt {
 

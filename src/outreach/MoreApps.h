@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clip.h"
-#include "platform/Event.h"
-#include "platform/KineticScroller.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Event.h"
+#include "platform/runtime/KineticScroller.h"
 
 namespace vt {
 

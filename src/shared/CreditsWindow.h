@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Clip.h"
+#include "platform/display/Clip.h"
 
 namespace vt {
 

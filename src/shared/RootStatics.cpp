@@ -1,8 +1,8 @@
 #include "shared/RootStatics.h"
 
 #include "catalogue/ContentNames.h"
-#include "platform/Event.h"
-#include "platform/SoundAsset.h"
+#include "platform/display/Event.h"
+#include "platform/content/SoundAsset.h"
 
 namespace vt {
 

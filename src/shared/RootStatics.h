@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clip.h"
-#include "platform/Mixer.h"
-#include "platform/SharedStorage.h"
+#include "platform/display/Clip.h"
+#include "platform/sound/Mixer.h"
+#include "platform/storage/SharedStorage.h"
 
 namespace vt {
 

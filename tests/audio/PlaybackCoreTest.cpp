@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/SoundAsset.h"
+#include "platform/content/SoundAsset.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;

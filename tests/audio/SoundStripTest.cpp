@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/SoundStrip.h"
-#include "platform/SoundAsset.h"
+#include "platform/content/SoundAsset.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "book/mcBookMe_38.h"
-#include "platform/SharedStorage.h"
+#include "platform/storage/SharedStorage.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "checker/ContentPackFixture.h"
-#include "platform/TextField.h"
+#include "platform/display/TextField.h"
 
 namespace vt {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "shared/Const.h"
 #include "outreach/CreditsScreen.h"
-#include "platform/Snapshot.h"
-#include "platform/Tween.h"
+#include "platform/services/Snapshot.h"
+#include "platform/base/Tween.h"
 #include "OutreachServices.h"
 
 using testing_support::clipSymbol;

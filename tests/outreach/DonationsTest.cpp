@@ -6,7 +6,7 @@
 
 #include "shared/Const.h"
 #include "outreach/Donations.h"
-#include "platform/Controls.h"
+#include "platform/display/Controls.h"
 #include "OutreachServices.h"
 
 using testing_support::clipSymbol;

@@ -8,8 +8,8 @@
 
 #include "shared/Const.h"
 #include "outreach/MoreApps.h"
-#include "platform/Controls.h"
-#include "platform/Files.h"
+#include "platform/display/Controls.h"
+#include "platform/storage/Files.h"
 #include "OutreachServices.h"
 
 using testing_support::clipSymbol;

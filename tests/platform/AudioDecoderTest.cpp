@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/AudioDecoder.h"
+#include "platform/sound/AudioDecoder.h"
 #include "platform/AudioFixtures.h"
 
 namespace {

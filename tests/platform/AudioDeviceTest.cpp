@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "platform/AudioFixtures.h"
-#include "platform/Mixer.h"
-#include "platform/sdl/AudioDevice.h"
+#include "platform/sound/Mixer.h"
+#include "platform/desktop/AudioDevice.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "platform/Mixer.h"
+#include "platform/sound/Mixer.h"
 
 using namespace rt;
 using namespace core_fixture;

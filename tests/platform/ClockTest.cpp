@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "platform/Tween.h"
+#include "platform/base/Tween.h"
 
 using namespace rt;
 using namespace core_fixture;

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "CoreFixture.h"
-#include "platform/Controls.h"
-#include "platform/Files.h"
+#include "platform/display/Controls.h"
+#include "platform/storage/Files.h"
 
 using namespace rt;
 using namespace core_fixture;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Art.h"
-#include "platform/Button.h"
-#include "platform/Clip.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
+#include "platform/display/Art.h"
+#include "platform/display/Button.h"
+#include "platform/display/Clip.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
 #include "support/Symbols.h"
 
 namespace core_fixture {

@@ -1,4 +1,4 @@
-#include "platform/sdl/DesktopInput.h"
+#include "platform/desktop/DesktopInput.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
-#include "platform/TextField.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 
 namespace {
 

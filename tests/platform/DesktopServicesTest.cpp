@@ -1,4 +1,4 @@
-#include "platform/sdl/DesktopServices.h"
+#include "platform/desktop/DesktopServices.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Runtime.h"
-#include "platform/sdl/InWindowDialog.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/desktop/InWindowDialog.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
-#include "platform/Button.h"
-#include "platform/Container.h"
-#include "platform/Stage.h"
-#include "platform/TextField.h"
+#include "platform/display/Button.h"
+#include "platform/display/Container.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 
 using namespace rt;
 using core_fixture::container;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "platform/Container.h"
-#include "platform/Event.h"
-#include "platform/EventDispatcher.h"
+#include "platform/display/Container.h"
+#include "platform/display/Event.h"
+#include "platform/display/EventDispatcher.h"
 
 using namespace rt;
 

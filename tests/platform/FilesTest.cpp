@@ -6,8 +6,8 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/Files.h"
-#include "platform/Runtime.h"
+#include "platform/storage/Files.h"
+#include "platform/runtime/Runtime.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/FrameLoop.h"
+#include "platform/runtime/FrameLoop.h"
 
 #include <gtest/gtest.h>
 

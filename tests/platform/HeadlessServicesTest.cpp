@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Runtime.h"
+#include "platform/runtime/Runtime.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/InWindowDialog.h"
+#include "platform/desktop/InWindowDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Art.h"
-#include "platform/Container.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
-#include "platform/TextField.h"
-#include "platform/sdl/DesktopInput.h"
-#include "platform/sdl/Renderer.h"
-#include "platform/sdl/SdlTextEngine.h"
+#include "platform/display/Art.h"
+#include "platform/display/Container.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlTextEngine.h"
 
 namespace {
 

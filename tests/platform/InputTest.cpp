@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "platform/Services.h"
-#include "platform/TextField.h"
+#include "platform/services/Services.h"
+#include "platform/display/TextField.h"
 
 using namespace rt;
 using namespace core_fixture;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/Art.h"
-#include "platform/Container.h"
-#include "platform/KineticScroller.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
+#include "platform/display/Art.h"
+#include "platform/display/Container.h"
+#include "platform/runtime/KineticScroller.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "CoreFixture.h"
-#include "platform/Controls.h"
+#include "platform/display/Controls.h"
 
 using namespace rt;
 using namespace core_fixture;

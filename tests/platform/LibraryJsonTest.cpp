@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Library.h"
+#include "platform/content/Library.h"
 
 namespace {
 

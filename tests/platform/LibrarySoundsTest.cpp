@@ -2,13 +2,13 @@
 
 #include <fstream>
 
-#include "platform/AudioDecoder.h"
+#include "platform/sound/AudioDecoder.h"
 #include "platform/AudioFixtures.h"
-#include "platform/Clip.h"
-#include "platform/Library.h"
-#include "platform/Mixer.h"
-#include "platform/Runtime.h"
-#include "platform/StreamedSound.h"
+#include "platform/display/Clip.h"
+#include "platform/content/Library.h"
+#include "platform/sound/Mixer.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/sound/StreamedSound.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <numeric>
 #include <thread>
 
-#include "platform/Mixer.h"
+#include "platform/sound/Mixer.h"
 
 namespace {
 

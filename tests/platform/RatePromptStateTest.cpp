@@ -1,4 +1,4 @@
-#include "platform/RatePromptState.h"
+#include "platform/storage/RatePromptState.h"
 
 #include <gtest/gtest.h>
 

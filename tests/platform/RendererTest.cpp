@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Art.h"
-#include "platform/Button.h"
-#include "platform/Container.h"
-#include "platform/Stage.h"
-#include "platform/TextField.h"
-#include "platform/sdl/Renderer.h"
-#include "platform/sdl/SdlTextEngine.h"
+#include "platform/display/Art.h"
+#include "platform/display/Button.h"
+#include "platform/display/Container.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlTextEngine.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Clip.h"
-#include "platform/Runtime.h"
+#include "platform/display/Clip.h"
+#include "platform/runtime/Runtime.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/FontCatalog.h"
-#include "platform/sdl/SdlTextEngine.h"
+#include "platform/render/FontCatalog.h"
+#include "platform/render/SdlTextEngine.h"
 
 namespace {
 

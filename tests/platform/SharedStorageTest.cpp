@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/JsonFile.h"
-#include "platform/Runtime.h"
-#include "platform/SharedStorage.h"
+#include "platform/storage/JsonFile.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/storage/SharedStorage.h"
 #include "support/FakeServices.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/sdl/SnapshotRenderer.h"
+#include "platform/render/SnapshotRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "CoreFixture.h"
-#include "platform/Snapshot.h"
-#include "platform/sdl/SdlTextEngine.h"
+#include "platform/services/Snapshot.h"
+#include "platform/render/SdlTextEngine.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/AudioDecoder.h"
+#include "platform/sound/AudioDecoder.h"
 #include "platform/AudioFixtures.h"
-#include "platform/Mixer.h"
-#include "platform/StreamedSound.h"
+#include "platform/sound/Mixer.h"
+#include "platform/sound/StreamedSound.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/TextField.h"
+#include "platform/display/TextField.h"
 
 using namespace rt;
 

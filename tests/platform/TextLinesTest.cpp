@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Utf8.h"
-#include "platform/sdl/TextLines.h"
+#include "platform/base/Utf8.h"
+#include "platform/render/TextLines.h"
 
 namespace {
 

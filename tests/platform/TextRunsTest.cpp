@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Utf8.h"
-#include "platform/sdl/TextRuns.h"
+#include "platform/base/Utf8.h"
+#include "platform/render/TextRuns.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Runtime.h"
-#include "platform/Services.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Services.h"
 
 namespace testing_support {
 

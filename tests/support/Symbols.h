@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Library.h"
+#include "platform/content/Library.h"
 
 namespace fixtures {
 

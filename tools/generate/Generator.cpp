@@ -9,7 +9,7 @@
 #include "OggFile.h"
 #include "Theme.h"
 #include "catalogue/SoundAssetList.h"
-#include "platform/sdl/SdlTextEngine.h"
+#include "platform/render/SdlTextEngine.h"
 
 namespace vt::gen {
 

@@ -11,7 +11,7 @@
 #include "Speech.h"
 #include "Tables.h"
 #include "catalogue/StripCatalogue.h"
-#include "platform/TextField.h"
+#include "platform/display/TextField.h"
 
 namespace rt {
 class SdlTextEngine;

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/Clip.h"
-#include "platform/Files.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
-#include "platform/sdl/Renderer.h"
-#include "platform/sdl/SdlTextEngine.h"
+#include "platform/display/Clip.h"
+#include "platform/storage/Files.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlTextEngine.h"
 
 namespace vt::gen {
 

@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessServices.h"
 
-#include "platform/Runtime.h"
-#include "platform/SharedStorage.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/storage/SharedStorage.h"
 
 namespace rt {
 

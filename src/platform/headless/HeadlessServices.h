@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/NotificationSchedule.h"
-#include "platform/Services.h"
+#include "platform/storage/NotificationSchedule.h"
+#include "platform/services/Services.h"
 
 namespace rt {
 

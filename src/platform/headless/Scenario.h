@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Event.h"
-#include "platform/Geometry.h"
+#include "platform/display/Event.h"
+#include "platform/base/Geometry.h"
 
 namespace rt {
 

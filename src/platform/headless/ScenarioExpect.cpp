@@ -1,9 +1,9 @@
 // The scenario runner's expectations: one handler per `expect` kind.
 #include <algorithm>
 
-#include "platform/Clip.h"
-#include "platform/StaticsRegistry.h"
-#include "platform/TextField.h"
+#include "platform/display/Clip.h"
+#include "platform/base/StaticsRegistry.h"
+#include "platform/display/TextField.h"
 #include "platform/headless/ScenarioRunner.h"
 #include "platform/headless/ScenarioTree.h"
 

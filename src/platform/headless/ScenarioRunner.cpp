@@ -8,15 +8,15 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/Container.h"
-#include "platform/FrameLoop.h"
-#include "platform/Runtime.h"
-#include "platform/Snapshot.h"
-#include "platform/Stage.h"
+#include "platform/display/Container.h"
+#include "platform/runtime/FrameLoop.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Snapshot.h"
+#include "platform/display/Stage.h"
 #include "platform/headless/ScenarioTree.h"
-#include "platform/sdl/Renderer.h"
-#include "platform/sdl/SdlTextEngine.h"
-#include "platform/sdl/SnapshotRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlTextEngine.h"
+#include "platform/render/SnapshotRenderer.h"
 
 namespace rt {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/AppHost.h"
-#include "platform/FrameLoop.h"
-#include "platform/Mixer.h"
+#include "platform/runtime/AppHost.h"
+#include "platform/runtime/FrameLoop.h"
+#include "platform/sound/Mixer.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/Scenario.h"
 

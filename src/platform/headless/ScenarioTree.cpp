@@ -3,13 +3,13 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/Art.h"
-#include "platform/Button.h"
-#include "platform/Clip.h"
-#include "platform/Controls.h"
-#include "platform/Runtime.h"
-#include "platform/Stage.h"
-#include "platform/TextField.h"
+#include "platform/display/Art.h"
+#include "platform/display/Button.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Controls.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 
 namespace rt {
 

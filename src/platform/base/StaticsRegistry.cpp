@@ -1,0 +1,24 @@
+#include "platform/base/StaticsRegistry.h"
+
+namespace rt {
+
+StaticsRegistry& StaticsRegistry::instance() {
+  static StaticsRegistry registry;
+  return registry;
+}
+
+void StaticsRegistry::add(const std::string& name, Getter getter) { getters_[name] = std::move(getter); }
+
+std::optional<std::string> StaticsRegistry::value(const std::string& name) const {
+  auto it = getters_.find(name);
+  if (it == getters_.end() || !it->second) return std::nullopt;
+  return it->second();
+}
+
+std::vector<std::string> StaticsRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, getter] : getters_) out.push_back(name);
+  return out;
+}
+
+}  // namespace rt

@@ -1,0 +1,172 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/display/Art.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/TextField.h"
+
+namespace rt {
+
+class Sound;
+class Mixer;
+
+/// A child instance placed on a span of a clip's frames.
+struct Placement {
+  std::string name;          ///< instance name ("" for anonymous art)
+  std::string symbol;        ///< symbol to instantiate
+  int firstFrame = 1;
+  int lastFrame = 1;         ///< inclusive
+  Transform transform;
+  double alpha = 1;
+  bool visible = true;
+  std::string mask;          ///< instance name of a sibling on the same frames that masks this one
+};
+
+/// One symbol of the library: what the loader read, before instantiation.
+struct SymbolDef {
+  enum class Kind { Clip, Button, Text, Shape, Bitmap, Radio, Loader };
+  std::string name;
+  Kind kind = Kind::Clip;
+
+  // Clip
+  int frames = 1;
+  std::vector<std::pair<std::string, int>> labels;  ///< label, frame; in file order
+  std::vector<Placement> placements;                ///< drawing order: earlier is lower
+  std::string recording;                            ///< sound asset laid along the frames ("" for none)
+  int recordingFirstFrame = 1;
+  std::vector<int> scriptFrames;                    ///< frames marked to carry code scripts (end frames)
+
+  // Button: the symbols of each state's art ("" for none; hit defaults to up)
+  std::string upState, downState, hitState;
+
+  // Text
+  TextStyle textStyle;
+  std::string text;
+  double boxWidth = 0, boxHeight = 0;
+  bool input = false;
+  std::string restrict;
+  int maxChars = 0;
+
+  // Shape
+  std::vector<ShapeItem> shapeItems;
+
+  // Bitmap: file relative to the pack; boxWidth/boxHeight give its drawn size
+  std::string file;
+
+  // Radio
+  std::string radioLabel, radioValue;
+  bool radioSelected = false;
+  double radioDiameter = 36;
+};
+
+/// A sound asset of the library.
+struct SoundDef {
+  std::string name;
+  std::string file;  ///< relative to the pack
+  /// Long recordings are streamed instead of decoded whole.
+  bool stream = false;
+};
+
+/// A content error: names the file, the symbol (if any) and the field.
+struct ContentError : std::runtime_error {
+  ContentError(std::string file, std::string symbol, std::string field, std::string what);
+  std::string file, symbol, field, problem;
+};
+
+/// Maps symbol names to the C++ classes that give them behaviour.
+class ClassRegistry {
+ public:
+  using Factory = std::function<std::shared_ptr<DisplayObject>()>;
+  static ClassRegistry& instance();
+  void add(const std::string& symbol, Factory factory);
+  const Factory* find(const std::string& symbol) const;
+  std::vector<std::string> names() const;
+
+ private:
+  std::map<std::string, Factory> factories_;
+};
+
+/// Registers class T for symbol `name` at static-initialisation time:
+///   static rt::Registration<mcCon_18> reg("mcCon_18");
+template <class T>
+struct Registration {
+  explicit Registration(const char* name) {
+    ClassRegistry::instance().add(name, [] { return std::make_shared<T>(); });
+  }
+};
+
+/// The loaded content pack: symbols, sounds, frame rate and stage size.
+/// The library file format is documented in docs/library-format.md.
+class Library {
+ public:
+  static constexpr int kFormatVersion = 1;
+
+  /// Reads `dir`/library.json. Throws ContentError naming file, symbol and field.
+  void load(const std::filesystem::path& dir);
+  /// Parses a library from JSON text (tests); `dir` resolves relative files.
+  void loadFromString(const std::string& json, const std::filesystem::path& dir = {});
+
+  /// Adds or replaces a symbol made in code (test fixtures). Replace a symbol
+  /// only while no instance of it exists: instances refer to its placements.
+  void addSymbol(SymbolDef def);
+  void addSound(SoundDef def);
+
+  const SymbolDef* symbol(const std::string& name) const;
+  const SoundDef* soundDef(const std::string& name) const;
+  const std::map<std::string, SymbolDef>& symbols() const { return symbols_; }
+  const std::map<std::string, SoundDef>& sounds() const { return sounds_; }
+
+  int frameRate() const { return frameRate_; }
+  int stageWidth() const { return stageWidth_; }
+  int stageHeight() const { return stageHeight_; }
+  /// The symbol the app starts with.
+  const std::string& rootSymbol() const { return rootSymbol_; }
+  const std::filesystem::path& directory() const { return dir_; }
+  /// Sets the folder relative files resolve against (libraries built in code).
+  void setDirectory(std::filesystem::path dir) { dir_ = std::move(dir); }
+
+  /// Creates an instance of `symbol` (through the class registry when a class
+  /// is registered for it, else the default class of its kind), with its first
+  /// frame built down to the leaves. A clip made here gets onConstructed() and
+  /// is queued with the runtime for its first-frame scripts; clips made while
+  /// building it belong to its queued subtree. Null when the symbol is unknown.
+  std::shared_ptr<DisplayObject> instantiate(const std::string& symbol);
+  template <class T>
+  std::shared_ptr<T> create(const std::string& symbol) {
+    return std::dynamic_pointer_cast<T>(instantiate(symbol));
+  }
+
+  /// The decoded (or streamed) sound of an asset, cached; null when missing or
+  /// undecodable (logged). Decoding happens on first use or on preload().
+  std::shared_ptr<const Sound> sound(const std::string& name);
+  /// Decodes ahead the assets a clip subtree can play, so a tap never waits.
+  void preloadFor(const DisplayObject& subtree);
+  /// Drops the cached sounds nothing else holds any more (no clip, sound object
+  /// or voice), so memory follows the page shown; call it after page changes.
+  void trimSoundCache();
+  void setMixerRate(int rate) { mixerRate_ = rate; }
+
+ private:
+  std::map<std::string, SymbolDef> symbols_;
+  std::map<std::string, SoundDef> sounds_;
+  std::map<std::string, std::shared_ptr<const Sound>> soundCache_;
+  /// The clip symbols each recording is laid along, built on first use.
+  std::map<std::string, std::vector<const SymbolDef*>> recordingUsers_;
+  bool recordingUsersBuilt_ = false;
+  int frameRate_ = 24;
+  int stageWidth_ = 750, stageHeight_ = 1334;
+  std::string rootSymbol_;
+  std::filesystem::path dir_;
+  int mixerRate_ = 48000;
+  // Depth of nested instantiate() calls: only the top of a created subtree is queued.
+  int buildDepth_ = 0;
+};
+
+}  // namespace rt

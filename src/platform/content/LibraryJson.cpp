@@ -1,0 +1,614 @@
+// Reading the content pack's library file (docs/library-format.md) into
+// symbol and sound definitions. Everything is checked before anything is kept:
+// a pack either loads whole or stops with one error that names the file, the
+// symbol and the field, so a publisher can find the mistake without a debugger.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/content/Library.h"
+
+namespace rt {
+
+namespace {
+
+// Ordered, so labels keep the order they were written in.
+using Json = nlohmann::ordered_json;
+
+const char* kLibraryFile = "library.json";
+
+/// Where a value sits: the named symbol an author would look for, and the
+/// path of fields inside it (inline symbols extend the path of their parent).
+struct Where {
+  std::string symbol;
+  std::string prefix;
+  std::string field(const std::string& name) const { return prefix + name; }
+  Where inside(const std::string& name) const { return {symbol, prefix + name + "."}; }
+};
+
+/// A symbol reference to check once every symbol is known.
+struct Reference {
+  std::string from;    ///< the symbol definition that refers
+  std::string target;  ///< the symbol it names
+  Where where;
+  std::string field;
+};
+
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+std::string span(int first, int last) {
+  return first == last ? "frame " + std::to_string(first)
+                       : "frames " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string typeName(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "true/false";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "text";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "something else";
+  }
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string file) : file_(std::move(file)) {}
+
+  void parse(const std::string& source) {
+    Json doc;
+    try {
+      doc = Json::parse(source);
+    } catch (const Json::parse_error& e) {
+      std::string message = e.what();
+      // Keep the library's description ("parse error at line 3, column 7: ...") without its exception tag.
+      if (auto tag = message.find("] "); message.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
+        message = message.substr(tag + 2);
+      fail({}, "", "not valid JSON: " + message);
+    }
+    const Where top{};
+    if (!doc.is_object()) fail(top, "", "the library must be a JSON object, not " + typeName(doc));
+    onlyFields(doc, top, {"format", "frameRate", "stage", "root", "sounds", "symbols", "comment"});
+
+    const Json* format = member(doc, "format");
+    if (!format) fail(top, "format", "missing (this build reads format " + std::to_string(Library::kFormatVersion) + ")");
+    int version = integer(*format, top, "format");
+    if (version != Library::kFormatVersion)
+      fail(top, "format",
+           "format " + std::to_string(version) + " is not supported (this build reads format " +
+               std::to_string(Library::kFormatVersion) + ")");
+
+    if (const Json* rate = member(doc, "frameRate")) frameRate = integerIn(*rate, top, "frameRate", 1, 1000);
+    if (const Json* stage = member(doc, "stage")) {
+      const Where at = top.inside("stage");
+      object(*stage, top, "stage");
+      onlyFields(*stage, at, {"width", "height", "comment"});
+      if (const Json* w = member(*stage, "width")) stageWidth = integerIn(*w, at, "width", 1, 100000);
+      if (const Json* h = member(*stage, "height")) stageHeight = integerIn(*h, at, "height", 1, 100000);
+    }
+
+    // Sounds first: recordings are checked against them while symbols are read.
+    if (const Json* list = member(doc, "sounds")) {
+      object(*list, top, "sounds");
+      for (const auto& [name, value] : list->items()) parseSound(name, value);
+    }
+
+    const Json* list = member(doc, "symbols");
+    if (!list) fail(top, "symbols", "missing (an object of symbol name to definition)");
+    object(*list, top, "symbols");
+    for (const auto& [name, value] : list->items()) {
+      const Where at{name, ""};
+      if (name.empty()) fail(top, "symbols", "a symbol needs a name (found \"\")");
+      if (name.find('#') != std::string::npos)
+        fail(at, "", "'#' is reserved for the symbols written inline in another symbol");
+      parseSymbol(name, value, at);
+    }
+
+    const Json* root = member(doc, "root");
+    if (!root) fail(top, "root", "missing (the symbol the app starts with)");
+    rootSymbol = text(*root, top, "root");
+    if (!symbols.count(rootSymbol)) fail(top, "root", "unknown symbol " + inQuotes(rootSymbol));
+
+    checkReferences();
+  }
+
+  std::map<std::string, SymbolDef> symbols;
+  std::map<std::string, SoundDef> sounds;
+  int frameRate = 24;
+  int stageWidth = 750, stageHeight = 1334;
+  std::string rootSymbol;
+
+ private:
+  [[noreturn]] void fail(const Where& where, const std::string& field, const std::string& problem) const {
+    throw ContentError(file_, where.symbol, field.empty() ? (where.prefix.empty() ? "" : where.prefix.substr(0, where.prefix.size() - 1)) : where.field(field), problem);
+  }
+
+  // --- typed access: every wrong type is an error naming the field ---
+
+  static const Json* member(const Json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+  }
+
+  void onlyFields(const Json& obj, const Where& where, std::initializer_list<const char*> allowed) const {
+    for (const auto& [key, value] : obj.items()) {
+      bool known = false;
+      for (const char* a : allowed) known = known || key == a;
+      if (!known) {
+        std::string list;
+        for (const char* a : allowed)
+          if (std::strcmp(a, "comment") != 0) list += (list.empty() ? "" : ", ") + std::string(a);
+        fail(where, key, "unknown field (expected one of: " + list + ")");
+      }
+    }
+  }
+
+  void object(const Json& v, const Where& where, const std::string& field) const {
+    if (!v.is_object()) fail(where, field, "expected an object, found " + typeName(v));
+  }
+
+  void array(const Json& v, const Where& where, const std::string& field) const {
+    if (!v.is_array()) fail(where, field, "expected an array, found " + typeName(v));
+  }
+
+  int integer(const Json& v, const Where& where, const std::string& field) const {
+    if (!v.is_number_integer()) fail(where, field, "expected an integer, found " + typeName(v));
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > 1000000000u
+                               : (v.get<int64_t>() > 1000000000 || v.get<int64_t>() < -1000000000))
+      fail(where, field, "integer out of range");
+    return static_cast<int>(v.get<int64_t>());
+  }
+
+  int integerIn(const Json& v, const Where& where, const std::string& field, int low, int high) const {
+    int n = integer(v, where, field);
+    if (n < low || n > high)
+      fail(where, field,
+           std::to_string(n) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+    return n;
+  }
+
+  double number(const Json& v, const Where& where, const std::string& field) const {
+    if (!v.is_number()) fail(where, field, "expected a number, found " + typeName(v));
+    return v.get<double>();
+  }
+
+  double numberAtLeast(const Json& v, const Where& where, const std::string& field, double low, bool inclusive) const {
+    double d = number(v, where, field);
+    if (inclusive ? d < low : d <= low) {
+      std::ostringstream o;
+      o << "expected a number " << (inclusive ? "of at least " : "above ") << low << ", found " << d;
+      fail(where, field, o.str());
+    }
+    return d;
+  }
+
+  bool boolean(const Json& v, const Where& where, const std::string& field) const {
+    if (!v.is_boolean()) fail(where, field, "expected true or false, found " + typeName(v));
+    return v.get<bool>();
+  }
+
+  std::string text(const Json& v, const Where& where, const std::string& field) const {
+    if (!v.is_string()) fail(where, field, "expected text, found " + typeName(v));
+    return v.get<std::string>();
+  }
+
+  template <class E>
+  E choice(const Json& v, const Where& where, const std::string& field,
+           std::initializer_list<std::pair<const char*, E>> options) const {
+    std::string word = text(v, where, field);
+    std::string list;
+    for (const auto& [name, value] : options) {
+      if (word == name) return value;
+      list += (list.empty() ? "" : ", ") + inQuotes(name);
+    }
+    fail(where, field, inQuotes(word) + " is not one of " + list);
+  }
+
+  Color colour(const Json& v, const Where& where, const std::string& field) const {
+    std::string s = text(v, where, field);
+    auto hex = [](char c) {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+    for (size_t i = 1; ok && i < s.size(); ++i) ok = hex(s[i]) >= 0;
+    if (!ok) fail(where, field, inQuotes(s) + " is not a colour (\"#rrggbb\" or \"#rrggbbaa\")");
+    auto byte = [&](size_t i) { return static_cast<uint32_t>(hex(s[i]) * 16 + hex(s[i + 1])); };
+    Color c;
+    c.rgb = (byte(1) << 16) | (byte(3) << 8) | byte(5);
+    c.alpha = s.size() == 9 ? byte(7) / 255.0 : 1.0;
+    return c;
+  }
+
+  /// A file of the pack: relative, and never able to reach outside the pack folder.
+  std::string packFile(const Json& v, const Where& where, const std::string& field) const {
+    std::string s = text(v, where, field);
+    if (s.empty()) fail(where, field, "a file of the pack is needed, found \"\"");
+    if (s.find('\0') != std::string::npos || s.find('\\') != std::string::npos)
+      fail(where, field, inQuotes(s) + " is not a pack path (use '/' between folders)");
+    std::filesystem::path p(s);
+    if (p.is_absolute() || p.has_root_path())
+      fail(where, field, inQuotes(s) + " must be relative to the pack folder");
+    for (const auto& part : p)
+      if (part == "..") fail(where, field, inQuotes(s) + " may not leave the pack folder (\"..\")");
+    return s;
+  }
+
+  // --- sounds ---
+
+  void parseSound(const std::string& name, const Json& value) {
+    const Where top{};
+    const std::string at = "sounds." + name;
+    if (name.empty()) fail(top, "sounds", "a sound needs a name (found \"\")");
+    object(value, top, at);
+    onlyFields(value, top.inside(at), {"file", "stream", "comment"});
+    SoundDef def;
+    def.name = name;
+    const Json* file = member(value, "file");
+    if (!file) fail(top, at + ".file", "missing (the recording's file in the pack)");
+    def.file = packFile(*file, top, at + ".file");
+    if (const Json* stream = member(value, "stream")) def.stream = boolean(*stream, top, at + ".stream");
+    sounds[name] = std::move(def);
+  }
+
+  // --- symbols ---
+
+  void parseSymbol(const std::string& name, const Json& value, const Where& at) {
+    if (!value.is_object())
+      fail(at, "", "a symbol definition must be an object with a \"kind\", found " + typeName(value));
+    const Json* kindField = member(value, "kind");
+    if (!kindField) fail(at, "kind", "missing (clip, button, text, shape, bitmap, radio or loader)");
+    SymbolDef def;
+    def.name = name;
+    def.kind = choice<SymbolDef::Kind>(*kindField, at, "kind",
+                                       {{"clip", SymbolDef::Kind::Clip},
+                                        {"button", SymbolDef::Kind::Button},
+                                        {"text", SymbolDef::Kind::Text},
+                                        {"shape", SymbolDef::Kind::Shape},
+                                        {"bitmap", SymbolDef::Kind::Bitmap},
+                                        {"radio", SymbolDef::Kind::Radio},
+                                        {"loader", SymbolDef::Kind::Loader}});
+    switch (def.kind) {
+      case SymbolDef::Kind::Clip: parseClip(def, value, at); break;
+      case SymbolDef::Kind::Button: parseButton(def, value, at); break;
+      case SymbolDef::Kind::Text: parseText(def, value, at); break;
+      case SymbolDef::Kind::Shape: parseShape(def, value, at); break;
+      case SymbolDef::Kind::Bitmap: parseBitmap(def, value, at); break;
+      case SymbolDef::Kind::Radio: parseRadio(def, value, at); break;
+      case SymbolDef::Kind::Loader: parseLoader(def, value, at); break;
+    }
+    symbols[name] = std::move(def);
+  }
+
+  /// A symbol named by text, or written inline (then named `inlineName`).
+  std::string symbolRef(const Json& v, const std::string& owner, const std::string& inlineName, const Where& at,
+                        const std::string& field) {
+    if (v.is_string()) {
+      std::string target = v.get<std::string>();
+      if (target.empty()) fail(at, field, "a symbol name is needed, found \"\"");
+      references_.push_back({owner, target, at, field});
+      return target;
+    }
+    if (v.is_object()) {
+      parseSymbol(inlineName, v, at.inside(field));
+      references_.push_back({owner, inlineName, at, field});
+      return inlineName;
+    }
+    fail(at, field, "expected a symbol name or an inline symbol object, found " + typeName(v));
+  }
+
+  void parseClip(SymbolDef& def, const Json& v, const Where& at) {
+    onlyFields(v, at, {"kind", "frames", "labels", "children", "recording", "scriptFrames", "comment"});
+    if (const Json* frames = member(v, "frames")) def.frames = integerIn(*frames, at, "frames", 1, 100000);
+
+    if (const Json* labels = member(v, "labels")) {
+      object(*labels, at, "labels");
+      std::map<int, std::string> onFrame;
+      for (const auto& [label, frameValue] : labels->items()) {
+        const std::string field = "labels." + label;
+        if (label.empty()) fail(at, "labels", "a label needs a name (found \"\")");
+        int frame = integerIn(frameValue, at, field, 1, def.frames);
+        auto [it, fresh] = onFrame.emplace(frame, label);
+        if (!fresh)
+          fail(at, field,
+               "frame " + std::to_string(frame) + " already carries the label " + inQuotes(it->second) +
+                   " (a frame carries at most one)");
+        def.labels.push_back({label, frame});
+      }
+    }
+
+    if (const Json* children = member(v, "children")) {
+      array(*children, at, "children");
+      for (size_t i = 0; i < children->size(); ++i)
+        def.placements.push_back(parsePlacement(def, (*children)[i], i, at));
+      checkSiblings(def, at);
+    }
+
+    if (const Json* recording = member(v, "recording")) {
+      const Where in = at.inside("recording");
+      object(*recording, at, "recording");
+      onlyFields(*recording, in, {"sound", "firstFrame", "comment"});
+      const Json* sound = member(*recording, "sound");
+      if (!sound) fail(in, "sound", "missing (the sound asset laid along the frames)");
+      def.recording = text(*sound, in, "sound");
+      if (!sounds.count(def.recording)) fail(in, "sound", "unknown sound " + inQuotes(def.recording));
+      if (const Json* first = member(*recording, "firstFrame"))
+        def.recordingFirstFrame = integerIn(*first, in, "firstFrame", 1, def.frames);
+    }
+
+    if (const Json* scripts = member(v, "scriptFrames")) {
+      array(*scripts, at, "scriptFrames");
+      for (size_t i = 0; i < scripts->size(); ++i) {
+        const std::string field = "scriptFrames[" + std::to_string(i) + "]";
+        int frame = integerIn((*scripts)[i], at, field, 1, def.frames);
+        if (!def.scriptFrames.empty() && frame <= def.scriptFrames.back())
+          fail(at, field,
+               "frame " + std::to_string(frame) + " comes after frame " + std::to_string(def.scriptFrames.back()) +
+                   " (script frames are listed once each, ascending)");
+        def.scriptFrames.push_back(frame);
+      }
+    }
+  }
+
+  Placement parsePlacement(const SymbolDef& parent, const Json& v, size_t index, const Where& clipAt) {
+    const std::string base = "children[" + std::to_string(index) + "]";
+    const Where at = clipAt.inside(base);
+    object(v, clipAt, base);
+    onlyFields(v, at, {"name", "symbol", "frames", "x", "y", "scaleX", "scaleY", "alpha", "visible", "mask", "comment"});
+    Placement p;
+    p.firstFrame = 1;
+    p.lastFrame = parent.frames;
+    if (const Json* name = member(v, "name")) p.name = text(*name, at, "name");
+    const Json* symbol = member(v, "symbol");
+    if (!symbol) fail(at, "symbol", "missing (a symbol name or an inline symbol)");
+    p.symbol = symbolRef(*symbol, parent.name, parent.name + "#" + std::to_string(index), at, "symbol");
+    if (const Json* frames = member(v, "frames")) {
+      if (!frames->is_array() || frames->size() != 2)
+        fail(at, "frames", "expected [first, last], found " + (frames->is_array() ? "an array of " + std::to_string(frames->size()) : typeName(*frames)));
+      p.firstFrame = integer((*frames)[0], at, "frames[0]");
+      p.lastFrame = integer((*frames)[1], at, "frames[1]");
+      if (p.firstFrame < 1 || p.lastFrame > parent.frames || p.firstFrame > p.lastFrame)
+        fail(at, "frames",
+             "[" + std::to_string(p.firstFrame) + ", " + std::to_string(p.lastFrame) + "] is not a span inside 1.." +
+                 std::to_string(parent.frames));
+    }
+    if (const Json* x = member(v, "x")) p.transform.x = number(*x, at, "x");
+    if (const Json* y = member(v, "y")) p.transform.y = number(*y, at, "y");
+    if (const Json* sx = member(v, "scaleX")) p.transform.scaleX = number(*sx, at, "scaleX");
+    if (const Json* sy = member(v, "scaleY")) p.transform.scaleY = number(*sy, at, "scaleY");
+    if (const Json* alpha = member(v, "alpha")) {
+      p.alpha = number(*alpha, at, "alpha");
+      if (p.alpha < 0 || p.alpha > 1) fail(at, "alpha", "opacity must lie in 0..1");
+    }
+    if (const Json* visible = member(v, "visible")) p.visible = boolean(*visible, at, "visible");
+    if (const Json* mask = member(v, "mask")) {
+      p.mask = text(*mask, at, "mask");
+      if (p.mask.empty()) fail(at, "mask", "an instance name is needed, found \"\"");
+    }
+    return p;
+  }
+
+  /// Names must be unambiguous on every frame, and a mask must stand wherever its child does.
+  void checkSiblings(const SymbolDef& def, const Where& at) const {
+    const auto& ps = def.placements;
+    for (size_t j = 0; j < ps.size(); ++j) {
+      const Placement& p = ps[j];
+      const std::string base = "children[" + std::to_string(j) + "]";
+      if (!p.name.empty()) {
+        for (size_t i = 0; i < j; ++i) {
+          if (ps[i].name == p.name && ps[i].firstFrame <= p.lastFrame && p.firstFrame <= ps[i].lastFrame)
+            fail(at, base + ".name",
+                 "instance name " + inQuotes(p.name) + " already stands on " + span(ps[i].firstFrame, ps[i].lastFrame) +
+                     " (children[" + std::to_string(i) + "]); a name must name one instance per frame");
+        }
+      }
+      if (!p.mask.empty()) {
+        if (p.mask == p.name) fail(at, base + ".mask", "an instance cannot mask itself");
+        bool found = false;
+        for (size_t i = 0; i < ps.size() && !found; ++i)
+          found = i != j && ps[i].name == p.mask && ps[i].firstFrame <= p.firstFrame && ps[i].lastFrame >= p.lastFrame;
+        if (!found)
+          fail(at, base + ".mask",
+               "no sibling named " + inQuotes(p.mask) + " stands on " + span(p.firstFrame, p.lastFrame));
+      }
+    }
+  }
+
+  void parseButton(SymbolDef& def, const Json& v, const Where& at) {
+    onlyFields(v, at, {"kind", "up", "down", "hit", "comment"});
+    const Json* up = member(v, "up");
+    if (!up) fail(at, "up", "missing (the art of the button's up state)");
+    def.upState = symbolRef(*up, def.name, def.name + "#up", at, "up");
+    // Absent states show the up art, as the format promises.
+    const Json* down = member(v, "down");
+    def.downState = down ? symbolRef(*down, def.name, def.name + "#down", at, "down") : def.upState;
+    const Json* hit = member(v, "hit");
+    def.hitState = hit ? symbolRef(*hit, def.name, def.name + "#hit", at, "hit") : def.upState;
+  }
+
+  void parseFont(SymbolDef& def, const Json& v, const Where& at) {
+    TextStyle& s = def.textStyle;
+    if (const Json* font = member(v, "font")) {
+      s.font = text(*font, at, "font");
+      if (s.font.empty()) fail(at, "font", "a font family is needed, found \"\"");
+    }
+    if (const Json* size = member(v, "size")) s.size = numberAtLeast(*size, at, "size", 0, false);
+    if (const Json* color = member(v, "color")) s.color = colour(*color, at, "color");
+  }
+
+  void parseText(SymbolDef& def, const Json& v, const Where& at) {
+    onlyFields(v, at, {"kind", "width", "height", "text", "font", "size", "color", "align", "direction", "bold",
+                       "multiline", "lineSpacing", "input", "restrict", "maxChars", "comment"});
+    def.boxWidth = 100;
+    def.boxHeight = 30;
+    if (const Json* w = member(v, "width")) def.boxWidth = numberAtLeast(*w, at, "width", 0, true);
+    if (const Json* h = member(v, "height")) def.boxHeight = numberAtLeast(*h, at, "height", 0, true);
+    if (const Json* t = member(v, "text")) def.text = text(*t, at, "text");
+    parseFont(def, v, at);
+    TextStyle& s = def.textStyle;
+    if (const Json* align = member(v, "align"))
+      s.align = choice<TextAlign>(*align, at, "align",
+                                  {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}});
+    if (const Json* dir = member(v, "direction"))
+      s.direction = choice<TextDirection>(*dir, at, "direction",
+                                          {{"ltr", TextDirection::LeftToRight}, {"rtl", TextDirection::RightToLeft}});
+    if (const Json* bold = member(v, "bold")) s.bold = boolean(*bold, at, "bold");
+    if (const Json* multi = member(v, "multiline")) s.multiline = boolean(*multi, at, "multiline");
+    if (const Json* spacing = member(v, "lineSpacing")) s.lineSpacing = numberAtLeast(*spacing, at, "lineSpacing", 0, false);
+    if (const Json* input = member(v, "input")) def.input = boolean(*input, at, "input");
+    if (const Json* restrict = member(v, "restrict")) def.restrict = text(*restrict, at, "restrict");
+    if (const Json* maxChars = member(v, "maxChars")) def.maxChars = integerIn(*maxChars, at, "maxChars", 0, 1000000);
+  }
+
+  void parseShape(SymbolDef& def, const Json& v, const Where& at) {
+    onlyFields(v, at, {"kind", "items", "comment"});
+    const Json* items = member(v, "items");
+    if (!items) fail(at, "items", "missing (the rectangles and ellipses of the shape)");
+    array(*items, at, "items");
+    for (size_t i = 0; i < items->size(); ++i) {
+      const std::string base = "items[" + std::to_string(i) + "]";
+      const Where in = at.inside(base);
+      const Json& item = (*items)[i];
+      object(item, at, base);
+      onlyFields(item, in, {"type", "x", "y", "width", "height", "radius", "fill", "stroke", "strokeWidth", "comment"});
+      ShapeItem s;
+      const Json* type = member(item, "type");
+      if (!type) fail(in, "type", "missing (\"rect\" or \"ellipse\")");
+      s.kind = choice<ShapeItem::Kind>(*type, in, "type", {{"rect", ShapeItem::Kind::Rect}, {"ellipse", ShapeItem::Kind::Ellipse}});
+      if (const Json* x = member(item, "x")) s.bounds.x = number(*x, in, "x");
+      if (const Json* y = member(item, "y")) s.bounds.y = number(*y, in, "y");
+      const Json* w = member(item, "width");
+      const Json* h = member(item, "height");
+      if (!w) fail(in, "width", "missing");
+      if (!h) fail(in, "height", "missing");
+      s.bounds.width = numberAtLeast(*w, in, "width", 0, true);
+      s.bounds.height = numberAtLeast(*h, in, "height", 0, true);
+      if (const Json* r = member(item, "radius")) {
+        if (s.kind != ShapeItem::Kind::Rect) fail(in, "radius", "only a rect has rounded corners");
+        s.cornerRadius = numberAtLeast(*r, in, "radius", 0, true);
+      }
+      if (const Json* fill = member(item, "fill")) s.fill = colour(*fill, in, "fill");
+      if (const Json* stroke = member(item, "stroke")) {
+        s.stroke = colour(*stroke, in, "stroke");
+        s.strokeWidth = 1;  // a stroke named without a width is a hairline, not nothing
+      }
+      if (const Json* sw = member(item, "strokeWidth")) s.strokeWidth = numberAtLeast(*sw, in, "strokeWidth", 0, true);
+      def.shapeItems.push_back(s);
+    }
+  }
+
+  void parseBitmap(SymbolDef& def, const Json& v, const Where& at) {
+    onlyFields(v, at, {"kind", "file", "width", "height", "comment"});
+    const Json* file = member(v, "file");
+    if (!file) fail(at, "file", "missing (a PNG of the pack)");
+    def.file = packFile(*file, at, "file");
+    const Json* w = member(v, "width");
+    const Json* h = member(v, "height");
+    if (!w) fail(at, "width", "missing (the drawn width)");
+    if (!h) fail(at, "height", "missing (the drawn height)");
+    def.boxWidth = numberAtLeast(*w, at, "width", 0, true);
+    def.boxHeight = numberAtLeast(*h, at, "height", 0, true);
+  }
+
+  void parseRadio(SymbolDef& def, const Json& v, const Where& at) {
+    onlyFields(v, at, {"kind", "label", "value", "selected", "font", "size", "color", "diameter", "comment"});
+    if (const Json* label = member(v, "label")) def.radioLabel = text(*label, at, "label");
+    if (const Json* value = member(v, "value")) def.radioValue = text(*value, at, "value");
+    if (const Json* selected = member(v, "selected")) def.radioSelected = boolean(*selected, at, "selected");
+    parseFont(def, v, at);
+    if (const Json* d = member(v, "diameter")) def.radioDiameter = numberAtLeast(*d, at, "diameter", 0, false);
+  }
+
+  void parseLoader(SymbolDef& def, const Json& v, const Where& at) {
+    onlyFields(v, at, {"kind", "width", "height", "comment"});
+    const Json* w = member(v, "width");
+    const Json* h = member(v, "height");
+    if (!w) fail(at, "width", "missing (the box the image is drawn in)");
+    if (!h) fail(at, "height", "missing (the box the image is drawn in)");
+    def.boxWidth = numberAtLeast(*w, at, "width", 0, true);
+    def.boxHeight = numberAtLeast(*h, at, "height", 0, true);
+  }
+
+  // --- whole-library checks ---
+
+  void checkReferences() const {
+    std::map<std::string, std::vector<const Reference*>> edges;
+    for (const Reference& ref : references_) {
+      if (!symbols.count(ref.target)) fail(ref.where, ref.field, "unknown symbol " + inQuotes(ref.target));
+      edges[ref.from].push_back(&ref);
+    }
+    // A symbol that contains itself would be built without end.
+    enum class Mark { Unseen, Open, Done };
+    std::map<std::string, Mark> marks;
+    std::vector<std::string> trail;
+    std::function<void(const std::string&)> visit = [&](const std::string& name) {
+      marks[name] = Mark::Open;
+      trail.push_back(name);
+      for (const Reference* ref : edges[name]) {
+        Mark m = marks[ref->target];
+        if (m == Mark::Open) {
+          std::string chain;
+          auto start = std::find(trail.begin(), trail.end(), ref->target);
+          for (auto it = start; it != trail.end(); ++it) chain += inQuotes(*it) + " -> ";
+          fail(ref->where, ref->field, "symbol " + inQuotes(ref->target) + " would contain itself (" + chain + inQuotes(ref->target) + ")");
+        }
+        if (m == Mark::Unseen) visit(ref->target);
+      }
+      trail.pop_back();
+      marks[name] = Mark::Done;
+    };
+    for (const auto& [name, def] : symbols)
+      if (marks[name] == Mark::Unseen) visit(name);
+  }
+
+  std::string file_;
+  std::vector<Reference> references_;
+};
+
+std::string libraryFileName(const std::filesystem::path& dir) {
+  return dir.empty() ? std::string(kLibraryFile) : (dir / kLibraryFile).string();
+}
+
+}  // namespace
+
+void Library::load(const std::filesystem::path& dir) {
+  const std::string file = libraryFileName(dir);
+  std::ifstream in(dir / kLibraryFile, std::ios::binary);
+  if (!in.is_open()) throw ContentError(file, "", "", std::string("cannot open the library file: ") + std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw ContentError(file, "", "", "cannot read the library file");
+  loadFromString(text.str(), dir);
+}
+
+void Library::loadFromString(const std::string& json, const std::filesystem::path& dir) {
+  Parser parser(libraryFileName(dir));
+  parser.parse(json);
+  // Only a library that passed every check replaces what was loaded before.
+  symbols_ = std::move(parser.symbols);
+  sounds_ = std::move(parser.sounds);
+  soundCache_.clear();
+  recordingUsers_.clear();
+  recordingUsersBuilt_ = false;
+  frameRate_ = parser.frameRate;
+  stageWidth_ = parser.stageWidth;
+  stageHeight_ = parser.stageHeight;
+  rootSymbol_ = std::move(parser.rootSymbol);
+  dir_ = dir;
+}
+
+}  // namespace rt

@@ -1,0 +1,99 @@
+#include "platform/render/FontCatalog.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace rt {
+
+namespace {
+
+std::string lowered(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+}  // namespace
+
+namespace {
+// fontconfig's configuration is process-wide: loaded with the first catalog
+// and freed with the last, so leak checkers see nothing left over.
+int gCatalogs = 0;
+}  // namespace
+
+FontCatalog::FontCatalog() {
+  if (gCatalogs++ == 0) FcInit();
+}
+
+FontCatalog::~FontCatalog() {
+  if (--gCatalogs == 0) FcFini();
+}
+
+std::optional<FontCatalog::Face> FontCatalog::find(const std::string& family, bool bold) {
+  auto key = std::make_pair(lowered(family), bold);
+  auto it = cache_.find(key);
+  if (it != cache_.end()) return it->second;
+  auto face = lookUp(family, bold);
+  cache_.emplace(key, face);
+  return face;
+}
+
+std::optional<FontCatalog::Face> FontCatalog::lookUp(const std::string& family, bool bold) const {
+  if (family.empty()) return std::nullopt;
+  // FcFontList only returns fonts that match every element of the pattern, so
+  // a family pattern gives exactly that family (fontconfig compares family
+  // names without case), never a substitute as FcFontMatch would.
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (!set) return std::nullopt;
+
+  const int wantWeight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+  std::optional<Face> best;
+  int bestScore = 0;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* font = set->fonts[i];
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    FcPatternGetInteger(font, FC_WIDTH, 0, &width);
+    // Upright and normal width matter most, then the weight closest to the one asked for.
+    int score = (slant != FC_SLANT_ROMAN ? 100000 : 0) + std::abs(width - FC_WIDTH_NORMAL) * 100 +
+                std::abs(weight - wantWeight);
+    std::string path = reinterpret_cast<const char*>(file);
+    if (!best || score < bestScore || (score == bestScore && path < best->file)) {
+      best = Face{path, index};
+      bestScore = score;
+    }
+  }
+  FcFontSetDestroy(set);
+  return best;
+}
+
+std::string FontCatalog::packageFor(const std::string& family) {
+  std::string f = lowered(family);
+  if (f == "amiri" || f == "amiri quran") return "fonts-hosny-amiri";
+  if (f == "noto sans" || f == "noto sans devanagari" || f == "noto sans arabic" || f == "noto naskh arabic")
+    return "fonts-noto-core";
+  return "";
+}
+
+std::string FontCatalog::missingMessage(const std::string& family) {
+  std::string message = "font family \"" + family + "\" is not installed (fontconfig has no font of that family)";
+  std::string package = packageFor(family);
+  if (!package.empty())
+    message += "; install the Debian package " + package + " (apt-get install " + package + ")";
+  else
+    message += "; install a font package that provides it";
+  return message;
+}
+
+}  // namespace rt

@@ -1,0 +1,96 @@
+#include "platform/runtime/AppHost.h"
+
+#include <iostream>
+
+#include "platform/storage/Files.h"
+#include "platform/content/Library.h"
+#include "platform/sound/Mixer.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Services.h"
+#include "platform/storage/SharedStorage.h"
+#include "platform/display/Stage.h"
+
+namespace rt {
+
+AppHost::AppHost(LaunchOptions options, Services& services, Mixer& mixer, TextEngine* textEngine)
+    : options_(std::move(options)), services_(services), mixer_(mixer), textEngine_(textEngine) {}
+
+AppHost::~AppHost() { shutdown(); }
+
+DisplayObject* AppHost::root() const {
+  if (!runtime_) return nullptr;
+  return runtime_->stage().getChildAt(0);
+}
+
+bool AppHost::launch() {
+  shutdown();
+  Files::setAppDirectory(options_.contentDir);
+  // An empty data folder means the backend has already chosen the platform's own.
+  if (!options_.dataDir.empty()) SharedStorage::setDataDirectory(options_.dataDir);
+
+  auto library = std::make_unique<Library>();
+  try {
+    library->load(options_.contentDir);
+  } catch (const ContentError& error) {
+    std::cerr << error.what() << '\n';
+    return false;
+  } catch (const std::exception& error) {
+    // Anything else the loader trips over is still a pack that cannot be used.
+    std::cerr << (options_.contentDir / "library.json").string() << ": " << error.what() << '\n';
+    return false;
+  }
+  if (library->rootSymbol().empty() || !library->symbol(library->rootSymbol())) {
+    std::cerr << (options_.contentDir / "library.json").string() << ": field \"root\": "
+              << (library->rootSymbol().empty() ? std::string("no root symbol is named")
+                                                : "unknown symbol \"" + library->rootSymbol() + "\"")
+              << '\n';
+    return false;
+  }
+  library_ = std::move(library);
+
+  runtime_ = std::make_unique<Runtime>();
+  runtime_->setLibrary(library_.get());
+  runtime_->setMixer(&mixer_);
+  runtime_->setServices(&services_);
+  runtime_->setTextEngine(textEngine_);
+  runtime_->setFrameRate(library_->frameRate());
+  runtime_->stage().setSize(library_->stageWidth(), library_->stageHeight());
+  library_->setMixerRate(mixer_.sampleRate());
+  if (options_.trace) {
+    runtime_->setEffectSink([](const std::string& line) { std::cerr << line << '\n'; });
+  }
+  if (runtimeSetup_) runtimeSetup_(*runtime_);
+
+  auto root = library_->instantiate(library_->rootSymbol());
+  if (!root) {
+    std::cerr << (options_.contentDir / "library.json").string() << ": symbol \"" << library_->rootSymbol()
+              << "\": could not be created\n";
+    shutdown();
+    return false;
+  }
+  runtime_->stage().addChild(root);
+  runtime_->flushCreated();
+  return true;
+}
+
+void AppHost::shutdown() {
+  // Voices hold sounds of the library and timelines hold its symbols: silence
+  // first, then empty the stage while the runtime that clips call back into
+  // still exists, and only then let the runtime and the library go.
+  mixer_.stopAll();
+  if (runtime_) {
+    runtime_->stage().removeChildren();
+    runtime_->stage().setFocus(nullptr);
+    runtime_.reset();
+  }
+  library_.reset();
+}
+
+bool AppHost::relaunch() {
+  shutdown();
+  // The next run reads its storage records from disk, as a fresh process would.
+  SharedStorage::resetCache();
+  return launch();
+}
+
+}  // namespace rt

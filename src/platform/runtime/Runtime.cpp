@@ -1,0 +1,470 @@
+#include "platform/runtime/Runtime.h"
+
+#include "platform/storage/Files.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/display/Button.h"
+#include "platform/display/Clip.h"
+#include "platform/content/Library.h"
+#include "platform/services/Services.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+
+namespace rt {
+
+namespace {
+
+// Live runtimes, most recent last. Tests make one per case; the app makes one
+// per launch, and a relaunch may briefly hold two.
+std::vector<Runtime*>& runtimeStack() {
+  static std::vector<Runtime*> stack;
+  return stack;
+}
+
+// Runs the first-frame scripts of a created subtree in the order the content
+// relies on: children before parents, siblings in child order, except that a
+// clip with more than one frame (a timeline) runs its own script first.
+void runFirstFrameScripts(DisplayObject* object) {
+  auto keep = object->weak_from_this().lock();
+  Clip* clip = object->asClip();
+  bool timeline = clip && clip->totalFrames() > 1;
+  if (timeline) clip->runFirstFrameScript();
+  if (Container* container = object->asContainer()) {
+    std::vector<DisplayObjectPtr> kids = container->children();
+    for (const DisplayObjectPtr& kid : kids) {
+      // A child that an earlier script removed is no longer part of this subtree.
+      if (kid->parent() == container) runFirstFrameScripts(kid.get());
+    }
+  }
+  if (clip && !timeline) clip->runFirstFrameScript();
+}
+
+void collectClips(const Container& container, std::vector<std::shared_ptr<Clip>>& out) {
+  for (const DisplayObjectPtr& child : container.children()) {
+    if (Container* asContainer = child->asContainer()) {
+      if (child->asClip()) out.push_back(std::static_pointer_cast<Clip>(child));
+      collectClips(*asContainer, out);
+    }
+  }
+}
+
+void collectListeners(const Container& container, const std::string& type, std::vector<DisplayObjectPtr>& out) {
+  for (const DisplayObjectPtr& child : container.children()) {
+    if (child->hasEventListener(type)) out.push_back(child);
+    if (Container* asContainer = child->asContainer()) collectListeners(*asContainer, type, out);
+  }
+}
+
+uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+uint64_t bitsOf(double d) { return std::bit_cast<uint64_t>(d); }
+
+void fingerprintInto(const Container& container, uint64_t& h) {
+  for (const DisplayObjectPtr& c : container.children()) {
+    h = mix(h, reinterpret_cast<uintptr_t>(c.get()));
+    h = mix(h, bitsOf(c->x));
+    h = mix(h, bitsOf(c->y));
+    h = mix(h, bitsOf(c->scaleX));
+    h = mix(h, bitsOf(c->scaleY));
+    h = mix(h, bitsOf(c->alpha));
+    h = mix(h, c->visible ? 1 : 2);
+    if (const Container* asContainer = c->asContainer()) fingerprintInto(*asContainer, h);
+  }
+}
+
+}  // namespace
+
+Runtime::Runtime() : stage_(std::make_unique<Stage>()) {
+  auto& stack = runtimeStack();
+  previous_ = stack.empty() ? nullptr : stack.back();
+  stack.push_back(this);
+  scheduleNextTick();
+}
+
+Runtime::~Runtime() {
+  // A file read still in flight would post its completion into this runtime.
+  Files::waitForLoads();
+  // Callbacks may hold display objects; drop them before the tree goes.
+  timers_.clear();
+  tweens_.clear();
+  tickers_.clear();
+  created_.clear();
+  {
+    std::lock_guard lock(postMutex_);
+    posted_.clear();
+  }
+  // The mixer may already be gone; whoever owns it stops its voices.
+  mixer_ = nullptr;
+  stage_->removeChildren();
+  stage_.reset();
+  auto& stack = runtimeStack();
+  std::erase(stack, this);
+}
+
+Runtime& Runtime::current() {
+  auto& stack = runtimeStack();
+  if (stack.empty()) throw std::logic_error("no runtime exists: construct an rt::Runtime first");
+  return *stack.back();
+}
+
+bool Runtime::exists() { return !runtimeStack().empty(); }
+
+Stage& Runtime::stage() { return *stage_; }
+
+void Runtime::setLibrary(Library* library) {
+  library_ = library;
+  if (!library) return;
+  stage_->setSize(library->stageWidth(), library->stageHeight());
+  setFrameRate(library->frameRate());
+}
+
+void Runtime::setFrameRate(int fps) {
+  frameRate_ = std::max(1, fps);
+  tickEpoch_ = now_;
+  epochTicks_ = 0;
+  scheduleNextTick();
+}
+
+void Runtime::scheduleNextTick() {
+  nextTick_ = tickEpoch_ + static_cast<int64_t>((epochTicks_ + 1) * 1000 / static_cast<uint64_t>(frameRate_));
+}
+
+// --- the clock ---
+
+void Runtime::advanceTo(int64_t ms) {
+  if (ms < now_) ms = now_;
+  for (;;) {
+    runPosted();
+    int64_t next = nextTick_;
+    for (const Timer& t : timers_) next = std::min(next, t.due);
+    if (next > ms) break;
+    now_ = std::max(now_, next);
+    runDueTimers(now_);
+    if (nextTick_ <= now_) runTick();
+  }
+  now_ = ms;
+}
+
+int64_t Runtime::nextDueTime() const {
+  {
+    std::lock_guard lock(postMutex_);
+    if (!posted_.empty()) return now_;
+  }
+  int64_t next = nextTick_;
+  for (const Timer& t : timers_) next = std::min(next, t.due);
+  return std::max(next, now_);
+}
+
+void Runtime::runDueTimers(int64_t upTo) {
+  // Only the timers due when the phase starts: one that a callback adds waits
+  // for a later step even when it is due at once.
+  std::vector<std::pair<std::pair<int64_t, uint64_t>, TimerId>> due;
+  for (const Timer& t : timers_) {
+    if (t.due <= upTo) due.push_back({{t.due, t.order}, t.id});
+  }
+  std::sort(due.begin(), due.end());
+  for (const auto& entry : due) {
+    auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == entry.second; });
+    if (it == timers_.end()) continue;  // cleared by an earlier callback
+    std::function<void()> callback = std::move(it->callback);
+    timers_.erase(it);
+    if (callback) callback();
+    flushCreated();
+    DisplayObject::markChanged();
+  }
+}
+
+TimerId Runtime::setTimeout(int64_t delayMs, std::function<void()> callback) {
+  TimerId id = nextTimerId_++;
+  timers_.push_back({id, now_ + std::max<int64_t>(0, delayMs), timerOrder_++, std::move(callback)});
+  return id;
+}
+
+void Runtime::clearTimeout(TimerId id) {
+  std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
+}
+
+// --- the frame tick ---
+
+void Runtime::runTick() {
+  ++ticks_;
+  ++epochTicks_;
+  scheduleNextTick();
+
+  // Timelines, in tree order over a snapshot: clips made by this tick's frame
+  // changes wait for the next tick, clips removed meanwhile are skipped.
+  std::vector<std::shared_ptr<Clip>> clips;
+  collectClips(*stage_, clips);
+  for (const auto& clip : clips) {
+    if (clip->isPlaying() && clip->rootAncestor() == stage_.get()) clip->advanceTimeline();
+  }
+  flushCreated();
+
+  static const std::string enterFrameType = EventType::kEnterFrame;
+  std::vector<DisplayObjectPtr> listeners;
+  collectListeners(*stage_, enterFrameType, listeners);
+  for (const auto& object : listeners) {
+    if (object->rootAncestor() != stage_.get()) continue;
+    Event enterFrame(EventType::kEnterFrame);
+    object->dispatchEvent(enterFrame);
+  }
+  flushCreated();
+
+  bool animating = !tweens_.empty() || !tickers_.empty() || !listeners.empty();
+  updateTweens();
+  flushCreated();
+  if (!tickers_.empty()) {
+    std::vector<uint64_t> ids;
+    ids.reserve(tickers_.size());
+    for (const auto& [id, fn] : tickers_) ids.push_back(id);
+    for (uint64_t id : ids) {
+      auto it = tickers_.find(id);
+      if (it == tickers_.end()) continue;
+      std::function<void(int64_t)> fn = it->second;
+      fn(now_);
+    }
+    flushCreated();
+  }
+  // Handlers of this phase set fields directly; redraw only when what is drawn moved.
+  if (animating) {
+    uint64_t fp = visualFingerprint();
+    if (fp != fingerprint_) {
+      fingerprint_ = fp;
+      DisplayObject::markChanged();
+    }
+  }
+}
+
+uint64_t Runtime::visualFingerprint() const {
+  uint64_t h = 0xCBF29CE484222325ull;
+  fingerprintInto(*stage_, h);
+  return h;
+}
+
+// --- tweens and tickers ---
+
+TweenId Runtime::fadeAlpha(std::shared_ptr<DisplayObject> target, double from, double to, double seconds, Ease ease,
+                           std::function<void()> onComplete) {
+  if (!target) return 0;
+  std::erase_if(tweens_, [&](const TweenState& t) { return t.target.lock() == target; });
+  target->alpha = from;
+  DisplayObject::markChanged();
+  TweenId id = nextTweenId_++;
+  tweens_.push_back({id, target, from, to, now_, seconds, ease, std::move(onComplete)});
+  return id;
+}
+
+void Runtime::cancelTween(TweenId id) {
+  std::erase_if(tweens_, [id](const TweenState& t) { return t.id == id; });
+}
+
+void Runtime::updateTweens() {
+  if (tweens_.empty()) return;
+  std::vector<TweenId> ids;
+  for (const TweenState& t : tweens_) ids.push_back(t.id);
+  for (TweenId id : ids) {
+    auto it = std::find_if(tweens_.begin(), tweens_.end(), [id](const TweenState& t) { return t.id == id; });
+    if (it == tweens_.end()) continue;
+    auto target = it->target.lock();
+    if (!target) {
+      tweens_.erase(it);
+      continue;
+    }
+    double progress = it->duration <= 0 ? 1.0 : static_cast<double>(now_ - it->start) / (it->duration * 1000.0);
+    progress = std::clamp(progress, 0.0, 1.0);
+    target->alpha = it->from + (it->to - it->from) * applyEase(it->ease, progress);
+    DisplayObject::markChanged();
+    if (progress >= 1.0) {
+      target->alpha = it->to;
+      std::function<void()> done = std::move(it->onComplete);
+      tweens_.erase(it);
+      if (done) done();
+      flushCreated();
+    }
+  }
+}
+
+uint64_t Runtime::addTicker(std::function<void(int64_t)> fn) {
+  uint64_t id = nextTickerId_++;
+  tickers_[id] = std::move(fn);
+  return id;
+}
+
+void Runtime::removeTicker(uint64_t id) { tickers_.erase(id); }
+
+// --- first-frame scripts ---
+
+void Runtime::queueCreated(std::shared_ptr<Clip> clip) {
+  if (clip) created_.push_back(clip);
+}
+
+void Runtime::flushCreated() {
+  if (flushing_) return;  // the outer flush picks up what scripts queue now
+  flushing_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{flushing_};
+  while (!created_.empty()) {
+    std::vector<std::weak_ptr<Clip>> batch;
+    batch.swap(created_);
+    for (const auto& weak : batch) {
+      if (auto clip = weak.lock()) runFirstFrameScripts(clip.get());
+    }
+  }
+}
+
+// --- input ---
+
+DisplayObject* Runtime::pointerTarget(Point stagePoint) { return stage_->hitTest(stagePoint); }
+
+void Runtime::dispatchPointer(const char* type, Point stagePoint, DisplayObject* target) {
+  auto keep = target->weak_from_this().lock();
+  MouseEvent event(type, stagePoint);
+  target->dispatchEvent(event);
+  flushCreated();
+  DisplayObject::markChanged();
+}
+
+void Runtime::pointerDown(Point stagePoint) {
+  pointerDown_ = true;
+  DisplayObject* target = pointerTarget(stagePoint);
+  pressedRaw_ = target;
+  pressed_ = target->weak_from_this();
+  pressedButton_.reset();
+  if (auto* button = dynamic_cast<Button*>(target)) {
+    button->setState(Button::State::Down);
+    pressedButton_ = button->weak_from_this();
+  }
+  dispatchPointer(EventType::kMouseDown, stagePoint, target);
+}
+
+void Runtime::pointerMove(Point stagePoint) {
+  DisplayObject* target = pointerTarget(stagePoint);
+  if (pointerDown_) {
+    // The pressed button shows its down art only while the finger is on it.
+    if (auto button = std::dynamic_pointer_cast<Button>(pressedButton_.lock())) {
+      button->setState(target == button.get() ? Button::State::Down : Button::State::Up);
+    }
+  }
+  dispatchPointer(EventType::kMouseMove, stagePoint, target);
+}
+
+void Runtime::pointerUp(Point stagePoint) {
+  bool wasDown = pointerDown_;
+  pointerDown_ = false;
+  DisplayObject* target = pointerTarget(stagePoint);
+  auto keepTarget = target->weak_from_this().lock();
+  if (auto button = std::dynamic_pointer_cast<Button>(pressedButton_.lock())) button->setState(Button::State::Up);
+  pressedButton_.reset();
+  bool pressedAlive = pressedRaw_ == stage_.get() || !pressed_.expired();
+  bool sameObject = wasDown && pressedAlive && pressedRaw_ == target;
+  pressedRaw_ = nullptr;
+  pressed_.reset();
+
+  dispatchPointer(EventType::kMouseUp, stagePoint, target);
+  if (!sameObject) return;
+  // A tap and a click follow the finished release, and only while the object is
+  // still on the stage: a release handler that turned the page has removed it.
+  if (target->stage() != stage_.get()) return;
+  auto* field = dynamic_cast<TextField*>(target);
+  stage_->setFocus(field && field->input ? field : nullptr);
+  dispatchPointer(EventType::kTap, stagePoint, target);
+  if (target->stage() != stage_.get()) return;
+  dispatchPointer(EventType::kClick, stagePoint, target);
+}
+
+void Runtime::keyDown(Key key, int rawCode) {
+  KeyboardEvent event(key, rawCode);
+  application_.dispatchEvent(event);
+  flushCreated();
+  DisplayObject::markChanged();
+  if (!event.isDefaultPrevented() && key == Key::Back && services_) services_->exitApp();
+}
+
+void Runtime::textInput(const std::string& utf8) {
+  TextField* field = stage_->focus();
+  if (!field) return;
+  auto keep = field->weak_from_this().lock();
+  field->typeText(utf8);
+  flushCreated();
+  DisplayObject::markChanged();
+}
+
+bool Runtime::deleteBackward() {
+  TextField* field = stage_->focus();
+  if (!field) return false;
+  auto keep = field->weak_from_this().lock();
+  field->deleteBackward();
+  flushCreated();
+  DisplayObject::markChanged();
+  return true;
+}
+
+// --- other threads ---
+
+void Runtime::post(std::function<void()> fn) {
+  if (!fn) return;
+  std::lock_guard lock(postMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+void Runtime::runPosted() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(postMutex_);
+    batch.swap(posted_);
+  }
+  for (auto& fn : batch) {
+    fn();
+    flushCreated();
+    DisplayObject::markChanged();
+  }
+}
+
+bool Runtime::pendingLoads() const {
+  std::lock_guard lock(postMutex_);
+  return outstandingLoads_ > 0;
+}
+
+void Runtime::beginLoad() {
+  std::lock_guard lock(postMutex_);
+  ++outstandingLoads_;
+}
+
+void Runtime::endLoad() {
+  std::lock_guard lock(postMutex_);
+  if (outstandingLoads_ > 0) --outstandingLoads_;
+}
+
+// --- effects and paths ---
+
+void Runtime::recordEffect(const std::string& line) {
+  if (effectSink_) effectSink_(line);
+}
+
+std::string Runtime::pathOf(const DisplayObject* object) {
+  std::vector<const std::string*> names;
+  for (const DisplayObject* o = object; o; o = o->parent()) {
+    const Container* p = o->parent();
+    // The top of the tree, and the root child of the stage, stand for "".
+    if (!p) break;
+    if (!p->parent() && dynamic_cast<const Stage*>(p)) break;
+    names.push_back(&o->name);
+  }
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += **it;
+  }
+  return path;
+}
+
+}  // namespace rt

@@ -1,0 +1,207 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/display/Event.h"
+#include "platform/display/EventDispatcher.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/Tween.h"
+
+namespace rt {
+
+class Clip;
+class DisplayObject;
+class Library;
+class Mixer;
+class Services;
+class Stage;
+class TextEngine;
+class TextField;
+
+using TimerId = uint64_t;
+
+/// The application object: application-wide key events (kKeyDown) go here.
+class Application : public EventDispatcher {};
+
+/// The one runtime of the app: the stage, the app clock, timers, tweens,
+/// frame ticks, pending first-frame scripts, input dispatch and the services.
+/// Everything runs on the app thread; only post() may be called from others.
+///
+/// The phases of advancing the clock, in order, for every step of time:
+///  1. completions posted from other threads (file and image loads);
+///  2. timers due by then, in due order (a timer added by a callback waits
+///     for its own due time, at the earliest the next step);
+///  3. when a frame boundary is reached: every playing clip advances one frame
+///     (tree order, clips created during the tick wait for the next one), then
+///     pending first-frame scripts run, then kEnterFrame listeners, then tweens
+///     and tickers (scrollers) update;
+///  after every input event, timer callback, completion and tick phase the
+///  pending first-frame scripts of newly created clips run (flushCreated).
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  /// The runtime in use (the most recently constructed one that is alive).
+  static Runtime& current();
+  static bool exists();
+
+  Stage& stage();
+  Application& application() { return application_; }
+
+  // --- collaborators, set by the backend (or tests) ---
+  /// Uses `library` for instances and sounds; the stage takes its size and the
+  /// clock its frame rate from it.
+  void setLibrary(Library* library);
+  Library* library() const { return library_; }
+  void setMixer(Mixer* mixer) { mixer_ = mixer; }
+  Mixer* mixer() const { return mixer_; }
+  void setServices(Services* services) { services_ = services; }
+  Services* services() const { return services_; }
+  void setTextEngine(TextEngine* engine) { textEngine_ = engine; }
+  TextEngine* textEngine() const { return textEngine_; }
+  /// Frame ticks per second (at least 1). Ticks restart their count from now.
+  void setFrameRate(int fps);
+  int frameRate() const { return frameRate_; }
+
+  // --- the app clock (milliseconds) ---
+  int64_t now() const { return now_; }
+  /// Runs every phase due up to `ms` (see the class comment) and sets the clock there.
+  void advanceTo(int64_t ms);
+  void advanceBy(int64_t ms) { advanceTo(now_ + ms); }
+  /// The next time something is due (a frame tick or a timer), for the loop's sleep.
+  int64_t nextDueTime() const;
+  /// Ticks since start.
+  uint64_t tickCount() const { return ticks_; }
+
+  // --- timers ---
+  TimerId setTimeout(int64_t delayMs, std::function<void()> callback);
+  void clearTimeout(TimerId id);
+
+  // --- tweens: opacity fades ---
+  /// Fades `target`'s alpha from `from` to `to` over `seconds`; `onComplete` runs once at the end.
+  /// A new fade on the same object replaces the old one (which does not complete).
+  TweenId fadeAlpha(std::shared_ptr<DisplayObject> target, double from, double to, double seconds, Ease ease,
+                    std::function<void()> onComplete = {});
+  void cancelTween(TweenId id);
+
+  /// Calls `fn(nowMs)` on every tick until the returned id is removed (scrollers use it).
+  uint64_t addTicker(std::function<void(int64_t)> fn);
+  void removeTicker(uint64_t id);
+
+  // --- first-frame scripts (rule of script order) ---
+  /// Records a newly created clip subtree whose first-frame scripts are due.
+  void queueCreated(std::shared_ptr<Clip> clip);
+  /// Runs due first-frame scripts: for each queued subtree, children before
+  /// parents (post-order, siblings in child order), except that a clip with
+  /// more than one frame runs its own script before its children's. Repeats
+  /// until nothing is queued.
+  void flushCreated();
+
+  // --- input, in stage units ---
+  void pointerDown(Point stagePoint);
+  void pointerMove(Point stagePoint);
+  void pointerUp(Point stagePoint);
+  /// An application-wide key, dispatched as a KeyboardEvent on application().
+  /// Unless a listener called preventDefault(), Back exits the app through services().
+  void keyDown(Key key, int rawCode = 0);
+  /// Typed text for the focused input field.
+  void textInput(const std::string& utf8);
+  /// Backspace while an input field has focus; returns false when none has.
+  bool deleteBackward();
+  bool pointerIsDown() const { return pointerDown_; }
+
+  // --- other threads ---
+  /// Queues `fn` to run on the app thread in phase 1 of the next step. Thread-safe.
+  void post(std::function<void()> fn);
+  /// Runs what has been posted so far (the desktop loop and headless runner call it).
+  void runPosted();
+  /// Whether loads posted from other threads are still outstanding.
+  bool pendingLoads() const;
+  void beginLoad();
+  void endLoad();
+
+  // --- observable effects (scenario runner, --trace) ---
+  using EffectSink = std::function<void(const std::string&)>;
+  void setEffectSink(EffectSink sink) { effectSink_ = std::move(sink); }
+  void recordEffect(const std::string& line);
+
+  /// A path of instance names from the stage's root child to `object` ("" for the root).
+  static std::string pathOf(const DisplayObject* object);
+
+  /// The object a pointer at `stagePoint` would reach: the topmost visible
+  /// interactive object, or the stage itself.
+  DisplayObject* pointerTarget(Point stagePoint);
+
+ private:
+  void runTick();
+  void updateTweens();
+  void dispatchPointer(const char* type, Point stagePoint, DisplayObject* target);
+  void runDueTimers(int64_t upTo);
+  void scheduleNextTick();
+  uint64_t visualFingerprint() const;
+
+  struct Timer {
+    TimerId id;
+    int64_t due;
+    uint64_t order;
+    std::function<void()> callback;
+  };
+  struct TweenState {
+    TweenId id;
+    std::weak_ptr<DisplayObject> target;
+    double from, to;
+    int64_t start;
+    double duration;
+    Ease ease;
+    std::function<void()> onComplete;
+  };
+
+  std::unique_ptr<Stage> stage_;
+  Application application_;
+  Library* library_ = nullptr;
+  Mixer* mixer_ = nullptr;
+  Services* services_ = nullptr;
+  TextEngine* textEngine_ = nullptr;
+  int frameRate_ = 24;
+  int64_t now_ = 0;
+  int64_t nextTick_ = 0;
+  uint64_t ticks_ = 0;
+  uint64_t timerOrder_ = 0;
+  TimerId nextTimerId_ = 1;
+  std::vector<Timer> timers_;
+  TweenId nextTweenId_ = 1;
+  std::vector<TweenState> tweens_;
+  uint64_t nextTickerId_ = 1;
+  std::map<uint64_t, std::function<void(int64_t)>> tickers_;
+  std::vector<std::weak_ptr<Clip>> created_;
+  bool flushing_ = false;
+  // Pointer state: the object that took the press, for taps.
+  bool pointerDown_ = false;
+  std::weak_ptr<DisplayObject> pressed_;
+  mutable std::mutex postMutex_;
+  std::deque<std::function<void()>> posted_;
+  int outstandingLoads_ = 0;
+  EffectSink effectSink_;
+  Runtime* previous_ = nullptr;
+  // Ticks are counted from an epoch so their times never drift: tick n of the
+  // epoch is due at tickEpoch_ + n * 1000 / frameRate_ (integer arithmetic).
+  int64_t tickEpoch_ = 0;
+  uint64_t epochTicks_ = 0;
+  DisplayObject* pressedRaw_ = nullptr;  // the stage is not shared-owned, so the raw pointer names it
+  std::weak_ptr<DisplayObject> pressedButton_;
+  uint64_t fingerprint_ = 0;
+};
+
+/// Shorthand for Runtime::current().
+inline Runtime& runtime() { return Runtime::current(); }
+
+}  // namespace rt

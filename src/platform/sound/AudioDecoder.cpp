@@ -1,0 +1,351 @@
+#include "platform/sound/AudioDecoder.h"
+
+#include <SDL_audio.h>
+#include <SDL_log.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace rt {
+
+namespace {
+
+// Target-rate frames per block: about a third of a second at 48 kHz, small
+// enough that a page's prefetched segment starts stay a few megabytes.
+constexpr int kBlockTarget = 16384;
+// SDL's resampler reaches this many source frames either side of an output
+// sample when it raises the rate (scaled up when it lowers it). A block's
+// margin is twice that, so no output sample of a block sees its edge.
+constexpr int kResamplerReach = 512;
+// Frames read per libsndfile call.
+constexpr int kReadChunk = 4096;
+// A forward gap up to this size is read through instead of sought.
+constexpr int64_t kReadThrough = 8192;
+
+void logFailure(const std::string& file, const std::string& what) {
+  SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': %s", file.c_str(), what.c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& file, int targetRate) {
+  const std::string name = file.string();
+  if (targetRate <= 0) {
+    logFailure(name, "cannot decode for a mixer rate of " + std::to_string(targetRate) + " Hz");
+    return nullptr;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    logFailure(name, "no such file (check the sound's file name in the library)");
+    return nullptr;
+  }
+  SF_INFO info{};
+  SNDFILE* handle = sf_open(name.c_str(), SFM_READ, &info);
+  if (!handle) {
+    logFailure(name, std::string("cannot be read as audio: ") + sf_strerror(nullptr));
+    return nullptr;
+  }
+  if (info.samplerate <= 0 || info.channels <= 0) {
+    sf_close(handle);
+    logFailure(name, "reports no sample rate or no channels");
+    return nullptr;
+  }
+  if (info.frames <= 0) {
+    sf_close(handle);
+    logFailure(name, "holds no audio frames");
+    return nullptr;
+  }
+  std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
+  AudioDecoder& d = *decoder;
+  d.file_ = name;
+  d.handle_ = handle;
+  d.sourceRate_ = info.samplerate;
+  d.channels_ = info.channels;
+  d.targetRate_ = targetRate;
+  d.sourceFrames_ = info.frames;
+  const int64_t in = info.samplerate, out = targetRate;
+  if (in == out) {
+    d.srcBlock_ = kBlockTarget;
+    d.outBlock_ = kBlockTarget;
+    d.length_ = d.sourceFrames_;
+  } else {
+    const int64_t unit = std::gcd(in, out);
+    const int64_t unitIn = in / unit, unitOut = out / unit;
+    const int64_t units = std::max<int64_t>(1, (kBlockTarget + unitOut / 2) / unitOut);
+    d.srcBlock_ = units * unitIn;
+    d.outBlock_ = static_cast<int>(units * unitOut);
+    const int64_t reach = (kResamplerReach * std::max(in, out) + out - 1) / out;
+    const int64_t padUnits = (2 * reach + unitIn - 1) / unitIn;
+    d.srcPad_ = padUnits * unitIn;
+    d.outPad_ = padUnits * unitOut;
+    d.length_ = d.sourceFrames_ * out / in;
+    if (d.length_ <= 0) {
+      logFailure(name, "is too short to play at " + std::to_string(targetRate) + " Hz");
+      return nullptr;
+    }
+  }
+  d.checkSeeks_ = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+  d.interleaved_.resize(static_cast<size_t>(kReadChunk) * static_cast<size_t>(d.channels_));
+  return decoder;
+}
+
+AudioDecoder::~AudioDecoder() {
+  if (handle_) sf_close(handle_);
+  if (probe_) sf_close(probe_);
+}
+
+bool AudioDecoder::decodeBlock(int64_t index, std::vector<float>& out) {
+  out.clear();
+  if (index < 0 || index >= blockCount()) {
+    logFailure(file_, "block " + std::to_string(index) + " lies outside the sound");
+    return false;
+  }
+  const int count = static_cast<int>(std::min<int64_t>(outBlock_, length_ - index * outBlock_));
+  if (sourceRate_ == targetRate_) {
+    out.resize(static_cast<size_t>(count));
+    if (!readSource(index * srcBlock_, count, out.data())) {
+      out.clear();
+      return false;
+    }
+    return true;
+  }
+  const int64_t sourceCount = srcBlock_ + 2 * srcPad_;
+  source_.resize(static_cast<size_t>(sourceCount));
+  if (!readSource(index * srcBlock_ - srcPad_, sourceCount, source_.data())) return false;
+
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, sourceRate_, AUDIO_F32SYS, 1, targetRate_);
+  if (!stream) {
+    logFailure(file_, "cannot convert " + std::to_string(sourceRate_) + " Hz to " + std::to_string(targetRate_) +
+                          " Hz: " + SDL_GetError());
+    return false;
+  }
+  bool ok = SDL_AudioStreamPut(stream, source_.data(), static_cast<int>(sourceCount * sizeof(float))) == 0 &&
+            SDL_AudioStreamFlush(stream) == 0;
+  int available = ok ? SDL_AudioStreamAvailable(stream) / static_cast<int>(sizeof(float)) : 0;
+  if (ok) {
+    converted_.resize(static_cast<size_t>(available));
+    const int got = SDL_AudioStreamGet(stream, converted_.data(), available * static_cast<int>(sizeof(float)));
+    ok = got >= 0;
+    available = ok ? got / static_cast<int>(sizeof(float)) : 0;
+  }
+  if (!ok) {
+    logFailure(file_, std::string("rate conversion failed: ") + SDL_GetError());
+    SDL_FreeAudioStream(stream);
+    return false;
+  }
+  SDL_FreeAudioStream(stream);
+  // The converter drops the very end of what it was given; the margin is
+  // larger than that, so the block itself always comes out whole.
+  out.assign(static_cast<size_t>(count), 0.0f);
+  const int64_t usable = std::clamp<int64_t>(available - outPad_, 0, count);
+  std::memcpy(out.data(), converted_.data() + outPad_, sizeof(float) * static_cast<size_t>(usable));
+  return true;
+}
+
+bool AudioDecoder::readSource(int64_t first, int64_t count, float* out) {
+  std::fill(out, out + count, 0.0f);
+  const int64_t from = std::max<int64_t>(0, first);
+  const int64_t to = std::min(sourceFrames_, first + count);
+  if (from >= to) return true;
+  return readFile(from, to - from, out + (from - first));
+}
+
+bool AudioDecoder::readFile(int64_t from, int64_t count, float* out) {
+  float* const requestOut = out;
+  const int64_t requestStart = from;
+  bool readFromFile = false;
+  while (count > 0) {
+    const int64_t tailEnd = tailStart_ + static_cast<int64_t>(tail_.size());
+    if (from >= tailStart_ && from < tailEnd) {
+      const int64_t n = std::min(count, tailEnd - from);
+      std::memcpy(out, tail_.data() + (from - tailStart_), sizeof(float) * static_cast<size_t>(n));
+      from += n;
+      out += n;
+      count -= n;
+      continue;
+    }
+    if (from != filePos_) {
+      if (!seekTo(from)) return false;
+      if (from != filePos_ && !(from >= tailStart_ && from < tailStart_ + static_cast<int64_t>(tail_.size()))) {
+        logFailure(file_, "could not reach frame " + std::to_string(from));
+        return false;
+      }
+      continue;  // the seek may have left the frames it checked in the tail
+    }
+    if (!readMono(handle_, count, out)) {
+      filePos_ = -1;  // unknown now: the next read seeks
+      return false;
+    }
+    from += count;
+    out += count;
+    count = 0;
+    filePos_ = from;
+    readFromFile = true;
+  }
+  // The tail always ends where the reader stands. Keep the end of what was
+  // read: the next block's margin starts inside it.
+  if (readFromFile) {
+    const int64_t keep = std::min<int64_t>(from - requestStart, 2 * srcPad_);
+    tail_.assign(requestOut + (from - requestStart - keep), requestOut + (from - requestStart));
+    tailStart_ = from - keep;
+  }
+  return true;
+}
+
+bool AudioDecoder::readMono(SNDFILE* handle, int64_t count, float* out) {
+  const int channels = channels_;
+  const float scale = 1.0f / static_cast<float>(channels);
+  while (count > 0) {
+    const int want = static_cast<int>(std::min<int64_t>(count, kReadChunk));
+    const sf_count_t got = sf_readf_float(handle, interleaved_.data(), want);
+    if (got <= 0) {
+      logFailure(file_, "reading stopped early, " + std::to_string(count) + " frames before the part asked for ends" +
+                            " (file damaged or cut short?)");
+      return false;
+    }
+    if (channels == 1) {
+      std::memcpy(out, interleaved_.data(), sizeof(float) * static_cast<size_t>(got));
+    } else {
+      for (sf_count_t i = 0; i < got; ++i) {
+        float sum = 0;
+        for (int c = 0; c < channels; ++c) sum += interleaved_[static_cast<size_t>(i * channels + c)];
+        out[i] = sum * scale;
+      }
+    }
+    out += got;
+    count -= got;
+  }
+  return true;
+}
+
+bool AudioDecoder::skipFrames(SNDFILE* handle, int64_t count) {
+  while (count > 0) {
+    const int want = static_cast<int>(std::min<int64_t>(count, kReadChunk));
+    const sf_count_t got = sf_readf_float(handle, interleaved_.data(), want);
+    if (got <= 0) {
+      logFailure(file_, "reading stopped early while moving ahead " + std::to_string(count) + " frames");
+      return false;
+    }
+    count -= got;
+  }
+  return true;
+}
+
+bool AudioDecoder::rewind(SNDFILE*& handle) {
+  // Opening again puts a reader at the very start, exactly.
+  if (handle) sf_close(handle);
+  SF_INFO info{};
+  handle = sf_open(file_.c_str(), SFM_READ, &info);
+  if (!handle) {
+    logFailure(file_, std::string("cannot be opened again: ") + sf_strerror(nullptr));
+    return false;
+  }
+  return true;
+}
+
+bool AudioDecoder::seekTo(int64_t frame) {
+  tail_.clear();
+  const int64_t readThrough = std::max<int64_t>(kReadThrough, sourceRate_);
+  if (filePos_ >= 0 && filePos_ <= frame && frame - filePos_ <= readThrough) {
+    // Reading on is exact, and over this distance as quick as a seek.
+    const bool ok = skipFrames(handle_, frame - filePos_);
+    filePos_ = ok ? frame : -1;
+    return ok;
+  }
+  if (frame <= readThrough) {
+    const bool ok = rewind(handle_) && skipFrames(handle_, frame);
+    filePos_ = ok ? frame : -1;
+    return ok;
+  }
+  if (checkSeeks_) return verifiedSeek(frame);
+  if (sf_seek(handle_, frame, SEEK_SET) != frame) {
+    filePos_ = -1;
+    logFailure(file_, "cannot seek to frame " + std::to_string(frame) + ": " + sf_strerror(handle_));
+    return false;
+  }
+  filePos_ = frame;
+  return true;
+}
+
+bool AudioDecoder::verifiedSeek(int64_t frame) {
+  // libsndfile sometimes lands a Vorbis seek a block or more away from the
+  // target and then reads on from there as if it were right. A landing
+  // depends on where it is, so two readers landing a second apart and reading
+  // on to the target agree only when both are right. When they differ a third
+  // landing decides; when nothing agrees, the file is read from its start.
+  filePos_ = -1;
+  const int64_t apart = std::max<int64_t>(16384, sourceRate_);
+  const int64_t enough = 2048;                            // non-silent frames to compare
+  const int64_t longest = int64_t(sourceRate_) * 10;      // compare at most this far
+  auto land = [&](SNDFILE*& handle, int64_t at) {
+    if (at <= 0) return rewind(handle) && skipFrames(handle, frame);
+    if (!handle && !rewind(handle)) return false;
+    if (sf_seek(handle, at, SEEK_SET) != at) {
+      logFailure(file_, "cannot seek to frame " + std::to_string(at) + ": " + sf_strerror(handle));
+      return false;
+    }
+    return skipFrames(handle, frame - at);
+  };
+  auto window = [&](SNDFILE* handle, int64_t frames, std::vector<float>& out) {
+    out.resize(static_cast<size_t>(frames));
+    return readMono(handle, frames, out.data());
+  };
+
+  std::vector<float> mine, theirs;
+  if (!land(handle_, frame) || !land(probe_, frame - apart)) return false;
+  // Compare piece by piece until enough sound has been compared: stretches of
+  // digital silence agree whatever the landing.
+  int64_t sounding = 0;
+  const int64_t available = sourceFrames_ - frame;
+  bool agree = true;
+  while (agree && sounding < enough && static_cast<int64_t>(mine.size()) < std::min(longest, available)) {
+    const int64_t n = std::min<int64_t>(kReadChunk, std::min(longest, available) - static_cast<int64_t>(mine.size()));
+    const size_t at = mine.size();
+    mine.resize(at + static_cast<size_t>(n));
+    theirs.resize(at + static_cast<size_t>(n));
+    if (!readMono(handle_, n, mine.data() + at) || !readMono(probe_, n, theirs.data() + at)) return false;
+    for (size_t i = at; i < mine.size(); ++i) {
+      if (mine[i] != theirs[i]) agree = false;
+      if (mine[i] != 0.0f) ++sounding;
+    }
+  }
+  const int64_t compared = static_cast<int64_t>(mine.size());
+  if (!agree) {
+    std::vector<float> third;
+    if (!land(probe_, frame - 2 * apart) || !window(probe_, compared, third)) return false;
+    if (third == theirs) {
+      std::swap(handle_, probe_);  // the probe's reader is the right one
+      mine.swap(theirs);
+    } else if (third != mine) {
+      SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': no seek to frame %lld agreed; reading from the start",
+                  file_.c_str(), static_cast<long long>(frame));
+      if (!rewind(handle_) || !skipFrames(handle_, frame)) return false;
+      filePos_ = frame;
+      return true;
+    }
+  }
+  tail_ = std::move(mine);
+  tailStart_ = frame;
+  filePos_ = frame + compared;
+  return true;
+}
+
+std::shared_ptr<DecodedSound> decodeSoundFile(const std::filesystem::path& file, int targetRate) {
+  std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(file, targetRate);
+  if (!decoder) return nullptr;
+  std::vector<float> samples;
+  samples.reserve(static_cast<size_t>(decoder->length()));
+  std::vector<float> block;
+  for (int64_t b = 0; b < decoder->blockCount(); ++b) {
+    if (!decoder->decodeBlock(b, block)) return nullptr;
+    samples.insert(samples.end(), block.begin(), block.end());
+  }
+  auto sound = std::make_shared<DecodedSound>(std::move(samples));
+  sound->name = file.string();
+  return sound;
+}
+
+}  // namespace rt

@@ -1,0 +1,279 @@
+#include "platform/sound/StreamedSound.h"
+
+#include <SDL_log.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/sound/AudioDecoder.h"
+
+namespace rt {
+
+namespace {
+// How often an idle decoder thread looks at the reading positions again. The
+// audio thread never wakes it (that could block), so this bounds how late it
+// notices a voice moving on; it is far shorter than the blocks kept ahead.
+constexpr std::chrono::milliseconds kPoll{10};
+// With no voice reading, nothing can move on by itself: a new voice or a new
+// region comes through prefetch(), which wakes the thread at once. So an idle
+// decoder only looks again now and then, and a page full of recordings costs
+// next to nothing while it is silent.
+constexpr std::chrono::milliseconds kIdleWait{1000};
+}  // namespace
+
+std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& file, int targetRate) {
+  return open(file, targetRate, Options{});
+}
+
+std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& file, int targetRate,
+                                                   Options options) {
+  std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(file, targetRate);
+  if (!decoder) return nullptr;
+  std::shared_ptr<StreamedSound> sound(new StreamedSound(std::move(decoder), options));
+  sound->name = file.string();
+  return sound;
+}
+
+StreamedSound::StreamedSound(std::unique_ptr<AudioDecoder> decoder, Options options)
+    : decoder_(std::move(decoder)), options_(options) {
+  length_ = decoder_->length();
+  blockFrames_ = decoder_->blockFrames();
+  blockCount_ = decoder_->blockCount();
+  const int64_t ahead = options_.aheadFrames > 0 ? options_.aheadFrames : int64_t(decoder_->targetRate()) * 3;
+  aheadBlocks_ = std::max<int64_t>(1, (ahead + blockFrames_ - 1) / blockFrames_);
+  blocks_ = std::make_unique<std::atomic<Block*>[]>(static_cast<size_t>(blockCount_));
+  for (int64_t i = 0; i < blockCount_; ++i) blocks_[static_cast<size_t>(i)].store(nullptr);
+  for (Cursor& cursor : cursors_) cursor.touchedMs.store(std::numeric_limits<int64_t>::min() / 2);
+  thread_ = std::thread([this] { run(); });
+}
+
+StreamedSound::~StreamedSound() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  for (int64_t i = 0; i < blockCount_; ++i) delete blocks_[static_cast<size_t>(i)].exchange(nullptr);
+  for (Block* block : retired_) delete block;
+}
+
+int64_t StreamedSound::nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int StreamedSound::read(int64_t offset, float* out, int count) const {
+  if (count <= 0 || offset < 0 || offset >= length_) return 0;
+  count = static_cast<int>(std::min<int64_t>(count, length_ - offset));
+  // While the count is raised the decoder thread frees no block it retired.
+  readers_.fetch_add(1);
+  int done = 0;
+  while (done < count) {
+    const int64_t position = offset + done;
+    const int64_t index = position / blockFrames_;
+    const Block* block = blocks_[static_cast<size_t>(index)].load();
+    if (!block) break;
+    const int64_t within = position - index * blockFrames_;
+    const int take = static_cast<int>(
+        std::min<int64_t>(count - done, static_cast<int64_t>(block->samples.size()) - within));
+    if (take <= 0) break;
+    std::memcpy(out + done, block->samples.data() + within, sizeof(float) * static_cast<size_t>(take));
+    done += take;
+  }
+  readers_.fetch_sub(1);
+  touch(offset + count);
+  return done;
+}
+
+void StreamedSound::touch(int64_t position) const {
+  // Moves the reading position nearest to `position`, or takes over the one
+  // read longest ago. Two threads racing here can at worst lose one update,
+  // which the next read of that voice makes good.
+  const int64_t now = nowMs();
+  const int64_t near = int64_t(blockFrames_) * 2;
+  int nearest = -1, oldest = 0;
+  int64_t nearestDistance = std::numeric_limits<int64_t>::max();
+  int64_t oldestTouch = std::numeric_limits<int64_t>::max();
+  for (int i = 0; i < kCursors; ++i) {
+    const int64_t at = cursors_[i].position.load(std::memory_order_relaxed);
+    const int64_t touched = cursors_[i].touchedMs.load(std::memory_order_relaxed);
+    const int64_t distance = at > position ? at - position : position - at;
+    if (at >= 0 && now - touched <= options_.idleAfter.count() && distance <= near && distance < nearestDistance) {
+      nearest = i;
+      nearestDistance = distance;
+    }
+    if (touched < oldestTouch) {
+      oldest = i;
+      oldestTouch = touched;
+    }
+  }
+  Cursor& cursor = cursors_[nearest >= 0 ? nearest : oldest];
+  cursor.position.store(position, std::memory_order_relaxed);
+  cursor.touchedMs.store(now, std::memory_order_relaxed);
+}
+
+void StreamedSound::prefetch(int64_t offset) const {
+  if (offset < 0 || offset >= length_) return;
+  touch(offset);
+  {
+    std::lock_guard lock(mutex_);
+    idle_ = false;
+  }
+  wake_.notify_all();
+}
+
+void StreamedSound::prefetchRegions(std::vector<int64_t> offsets, int64_t length) const {
+  std::vector<Span> spans;
+  spans.reserve(offsets.size());
+  for (int64_t offset : offsets) {
+    const int64_t first = std::max<int64_t>(0, offset);
+    if (first >= length_ || length <= 0) continue;
+    const int64_t last = std::min(length_ - 1, first + length - 1);
+    spans.push_back({first / blockFrames_, last / blockFrames_});
+  }
+  {
+    std::lock_guard lock(mutex_);
+    regions_ = std::move(spans);
+    idle_ = false;
+  }
+  wake_.notify_all();
+}
+
+std::vector<StreamedSound::Span> StreamedSound::wantedSpans(std::vector<Span>* urgent) const {
+  std::vector<Span> spans;
+  const int64_t now = nowMs();
+  for (const Cursor& cursor : cursors_) {
+    const int64_t at = cursor.position.load(std::memory_order_relaxed);
+    if (at < 0 || at >= length_ || now - cursor.touchedMs.load(std::memory_order_relaxed) > options_.idleAfter.count())
+      continue;
+    const int64_t first = at / blockFrames_;
+    spans.push_back({first, std::min(blockCount_ - 1, first + aheadBlocks_ - 1)});
+  }
+  if (urgent) *urgent = spans;
+  std::lock_guard lock(mutex_);
+  spans.insert(spans.end(), regions_.begin(), regions_.end());
+  return spans;
+}
+
+bool StreamedSound::nextBlockToDecode(int64_t& block, const std::vector<Span>& urgent,
+                                      const std::vector<Span>& wanted) const {
+  // The most pressing gap is the one closest to a voice's position.
+  int64_t best = -1, bestDistance = std::numeric_limits<int64_t>::max();
+  for (const Span& span : urgent) {
+    for (int64_t b = span.firstBlock; b <= span.lastBlock && b - span.firstBlock < bestDistance; ++b) {
+      if (!blocks_[static_cast<size_t>(b)].load()) {
+        best = b;
+        bestDistance = b - span.firstBlock;
+        break;
+      }
+    }
+  }
+  if (best < 0) {
+    // Then the regions asked for, in the order they were given.
+    for (const Span& span : wanted) {
+      for (int64_t b = span.firstBlock; b <= span.lastBlock && best < 0; ++b)
+        if (!blocks_[static_cast<size_t>(b)].load()) best = b;
+      if (best >= 0) break;
+    }
+  }
+  block = best;
+  return best >= 0;
+}
+
+void StreamedSound::evict(const std::vector<Span>& wanted) {
+  std::vector<char> keep(static_cast<size_t>(blockCount_), 0);
+  int wantedCount = 0;
+  for (const Span& span : wanted) {
+    for (int64_t b = span.firstBlock; b <= span.lastBlock; ++b) {
+      if (!keep[static_cast<size_t>(b)]) ++wantedCount;
+      keep[static_cast<size_t>(b)] = 1;
+    }
+  }
+  const int limit = wantedCount + std::max(0, options_.spareBlocks);
+  if (resident_.load() <= limit) return;
+  // Free the blocks farthest from anything wanted first.
+  std::vector<std::pair<int64_t, int64_t>> candidates;  // distance, block
+  for (int64_t b = 0; b < blockCount_; ++b) {
+    if (keep[static_cast<size_t>(b)] || !blocks_[static_cast<size_t>(b)].load()) continue;
+    int64_t distance = std::numeric_limits<int64_t>::max();
+    for (const Span& span : wanted) {
+      const int64_t d = b < span.firstBlock ? span.firstBlock - b : b - span.lastBlock;
+      distance = std::min(distance, d);
+    }
+    candidates.emplace_back(distance, b);
+  }
+  std::sort(candidates.begin(), candidates.end(), std::greater<>());
+  for (const auto& [distance, b] : candidates) {
+    if (resident_.load() <= limit) break;
+    if (Block* old = blocks_[static_cast<size_t>(b)].exchange(nullptr)) {
+      retired_.push_back(old);
+      resident_.fetch_sub(1);
+    }
+  }
+}
+
+void StreamedSound::freeRetired() {
+  // A reader that could still hold a retired block raised the count before the
+  // block left the table, so once the count is seen at zero none does.
+  if (retired_.empty() || readers_.load() != 0) return;
+  for (Block* block : retired_) delete block;
+  retired_.clear();
+}
+
+bool StreamedSound::spansDecoded(const std::vector<Span>& spans) const {
+  for (const Span& span : spans)
+    for (int64_t b = span.firstBlock; b <= span.lastBlock; ++b)
+      if (!blocks_[static_cast<size_t>(b)].load()) return false;
+  return true;
+}
+
+bool StreamedSound::isDecoded(int64_t offset, int64_t count) const {
+  if (offset < 0 || count <= 0 || offset + count > length_) return false;
+  return spansDecoded({{offset / blockFrames_, (offset + count - 1) / blockFrames_}});
+}
+
+bool StreamedSound::waitUntilReady(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (spansDecoded(wantedSpans(nullptr))) return true;
+    std::unique_lock lock(mutex_);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    decoded_.wait_for(lock, kPoll);
+  }
+}
+
+void StreamedSound::run() {
+  while (true) {
+    freeRetired();
+    std::vector<Span> urgent;
+    const std::vector<Span> wanted = wantedSpans(&urgent);
+    int64_t index = -1;
+    if (nextBlockToDecode(index, urgent, wanted)) {
+      auto* block = new Block;
+      if (!decoder_->decodeBlock(index, block->samples)) {
+        // Logged by the decoder; the block plays as silence rather than being
+        // tried again on every pass.
+        const int64_t count = std::min<int64_t>(blockFrames_, length_ - index * blockFrames_);
+        block->samples.assign(static_cast<size_t>(count), 0.0f);
+      }
+      blocks_[static_cast<size_t>(index)].store(block);
+      resident_.fetch_add(1);
+      evict(wanted);
+      decoded_.notify_all();
+      std::lock_guard lock(mutex_);
+      if (stop_) return;
+      continue;
+    }
+    evict(wanted);
+    std::unique_lock lock(mutex_);
+    if (stop_) return;
+    idle_ = true;
+    decoded_.notify_all();
+    wake_.wait_for(lock, urgent.empty() ? kIdleWait : kPoll, [this] { return stop_ || !idle_; });
+    if (stop_) return;
+  }
+}
+
+}  // namespace rt

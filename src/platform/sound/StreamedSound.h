@@ -1,0 +1,113 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/sound/Mixer.h"
+
+namespace rt {
+
+class AudioDecoder;
+
+/// A long recording decoded in blocks on its own thread while it plays, so a
+/// ten-minute timeline recording never sits in memory whole.
+///
+/// The decoder thread keeps the blocks ahead of every position being read
+/// decoded (a voice's reads move its position), decodes the regions asked for
+/// with prefetch() and prefetchRegions(), and frees blocks far from all of
+/// them. read() never waits: it copies what is decoded now. The samples are the
+/// ones a whole decode of the file gives (see AudioDecoder).
+class StreamedSound : public Sound {
+ public:
+  struct Options {
+    /// Target-rate frames kept decoded ahead of each reading position (0: three seconds).
+    int64_t aheadFrames = 0;
+    /// Blocks kept beyond the ones wanted now, so a voice that starts again near
+    /// where it was finds them still there.
+    int spareBlocks = 24;
+    /// A reading position not read for this long no longer holds blocks.
+    std::chrono::milliseconds idleAfter{750};
+  };
+
+  /// Opens `file` for streaming at `targetRate` Hz and starts its decoder
+  /// thread. Returns null, with the file and what failed logged, when it cannot
+  /// be decoded. Never throws.
+  static std::shared_ptr<StreamedSound> open(const std::filesystem::path& file, int targetRate);
+  static std::shared_ptr<StreamedSound> open(const std::filesystem::path& file, int targetRate, Options options);
+  /// Stops and joins the decoder thread (it finishes the block it is on).
+  ~StreamedSound() override;
+
+  int64_t length() const override { return length_; }
+  /// Copies the decoded samples from `offset` on, stopping at the first block
+  /// not decoded yet; returns how many. Never blocks or allocates; safe on the
+  /// audio thread while other threads call prefetch().
+  int read(int64_t offset, float* out, int count) const override;
+  /// Asks for the samples from `offset` on (a voice is about to start there);
+  /// the decoder thread decodes them first. Returns at once.
+  void prefetch(int64_t offset) const override;
+  /// Keeps the `length` samples after each of `offsets` decoded until the next
+  /// call (the segment starts of the page being shown), replacing the regions of
+  /// the previous call. Returns at once.
+  void prefetchRegions(std::vector<int64_t> offsets, int64_t length) const;
+
+  /// Waits until every region asked for and the blocks ahead of every active
+  /// reading position are decoded, or `timeout` passes; returns whether they are.
+  /// For offline rendering and tests; the app never waits on the decoder.
+  bool waitUntilReady(std::chrono::milliseconds timeout) const;
+  /// Whether `count` samples from `offset` are decoded now.
+  bool isDecoded(int64_t offset, int64_t count) const;
+  /// Blocks held in memory now.
+  int residentBlocks() const { return resident_.load(); }
+  int blockFrames() const { return blockFrames_; }
+
+ private:
+  struct Block {
+    std::vector<float> samples;
+  };
+  struct Cursor {
+    std::atomic<int64_t> position{-1};
+    std::atomic<int64_t> touchedMs{0};
+  };
+  struct Span {
+    int64_t firstBlock, lastBlock;  // inclusive
+  };
+  static constexpr int kCursors = 8;
+
+  StreamedSound(std::unique_ptr<AudioDecoder> decoder, Options options);
+  void run();
+  void touch(int64_t position) const;
+  std::vector<Span> wantedSpans(std::vector<Span>* urgent) const;
+  bool nextBlockToDecode(int64_t& block, const std::vector<Span>& urgent, const std::vector<Span>& wanted) const;
+  void evict(const std::vector<Span>& wanted);
+  void freeRetired();
+  bool spansDecoded(const std::vector<Span>& spans) const;
+  static int64_t nowMs();
+
+  std::unique_ptr<AudioDecoder> decoder_;
+  Options options_;
+  int64_t length_ = 0;
+  int blockFrames_ = 0;
+  int64_t blockCount_ = 0;
+  int64_t aheadBlocks_ = 1;
+  std::unique_ptr<std::atomic<Block*>[]> blocks_;
+  mutable std::atomic<int> readers_{0};
+  std::atomic<int> resident_{0};
+  mutable Cursor cursors_[kCursors];
+  std::vector<Block*> retired_;  // decoder thread only
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable wake_;
+  mutable std::condition_variable decoded_;
+  mutable std::vector<Span> regions_;  // guarded by mutex_
+  mutable bool stop_ = false;          // guarded by mutex_
+  mutable bool idle_ = false;          // guarded by mutex_: nothing left to decode
+  std::thread thread_;
+};
+
+}  // namespace rt

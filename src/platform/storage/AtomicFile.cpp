@@ -1,0 +1,178 @@
+#include "platform/storage/AtomicFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace rt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void describe(std::string* problem, std::string text) {
+  if (problem) *problem = std::move(text);
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return true;
+}
+
+/// Renames without ever replacing an existing file.
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the no-replace flag: a hard link fails when the name is taken.
+  if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
+  return false;
+}
+
+std::string utcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+  return buffer;
+}
+
+/// Flushes the folder entry, so a rename in it lasts through a power cut.
+void syncFolder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+/// Whether `name` is a temporary that a write of the file whose temporaries
+/// start with `prefix` makes: the prefix alone (as earlier versions named
+/// them) or the prefix, '-' and mkstemp's six letters and digits. Nothing
+/// else, so another file whose name merely begins the same way is safe.
+bool isTemporaryOf(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  if (name.size() == prefix.size()) return true;
+  if (name.size() != prefix.size() + 7 || name[prefix.size()] != '-') return false;
+  for (size_t i = prefix.size() + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+fs::path AtomicFile::folder() const {
+  fs::path parent = file_.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+AtomicFile::Contents AtomicFile::read() const {
+  clearStaleTemporaries();
+  Contents contents;
+  std::error_code ec;
+  if (!fs::exists(file_, ec)) {
+    if (ec) {
+      contents.status = Contents::Status::Unreadable;
+      contents.problem = "cannot be looked at (" + ec.message() + ")";
+    }
+    return contents;
+  }
+  std::ifstream in(file_, std::ios::binary);
+  if (!in.is_open()) {
+    contents.status = Contents::Status::Unreadable;
+    contents.problem = std::string("cannot be opened (") + std::strerror(errno) + ")";
+    return contents;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    contents.status = Contents::Status::Unreadable;
+    contents.problem = "cannot be read to its end";
+    return contents;
+  }
+  contents.status = Contents::Status::Read;
+  contents.bytes = bytes.str();
+  return contents;
+}
+
+bool AtomicFile::write(const std::string& bytes, std::string* problem) const {
+  const fs::path dir = folder();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    describe(problem, "cannot create " + dir.string() + ": " + ec.message());
+    return false;
+  }
+  std::string pattern = (dir / (file_.filename().string() + ".tmp-XXXXXX")).string();
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    describe(problem, "cannot write in " + dir.string() + ": " + std::strerror(errno));
+    return false;
+  }
+  const fs::path temp = pattern;
+  ::fchmod(fd, 0644);
+  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(temp.c_str(), file_.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    describe(problem, "cannot write " + file_.string() + ": " + std::strerror(err));
+    return false;
+  }
+  syncFolder(dir);
+  return true;
+}
+
+std::optional<fs::path> AtomicFile::setAside(std::string* problem) const {
+  const fs::path dir = folder();
+  const std::string stem = file_.stem().string() + ".corrupt-" + utcStamp();
+  const std::string extension = file_.extension().string();
+  fs::path aside = dir / (stem + extension);
+  for (int attempt = 1; attempt < 1000; ++attempt) {
+    if (renameNoReplace(file_, aside)) {
+      syncFolder(dir);
+      return aside;
+    }
+    if (errno != EEXIST) break;
+    aside = dir / (stem + "-" + std::to_string(attempt) + extension);
+  }
+  describe(problem, std::strerror(errno));
+  return std::nullopt;
+}
+
+int AtomicFile::clearStaleTemporaries() const {
+  const std::string prefix = file_.filename().string() + ".tmp";
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!isTemporaryOf(name, prefix)) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace rt
