@@ -8,63 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/Art.h"
 #include "platform/display/DisplayObject.h"
-#include "platform/display/TextField.h"
+#include "platform/display/SymbolDef.h"
+#include "platform/display/SymbolFactory.h"
 
 namespace rt {
 
 class Sound;
 class Mixer;
-
-/// A child instance placed on a span of a clip's frames.
-struct Placement {
-  std::string name;          ///< instance name ("" for anonymous art)
-  std::string symbol;        ///< symbol to instantiate
-  int firstFrame = 1;
-  int lastFrame = 1;         ///< inclusive
-  Transform transform;
-  double alpha = 1;
-  bool visible = true;
-  std::string mask;          ///< instance name of a sibling on the same frames that masks this one
-};
-
-/// One symbol of the library: what the loader read, before instantiation.
-struct SymbolDef {
-  enum class Kind { Clip, Button, Text, Shape, Bitmap, Radio, Loader };
-  std::string name;
-  Kind kind = Kind::Clip;
-
-  // Clip
-  int frames = 1;
-  std::vector<std::pair<std::string, int>> labels;  ///< label, frame; in file order
-  std::vector<Placement> placements;                ///< drawing order: earlier is lower
-  std::string recording;                            ///< sound asset laid along the frames ("" for none)
-  int recordingFirstFrame = 1;
-  std::vector<int> scriptFrames;                    ///< frames marked to carry code scripts (end frames)
-
-  // Button: the symbols of each state's art ("" for none; hit defaults to up)
-  std::string upState, downState, hitState;
-
-  // Text
-  TextStyle textStyle;
-  std::string text;
-  double boxWidth = 0, boxHeight = 0;
-  bool input = false;
-  std::string restrict;
-  int maxChars = 0;
-
-  // Shape
-  std::vector<ShapeItem> shapeItems;
-
-  // Bitmap: file relative to the pack; boxWidth/boxHeight give its drawn size
-  std::string file;
-
-  // Radio
-  std::string radioLabel, radioValue;
-  bool radioSelected = false;
-  double radioDiameter = 36;
-};
 
 /// A sound asset of the library.
 struct SoundDef {
@@ -104,7 +55,7 @@ struct Registration {
 
 /// The loaded content pack: symbols, sounds, frame rate and stage size.
 /// The library file format is documented in docs/library-format.md.
-class Library {
+class Library : public SymbolFactory {
  public:
   static constexpr int kFormatVersion = 1;
 
@@ -137,7 +88,7 @@ class Library {
   /// frame built down to the leaves. A clip made here gets onConstructed() and
   /// is queued with the runtime for its first-frame scripts; clips made while
   /// building it belong to its queued subtree. Null when the symbol is unknown.
-  std::shared_ptr<DisplayObject> instantiate(const std::string& symbol);
+  std::shared_ptr<DisplayObject> instantiate(const std::string& symbol) override;
   template <class T>
   std::shared_ptr<T> create(const std::string& symbol) {
     return std::dynamic_pointer_cast<T>(instantiate(symbol));
@@ -145,7 +96,7 @@ class Library {
 
   /// The decoded (or streamed) sound of an asset, cached; null when missing or
   /// undecodable (logged). Decoding happens on first use or on preload().
-  std::shared_ptr<const Sound> sound(const std::string& name);
+  std::shared_ptr<const Sound> sound(const std::string& name) override;
   /// Decodes ahead the assets a clip subtree can play, so a tap never waits.
   void preloadFor(const DisplayObject& subtree);
   /// Drops the cached sounds nothing else holds any more (no clip, sound object

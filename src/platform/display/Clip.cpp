@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/content/Library.h"
+#include "platform/display/SymbolDef.h"
+#include "platform/display/SymbolFactory.h"
 #include "platform/runtime/Runtime.h"
 
 namespace rt {
@@ -159,7 +160,7 @@ void Clip::setRecording(std::shared_ptr<const Sound> sound, int firstFrame) {
   recordingFirstFrame_ = firstFrame;
 }
 
-void Clip::bindSymbol(const SymbolDef* def, Library* library) {
+void Clip::bindSymbol(const SymbolDef* def, SymbolFactory* library) {
   for (size_t i = 0; i < timelineChildren_.size(); ++i) {
     if (DisplayObject* c = slotChild(i)) removeChild(c);
   }

@@ -12,7 +12,7 @@ namespace rt {
 
 struct SymbolDef;
 struct Placement;
-class Library;
+class SymbolFactory;
 
 /// A container with a timeline (frames numbered from 1), frame labels, frame
 /// scripts, children placed on spans of frames and, optionally, a recording
@@ -84,7 +84,7 @@ class Clip : public Container {
 
   // --- binding to content; used by the library loader (and tests lay recordings directly) ---
   /// Makes this clip an instance of `def` and builds frame 1. Does not run scripts.
-  void bindSymbol(const SymbolDef* def, Library* library);
+  void bindSymbol(const SymbolDef* def, SymbolFactory* library);
   /// Lays a recording along the frames, starting at `firstFrame`.
   void setRecording(std::shared_ptr<const Sound> sound, int firstFrame);
   const SymbolDef* symbol() const { return def_; }
@@ -101,7 +101,7 @@ class Clip : public Container {
   void stopRecording();
 
   const SymbolDef* def_ = nullptr;
-  Library* library_ = nullptr;
+  SymbolFactory* library_ = nullptr;
   int totalFrames_ = 1;
   int currentFrame_ = 1;
   bool playing_ = true;
