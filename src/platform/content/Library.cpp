@@ -3,7 +3,7 @@
 #include "platform/display/Button.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Controls.h"
-#include "platform/runtime/Runtime.h"
+#include "platform/base/AppContext.h"
 
 namespace rt {
 
@@ -107,7 +107,7 @@ std::shared_ptr<DisplayObject> Library::instantiate(const std::string& name) {
         }
         // Clips made while building this one are part of its subtree and run
         // their first-frame scripts in its order.
-        if (top && Runtime::exists()) runtime().queueCreated(clip);
+        if (top && AppContext::exists()) appContext().queueCreated(clip);
       }
       break;
     case SymbolDef::Kind::Button:

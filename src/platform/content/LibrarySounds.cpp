@@ -9,7 +9,7 @@
 #include "platform/display/Clip.h"
 #include "platform/display/Container.h"
 #include "platform/content/Library.h"
-#include "platform/runtime/Runtime.h"
+#include "platform/base/AppContext.h"
 #include "platform/sound/StreamedSound.h"
 
 namespace rt {
@@ -75,7 +75,7 @@ std::shared_ptr<const Sound> Library::sound(const std::string& name) {
       if (streamed) {
         // A strip asks for its recording when its page builds it: that is the
         // moment to start on the segment starts of every clip laid along it.
-        const int fps = std::max(1, Runtime::exists() ? runtime().frameRate() : frameRate_);
+        const int fps = std::max(1, AppContext::exists() ? appContext().frameRate() : frameRate_);
         std::vector<int64_t> offsets;
         if (!recordingUsersBuilt_) {
           for (const auto& [symbolName, symbolDef] : symbols_)
@@ -104,7 +104,7 @@ std::shared_ptr<const Sound> Library::sound(const std::string& name) {
 void Library::preloadFor(const DisplayObject& subtree) {
   std::vector<const Clip*> clips;
   collectClips(subtree, clips);
-  const int fps = std::max(1, Runtime::exists() ? runtime().frameRate() : frameRate_);
+  const int fps = std::max(1, AppContext::exists() ? appContext().frameRate() : frameRate_);
   // Segment starts per streamed sound, gathered over every clip that plays it,
   // so two strips sharing one recording keep both their regions.
   std::map<const StreamedSound*, std::vector<int64_t>> starts;

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/base/AppContext.h"
+#include "platform/display/Stage.h"
 #include "platform/display/SymbolDef.h"
 #include "platform/display/SymbolFactory.h"
-#include "platform/runtime/Runtime.h"
 
 namespace rt {
 
 Clip::Clip() = default;
 
 Clip::~Clip() {
-  if (Runtime::exists()) stopRecording();
+  if (AppContext::exists()) stopRecording();
 }
 
 std::string Clip::currentLabel() const {
@@ -124,21 +125,21 @@ void Clip::runFirstFrameScript() {
 }
 
 bool Clip::recordingActive() const {
-  if (!recording_ || recordingChannel_.idle() || !Runtime::exists()) return false;
-  Mixer* mixer = runtime().mixer();
+  if (!recording_ || recordingChannel_.idle() || !AppContext::exists()) return false;
+  Mixer* mixer = appContext().mixer();
   return mixer && mixer->isPlaying(recordingChannel_);
 }
 
 void Clip::startRecording() {
-  if (!recording_ || !Runtime::exists()) return;
-  Runtime& rt = runtime();
+  if (!recording_ || !AppContext::exists()) return;
+  AppContext& rt = appContext();
   Mixer* mixer = rt.mixer();
   if (!mixer) return;
   int fps = std::max(1, rt.frameRate());
   int64_t offset = static_cast<int64_t>(currentFrame_ - recordingFirstFrame_) * mixer->sampleRate() / fps;
   if (offset < 0 || offset >= recording_->length()) return;
   stopRecording();
-  std::string path = Runtime::pathOf(this);
+  std::string path = Stage::pathOf(this);
   recordingChannel_ = mixer->play(recording_, offset, path);
   std::string label = currentLabel();
   // The root's own path is empty; effect lines name it "/" as scenarios do.
@@ -148,8 +149,8 @@ void Clip::startRecording() {
 
 void Clip::stopRecording() {
   if (recordingChannel_.idle()) return;
-  if (Runtime::exists()) {
-    if (Mixer* mixer = runtime().mixer()) mixer->stop(recordingChannel_);
+  if (AppContext::exists()) {
+    if (Mixer* mixer = appContext().mixer()) mixer->stop(recordingChannel_);
   }
   recordingChannel_ = {};
 }

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/storage/Files.h"
-#include "platform/runtime/Runtime.h"
+#include "platform/base/AppContext.h"
 
 namespace rt {
 
@@ -121,8 +121,8 @@ void ImageLoader::load(const std::string& path) {
     removeChild(content_.get());
     content_.reset();
   }
-  if (!Runtime::exists()) return;
-  Runtime& rt = runtime();
+  if (!AppContext::exists()) return;
+  AppContext& rt = appContext();
   std::optional<std::filesystem::path> resolved = Files::resolve(path);
   std::weak_ptr<int> alive = alive_;
   rt.beginLoad();

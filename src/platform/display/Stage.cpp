@@ -25,4 +25,21 @@ DisplayObject* Stage::hitTest(Point p) {
   return hit ? hit : this;
 }
 
+std::string Stage::pathOf(const DisplayObject* object) {
+  std::vector<const std::string*> names;
+  for (const DisplayObject* o = object; o; o = o->parent()) {
+    const Container* p = o->parent();
+    // The top of the tree, and the root child of the stage, stand for "".
+    if (!p) break;
+    if (!p->parent() && dynamic_cast<const Stage*>(p)) break;
+    names.push_back(&o->name);
+  }
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += **it;
+  }
+  return path;
+}
+
 }  // namespace rt

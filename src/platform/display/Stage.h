@@ -24,6 +24,9 @@ class Stage : public Container {
   /// The stage itself takes input where nothing else is under the point.
   DisplayObject* hitTest(Point p) override;
 
+  /// A path of instance names from the stage's root child to `object` ("" for the root).
+  static std::string pathOf(const DisplayObject* object);
+
  private:
   int width_, height_;
   std::weak_ptr<DisplayObject> focus_;

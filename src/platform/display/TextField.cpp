@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/runtime/Runtime.h"
+#include "platform/base/AppContext.h"
 #include "platform/base/Utf8.h"
 
 namespace rt {
@@ -81,15 +81,15 @@ void TextField::deleteBackward() {
 }
 
 double TextField::textWidth() const {
-  if (!Runtime::exists()) return 0;
-  TextEngine* engine = runtime().textEngine();
+  if (!AppContext::exists()) return 0;
+  TextEngine* engine = appContext().textEngine();
   if (!engine) return 0;
   return engine->measure(style, text_, style.multiline ? boxWidth : 0).width;
 }
 
 double TextField::textHeight() const {
-  if (!Runtime::exists()) return 0;
-  TextEngine* engine = runtime().textEngine();
+  if (!AppContext::exists()) return 0;
+  TextEngine* engine = appContext().textEngine();
   if (!engine) return 0;
   return engine->measure(style, text_, style.multiline ? boxWidth : 0).height;
 }

@@ -106,6 +106,7 @@ Runtime::~Runtime() {
   stage_.reset();
   auto& stack = runtimeStack();
   std::erase(stack, this);
+  withdraw();
 }
 
 Runtime& Runtime::current() {
@@ -117,6 +118,8 @@ Runtime& Runtime::current() {
 bool Runtime::exists() { return !runtimeStack().empty(); }
 
 Stage& Runtime::stage() { return *stage_; }
+
+SymbolFactory* Runtime::symbols() const { return library_; }
 
 void Runtime::setLibrary(Library* library) {
   library_ = library;
@@ -450,21 +453,6 @@ void Runtime::recordEffect(const std::string& line) {
   if (effectSink_) effectSink_(line);
 }
 
-std::string Runtime::pathOf(const DisplayObject* object) {
-  std::vector<const std::string*> names;
-  for (const DisplayObject* o = object; o; o = o->parent()) {
-    const Container* p = o->parent();
-    // The top of the tree, and the root child of the stage, stand for "".
-    if (!p) break;
-    if (!p->parent() && dynamic_cast<const Stage*>(p)) break;
-    names.push_back(&o->name);
-  }
-  std::string path;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    if (!path.empty()) path += '/';
-    path += **it;
-  }
-  return path;
-}
+std::string Runtime::pathOf(const DisplayObject* object) { return Stage::pathOf(object); }
 
 }  // namespace rt

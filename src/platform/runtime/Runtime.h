@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/AppContext.h"
 #include "platform/display/Event.h"
 #include "platform/display/EventDispatcher.h"
 #include "platform/base/Geometry.h"
@@ -43,10 +44,10 @@ class Application : public EventDispatcher {};
 ///     and tickers (scrollers) update;
 ///  after every input event, timer callback, completion and tick phase the
 ///  pending first-frame scripts of newly created clips run (flushCreated).
-class Runtime {
+class Runtime : public AppContext {
  public:
   Runtime();
-  ~Runtime();
+  ~Runtime() override;
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -63,14 +64,16 @@ class Runtime {
   void setLibrary(Library* library);
   Library* library() const { return library_; }
   void setMixer(Mixer* mixer) { mixer_ = mixer; }
-  Mixer* mixer() const { return mixer_; }
+  Mixer* mixer() const override { return mixer_; }
   void setServices(Services* services) { services_ = services; }
-  Services* services() const { return services_; }
+  Services* services() const override { return services_; }
   void setTextEngine(TextEngine* engine) { textEngine_ = engine; }
-  TextEngine* textEngine() const { return textEngine_; }
+  TextEngine* textEngine() const override { return textEngine_; }
+  /// The library, as the display tree builds from it.
+  SymbolFactory* symbols() const override;
   /// Frame ticks per second (at least 1). Ticks restart their count from now.
   void setFrameRate(int fps);
-  int frameRate() const { return frameRate_; }
+  int frameRate() const override { return frameRate_; }
 
   // --- the app clock (milliseconds) ---
   int64_t now() const { return now_; }
@@ -99,7 +102,7 @@ class Runtime {
 
   // --- first-frame scripts (rule of script order) ---
   /// Records a newly created clip subtree whose first-frame scripts are due.
-  void queueCreated(std::shared_ptr<Clip> clip);
+  void queueCreated(std::shared_ptr<Clip> clip) override;
   /// Runs due first-frame scripts: for each queued subtree, children before
   /// parents (post-order, siblings in child order), except that a clip with
   /// more than one frame runs its own script before its children's. Repeats
@@ -121,18 +124,18 @@ class Runtime {
 
   // --- other threads ---
   /// Queues `fn` to run on the app thread in phase 1 of the next step. Thread-safe.
-  void post(std::function<void()> fn);
+  void post(std::function<void()> fn) override;
   /// Runs what has been posted so far (the desktop loop and headless runner call it).
   void runPosted();
   /// Whether loads posted from other threads are still outstanding.
   bool pendingLoads() const;
-  void beginLoad();
-  void endLoad();
+  void beginLoad() override;
+  void endLoad() override;
 
   // --- observable effects (scenario runner, --trace) ---
   using EffectSink = std::function<void(const std::string&)>;
   void setEffectSink(EffectSink sink) { effectSink_ = std::move(sink); }
-  void recordEffect(const std::string& line);
+  void recordEffect(const std::string& line) override;
 
   /// A path of instance names from the stage's root child to `object` ("" for the root).
   static std::string pathOf(const DisplayObject* object);

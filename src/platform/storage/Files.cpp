@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/runtime/Runtime.h"
+#include "platform/base/AppContext.h"
 
 namespace rt {
 
@@ -133,7 +133,7 @@ std::optional<fs::path> Files::resolve(const std::string& relative) {
 }
 
 void Files::loadText(const std::string& relative, std::function<void(TextLoadResult)> done) {
-  Runtime* rt = &runtime();
+  AppContext* rt = &appContext();
   rt->beginLoad();
   // The completion always travels through the runtime's queue, also for a
   // refused path, so callers never see their callback run inside this call.

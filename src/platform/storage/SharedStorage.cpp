@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/storage/JsonFile.h"
-#include "platform/runtime/Runtime.h"
+#include "platform/base/AppContext.h"
 #include "platform/services/Services.h"
 
 namespace rt {
@@ -28,8 +28,8 @@ fs::path& dataDir() {
 }
 
 void logLine(const std::string& line) {
-  if (Runtime::exists()) {
-    if (Services* services = runtime().services()) {
+  if (AppContext::exists()) {
+    if (Services* services = appContext().services()) {
       services->log(line);
       return;
     }
@@ -146,7 +146,7 @@ bool SharedStorage::flush() {
     logLine("storage: " + problem);
     return false;
   }
-  if (Runtime::exists()) runtime().recordEffect("storage write " + name_);
+  if (AppContext::exists()) appContext().recordEffect("storage write " + name_);
   return true;
 }
 
