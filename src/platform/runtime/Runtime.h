@@ -33,6 +33,7 @@ class Application : public EventDispatcher {};
 /// The one runtime of the app: the stage, the app clock, timers, tweens,
 /// frame ticks, pending first-frame scripts, input dispatch and the services.
 /// Everything runs on the app thread; only post() may be called from others.
+/// The rooms below reach it only as their AppContext.
 ///
 /// The phases of advancing the clock, in order, for every step of time:
 ///  1. completions posted from other threads (file and image loads);
