@@ -616,6 +616,7 @@ class Parser {
 
   /// A key as written between its quotes, with its escapes read.
   static std::string keyText(const std::string& raw) {
+    if (raw.find('\\') == std::string::npos) return raw;
     try {
       return Json::parse("\"" + raw + "\"").get<std::string>();
     } catch (const Json::exception&) {

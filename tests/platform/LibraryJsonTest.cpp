@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -390,6 +391,9 @@ TEST(LibraryJson, TreesTooLargeOrTooDeepToBuildAreRefusedAtLoad) {
        nullptr, nullptr, nullptr},
       {"named buttons as many as the bound allows", namedButtons(10), nullptr, nullptr, nullptr},
       {"inline clips 3000 deep", inlineClips(3000), "deep", "", "nested more than"},
+      {"inline clips 3000 deep in a name written with an escape",
+       std::regex_replace(inlineClips(3000), std::regex(R"("deep": )"), R"("d\u0065ep": )"), "deep", "",
+       "nested more than"},
       {"inline clips past the nesting bound", inlineClips(rt::Library::kMaxNesting), "deep", "children[0].symbol",
        limit.c_str()},
       {"named clips 3000 deep", namedClips(3000), "n64", "children[0].symbol", limit.c_str()},
