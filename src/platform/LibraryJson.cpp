@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -631,13 +633,22 @@ class Parser {
 
   /// What one instance of a symbol builds, from its parts'.
   struct Tree {
-    int depth = 0;           ///< levels of symbols, counting itself
-    uint64_t objects = 0;    ///< display objects on its fullest frame, at most kMaxInstances + 1
+    int depth = 0;         ///< levels of symbols, counting itself
+    uint64_t objects = 0;  ///< display objects on its fullest frame, at most kMaxInstances + 1
   };
 
-  /// A symbol on the path the walk below stands on.
+  /// A symbol as the walk below sees it.
+  struct Node {
+    const std::string* name = nullptr;
+    const SymbolDef* def = nullptr;
+    std::vector<std::pair<const Reference*, size_t>> out;  ///< references and the nodes they name
+    enum class Mark { Unseen, Open, Done } mark = Mark::Unseen;
+    Tree tree;
+  };
+
+  /// A symbol on the path the walk stands on.
   struct Step {
-    const std::string* name;
+    size_t node;
     size_t next = 0;  ///< the next of its references to follow
   };
 
@@ -646,56 +657,62 @@ class Parser {
   /// large to build is refused here rather than exhausting the stack or the
   /// memory when it is first shown.
   void checkTrees() const {
-    std::map<std::string, std::vector<const Reference*>> edges;
-    for (const Reference& ref : references_) edges[ref.from].push_back(&ref);
-    enum class Mark { Unseen, Open, Done };
-    std::map<std::string, Mark> marks;
-    std::map<std::string, Tree> trees;
+    std::vector<Node> nodes;
+    nodes.reserve(symbols.size());
+    std::unordered_map<std::string_view, size_t> index;
+    for (const auto& [name, def] : symbols) {
+      index.emplace(name, nodes.size());
+      Node& node = nodes.emplace_back();
+      node.name = &name;
+      node.def = &def;
+    }
+    for (const Reference& ref : references_) nodes[index.at(ref.from)].out.emplace_back(&ref, index.at(ref.target));
+
     std::vector<Step> trail;
-    for (const auto& [start, startDef] : symbols) {
-      if (marks[start] != Mark::Unseen) continue;
-      marks[start] = Mark::Open;
-      trail.push_back({&start});
+    for (size_t start = 0; start < nodes.size(); ++start) {
+      if (nodes[start].mark != Node::Mark::Unseen) continue;
+      nodes[start].mark = Node::Mark::Open;
+      trail.push_back({start});
       while (!trail.empty()) {
         Step& step = trail.back();
-        const std::vector<const Reference*>& out = edges[*step.name];
-        if (step.next < out.size()) {
-          const Reference* ref = out[step.next++];
-          Mark& m = marks[ref->target];
-          if (m == Mark::Open) failCycle(*ref, trail);
-          if (m == Mark::Unseen) {
-            m = Mark::Open;
-            trail.push_back({&ref->target});
+        Node& node = nodes[step.node];
+        if (step.next < node.out.size()) {
+          const auto [ref, target] = node.out[step.next++];
+          if (nodes[target].mark == Node::Mark::Open) failCycle(*ref, trail, nodes);
+          if (nodes[target].mark == Node::Mark::Unseen) {
+            nodes[target].mark = Node::Mark::Open;
+            trail.push_back({target});
           }
           continue;
         }
-        trees[*step.name] = measure(*step.name, out, trees);
-        marks[*step.name] = Mark::Done;
+        node.tree = measure(node, nodes, index);
+        node.mark = Node::Mark::Done;
         trail.pop_back();
       }
     }
   }
 
-  [[noreturn]] void failCycle(const Reference& ref, const std::vector<Step>& trail) const {
+  [[noreturn]] void failCycle(const Reference& ref, const std::vector<Step>& trail,
+                              const std::vector<Node>& nodes) const {
     std::string chain;
     bool inCycle = false;
     for (const Step& step : trail) {
-      inCycle = inCycle || *step.name == ref.target;
-      if (inCycle) chain += inQuotes(*step.name) + " -> ";
+      const std::string& name = *nodes[step.node].name;
+      inCycle = inCycle || name == ref.target;
+      if (inCycle) chain += inQuotes(name) + " -> ";
     }
     fail(ref.where, ref.field,
          "symbol " + inQuotes(ref.target) + " would contain itself (" + chain + inQuotes(ref.target) + ")");
   }
 
-  /// The tree of `name` once the trees of everything it refers to are known.
-  Tree measure(const std::string& name, const std::vector<const Reference*>& out,
-               const std::map<std::string, Tree>& trees) const {
-    const SymbolDef& def = symbols.at(name);
-    const Where& at = places_.at(name);
+  /// The tree of `node` once the trees of everything it refers to are known.
+  Tree measure(const Node& node, const std::vector<Node>& nodes,
+               const std::unordered_map<std::string_view, size_t>& index) const {
+    const SymbolDef& def = *node.def;
     Tree tree;
     const Reference* deepest = nullptr;
-    for (const Reference* ref : out) {
-      const int depth = trees.at(ref->target).depth;
+    for (const auto& [ref, target] : node.out) {
+      const int depth = nodes[target].tree.depth;
       if (depth + 1 > tree.depth) {
         tree.depth = depth + 1;
         deepest = ref;
@@ -706,17 +723,17 @@ class Parser {
 
     // Counts are capped just past the bound, so sums of them never overflow.
     constexpr uint64_t kCap = Library::kMaxInstances + 1;
-    auto objects = [&](const std::string& symbol) { return symbol.empty() ? 0 : trees.at(symbol).objects; };
+    auto objects = [&](const std::string& symbol) { return nodes[index.at(symbol)].tree.objects; };
     uint64_t built = 1;
     if (def.kind == SymbolDef::Kind::Button) {
       // Every state is built, and an absent one repeats the up art.
       built += objects(def.upState) + objects(def.downState) + objects(def.hitState);
     } else if (def.kind == SymbolDef::Kind::Clip) {
-      built += fullestFrame(def, trees);
+      built += fullestFrame(def, objects);
     }
     tree.objects = std::min(built, kCap);
     if (tree.objects > Library::kMaxInstances)
-      fail(at, "",
+      fail(places_.at(*node.name), "",
            "an instance would build more than " + std::to_string(Library::kMaxInstances) +
                " display objects at once (every placement builds its symbol again, and a button's absent down "
                "and hit states each repeat its up art)");
@@ -724,13 +741,14 @@ class Parser {
   }
 
   /// The most objects the children of a clip build on any one of its frames.
-  static uint64_t fullestFrame(const SymbolDef& def, const std::map<std::string, Tree>& trees) {
+  template <class Objects>
+  static uint64_t fullestFrame(const SymbolDef& def, const Objects& objectsOf) {
     // A child enters at its first frame and leaves after its last; leaving
     // sorts first, as a frame removes children before it makes new ones.
     std::vector<std::pair<int64_t, int64_t>> changes;
     changes.reserve(def.placements.size() * 2);
     for (const Placement& p : def.placements) {
-      const auto objects = static_cast<int64_t>(trees.at(p.symbol).objects);
+      const auto objects = static_cast<int64_t>(objectsOf(p.symbol));
       changes.emplace_back(p.firstFrame, objects);
       changes.emplace_back(int64_t(p.lastFrame) + 1, -objects);
     }
