@@ -141,11 +141,68 @@ TEST(AudioDecoder, BlocksInAnyOrderMatchTheSequentialDecode) {
   }
 }
 
+TEST(AudioDecoder, ACutRecordingPlaysWhatItHoldsOrStaysSilent) {
+  // For an OGG file cut short libsndfile reports the largest frame count there
+  // is; the length that counts is what the file still holds. Both the
+  // converted rate and the mixer's own rate read it.
+  fixtures::TempDir dir("cut");
+  for (int rate : {48000, 22050}) {
+    const std::string tag = std::to_string(rate) + " Hz";
+    const auto file = dir / (tag + ".ogg"), cut = dir / (tag + "-cut.ogg");
+    fixtures::writeAudio(file, AudioFormat::OggVorbis, rate, 1, rate * 5, fixtures::chirp(rate));
+    fixtures::cutFile(file, cut, 0.7);
+    const auto whole = rt::decodeSoundFile(file, 48000);
+    ASSERT_TRUE(whole) << tag;
+
+    LogCapture log;
+    const auto sound = rt::decodeSoundFile(cut, 48000);
+    ASSERT_TRUE(sound) << tag << ": " << log.all();
+    EXPECT_GT(sound->length(), 48000) << tag;
+    EXPECT_LT(sound->length(), whole->length()) << tag;
+    // Up to where the file stops (and the resampler's reach before it), the
+    // samples are the whole recording's.
+    for (int64_t i = 0; i < sound->length() - 4096; ++i)
+      ASSERT_EQ(sound->samples()[static_cast<size_t>(i)], whole->samples()[static_cast<size_t>(i)])
+          << tag << ": sample " << i;
+    EXPECT_EQ(log.lines.size(), 1u) << tag << ": one line on what the file holds, got: " << log.all();
+    EXPECT_NE(log.all().find(cut.string()), std::string::npos) << log.all();
+
+    // Streaming reads it by blocks and seeks: the blocks agree, last one first.
+    auto decoder = rt::AudioDecoder::open(cut, 48000);
+    ASSERT_TRUE(decoder) << tag;
+    ASSERT_EQ(decoder->length(), sound->length()) << tag;
+    std::vector<float> block;
+    for (int64_t b = decoder->blockCount(); b-- > 0;) {
+      ASSERT_TRUE(decoder->decodeBlock(b, block)) << tag << ": block " << b;
+      for (size_t i = 0; i < block.size(); ++i)
+        ASSERT_EQ(block[i], sound->samples()[static_cast<size_t>(b * decoder->blockFrames()) + i])
+            << tag << ": block " << b << ", sample " << i;
+    }
+  }
+
+  // The headers and part of the only sound page: nothing to play.
+  fixtures::writeAudio(dir / "one.ogg", AudioFormat::OggVorbis, 22050, 1, 22050, fixtures::chirp(22050));
+  const auto empty = dir / "one-cut.ogg";
+  fixtures::cutFile(dir / "one.ogg", empty, 0.7);
+  LogCapture log;
+  EXPECT_FALSE(rt::decodeSoundFile(empty, 48000));
+  EXPECT_FALSE(rt::AudioDecoder::open(empty, 48000));
+  ASSERT_EQ(log.lines.size(), 2u) << "one line for each attempt, got: " << log.all();
+  for (const std::string& line : log.lines) EXPECT_NE(line.find(empty.string()), std::string::npos) << line;
+}
+
 TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
   fixtures::TempDir dir("bad");
   std::ofstream(dir / "text.ogg") << "this is not a sound";
   fixtures::writeAudio(dir / "empty.wav", AudioFormat::Wav, 22050, 1, 0, fixtures::sine(440, 22050));
   fixtures::writeAudio(dir / "fine.wav", AudioFormat::Wav, 22050, 1, 100, fixtures::sine(440, 22050));
+  // A damaged header: the sample rate (bytes 24-27 of a WAV) reads as 2^31 - 1 Hz.
+  fixtures::writeAudio(dir / "rate.wav", AudioFormat::Wav, 22050, 1, 22050 * 3, fixtures::sine(440, 22050));
+  {
+    std::fstream header(dir / "rate.wav", std::ios::in | std::ios::out | std::ios::binary);
+    header.seekp(24);
+    header.write("\xff\xff\xff\x7f", 4);
+  }
   struct Case {
     std::filesystem::path file;
     int rate;
@@ -156,6 +213,7 @@ TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
       {dir / "text.ogg", 48000, "cannot be read as audio"},
       {dir / "empty.wav", 48000, "no audio frames"},
       {dir / "fine.wav", 0, "mixer rate"},
+      {dir / "rate.wav", 48000, "sample rate of 2147483647 Hz"},
   };
   for (const Case& c : cases) {
     LogCapture log;

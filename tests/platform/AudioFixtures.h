@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,6 +60,15 @@ inline void writeAudio(const std::filesystem::path& file, AudioFormat format, in
     sf_writef_float(handle, piece.data(), n);
   }
   sf_close(handle);
+}
+
+/// Copies the first `keep` (0..1) of the bytes of `from` to `to`: a recording
+/// cut short, as an interrupted copy or download leaves it.
+inline void cutFile(const std::filesystem::path& from, const std::filesystem::path& to, double keep) {
+  std::ifstream in(from, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) throw std::runtime_error("cannot read " + from.string());
+  std::ofstream(to, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() * keep));
 }
 
 /// A sine of `hz` at amplitude `amp`, sampled at `rate`.

@@ -17,6 +17,8 @@ TEST(LibraryCoreTest, ContentErrorNamesFileSymbolAndField) {
   EXPECT_EQ(e.field, "children[3].symbol");
   ContentError noSymbol("content/library.json", "", "format", "must be 1");
   EXPECT_STREQ(noSymbol.what(), "content/library.json: field \"format\": must be 1");
+  ContentError noField("content/library.json", "b11", "", "too large");
+  EXPECT_STREQ(noField.what(), "content/library.json: symbol \"b11\": too large");
 }
 
 TEST(LibraryCoreTest, InstancesCarryTheirSymbolsFields) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -314,6 +315,115 @@ TEST(LibraryJson, NotJsonAtAllSaysWhere) {
   EXPECT_THROW(parsed(""), rt::ContentError);
 }
 
+// Packs small on disk whose display trees are not: built in the test so the
+// sizes stay readable.
+
+// A pack whose root places `top`; `symbols` holds the rest of the definitions.
+std::string packWith(const std::string& top, const std::string& symbols) {
+  return R"({"format": 1, "root": "root", "symbols": {"root": {"kind": "clip", "children": [{"symbol": ")" + top +
+         R"("}]}, "art": {"kind": "shape", "items": [{"type": "rect", "width": 1, "height": 1}]})" + symbols + "}}";
+}
+
+// Buttons b1..bN, each with only an up state: the next one down. Their down
+// and hit states repeat the up art, so each level builds its art three times.
+std::string namedButtons(int depth) {
+  std::string symbols;
+  for (int i = 1; i <= depth; ++i)
+    symbols += R"(, "b)" + std::to_string(i) + R"(": {"kind": "button", "up": ")" +
+               (i == 1 ? std::string("art") : "b" + std::to_string(i - 1)) + R"("})";
+  return packWith("b" + std::to_string(depth), symbols);
+}
+
+// The same buttons written inline inside one symbol "b".
+std::string inlineButtons(int depth) {
+  std::string nested = R"({"kind": "shape", "items": [{"type": "rect", "width": 1, "height": 1}]})";
+  for (int i = 0; i < depth; ++i) nested = R"({"kind": "button", "up": )" + nested + "}";
+  return packWith("b", R"(, "b": )" + nested);
+}
+
+// Clips c1..cN, each placing the next one down twice; `first` and `second` add JSON fields to the two placements.
+std::string clipsPlacingTwice(int depth, const std::string& first, const std::string& second) {
+  std::string symbols;
+  for (int i = 1; i <= depth; ++i) {
+    const std::string child = i == 1 ? "art" : "c" + std::to_string(i - 1);
+    symbols += R"(, "c)" + std::to_string(i) + R"(": {"kind": "clip", "frames": 2, "children": [{"symbol": ")" + child +
+               R"(")" + first + R"(}, {"symbol": ")" + child + R"(")" + second + "}]}";
+  }
+  return packWith("c" + std::to_string(depth), symbols);
+}
+
+// Clips written inline, each the only child of the one above, inside symbol "deep".
+std::string inlineClips(int depth) {
+  std::string nested = R"({"kind": "clip"})";
+  for (int i = 0; i < depth; ++i) nested = R"({"kind": "clip", "children": [{"symbol": )" + nested + "}]}";
+  return packWith("deep", R"(, "deep": )" + nested);
+}
+
+// Named clips n1..nN, each placing the next one down.
+std::string namedClips(int depth) {
+  std::string symbols;
+  for (int i = 1; i <= depth; ++i)
+    symbols += R"(, "n)" + std::to_string(i) + R"(": {"kind": "clip", "children": [{"symbol": ")" +
+               (i == 1 ? std::string("art") : "n" + std::to_string(i - 1)) + R"("}]})";
+  return packWith("n" + std::to_string(depth), symbols);
+}
+
+struct OversizedCase {
+  const char* what;
+  std::string json;
+  const char* symbol;   ///< expected in the error; null: the pack loads
+  const char* field;
+  const char* problem;  ///< a part of the expected problem text
+};
+
+TEST(LibraryJson, TreesTooLargeOrTooDeepToBuildAreRefusedAtLoad) {
+  const std::string limit = std::to_string(rt::Library::kMaxNesting);
+  const std::string most = std::to_string(rt::Library::kMaxInstances);
+  const OversizedCase cases[] = {
+      // 3^16 objects from under a kilobyte; b11 is the first to build more than the bound.
+      {"named buttons with default states, 16 deep", namedButtons(16), "b11", "", most.c_str()},
+      {"inline buttons with default states, 16 deep", inlineButtons(16), "b", "up.up.up.up.up", most.c_str()},
+      {"a child placed twice on the same frames, 20 deep", clipsPlacingTwice(20, "", ""), "c16", "",
+       most.c_str()},
+      // Only one of the two stands on any frame, so nothing multiplies.
+      {"a child placed twice on frames of its own, 20 deep", clipsPlacingTwice(20, R"(, "frames": [1, 1])",
+                                                                                R"(, "frames": [2, 2])"),
+       nullptr, nullptr, nullptr},
+      {"named buttons as many as the bound allows", namedButtons(10), nullptr, nullptr, nullptr},
+      {"inline clips 3000 deep", inlineClips(3000), "deep", "", "nested more than"},
+      {"inline clips 3000 deep in a name written with an escape",
+       std::regex_replace(inlineClips(3000), std::regex(R"("deep": )"), R"("d\u0065ep": )"), "deep", "",
+       "nested more than"},
+      {"inline clips past the nesting bound", inlineClips(rt::Library::kMaxNesting), "deep", "children[0].symbol",
+       limit.c_str()},
+      {"named clips 3000 deep", namedClips(3000), "n64", "children[0].symbol", limit.c_str()},
+      {"named clips as deep as the bound allows", namedClips(rt::Library::kMaxNesting - 2), nullptr, nullptr,
+       nullptr},
+      {"brackets inside text are no nesting",
+       packWith("t", R"(, "t": {"kind": "text", "text": "\"\\)" + std::string(1000, '[') + R"("})"), nullptr,
+       nullptr, nullptr},
+      {"a comment nested 100000 deep", R"({"format": 1, "comment": )" + std::string(100000, '[') +
+                                           std::string(100000, ']') + "}",
+       "", "comment", "nested more than"},
+  };
+  for (const OversizedCase& c : cases) {
+    try {
+      rt::Library lib = parsed(c.json);
+      if (c.symbol) ADD_FAILURE() << c.what << ": expected a content error, the library loaded";
+    } catch (const rt::ContentError& e) {
+      if (!c.symbol) {
+        ADD_FAILURE() << c.what << ": expected the library to load, got: " << e.what();
+        continue;
+      }
+      EXPECT_EQ(e.symbol, c.symbol) << c.what << ": " << e.what();
+      EXPECT_EQ(e.field, c.field) << c.what << ": " << e.what();
+      EXPECT_NE(e.problem.find(c.problem), std::string::npos)
+          << c.what << ": expected the problem to mention [" << c.problem << "], got: " << e.what();
+      EXPECT_LT(std::string(e.what()).size(), 400u) << c.what << ": one readable line, got: " << e.what();
+    }
+  }
+}
+
 class LibraryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -346,6 +456,26 @@ TEST_F(LibraryFileTest, LoadsFromThePackFolderAndNamesTheFileInErrors) {
   // A library that failed to load leaves the one loaded before untouched.
   EXPECT_NE(lib.symbol("main"), nullptr);
   EXPECT_EQ(lib.frameRate(), 30);
+}
+
+TEST_F(LibraryFileTest, TreesTooLargeOrTooDeepAreOneLineNamingTheFileAndSymbol) {
+  const std::string file = (dir_ / "library.json").string();
+  const std::pair<std::string, std::string> cases[] = {
+      {namedButtons(16), file + R"(: symbol "b11": an instance would build more than 100000 display objects)"},
+      {inlineClips(3000), file + R"(: symbol "deep": values nested more than 256 deep at line 1, column )"},
+  };
+  for (const auto& [json, start] : cases) {
+    write(json);
+    rt::Library lib;
+    try {
+      lib.load(dir_);
+      ADD_FAILURE() << "expected a content error for: " << start;
+    } catch (const rt::ContentError& e) {
+      const std::string line = e.what();
+      EXPECT_EQ(line.substr(0, start.size()), start) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(LibraryFileTest, MissingLibraryFileIsAContentError) {

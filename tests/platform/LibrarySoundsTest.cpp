@@ -126,6 +126,34 @@ TEST(LibrarySounds, BuildingAStripStartsOnItsSegmentStartsAlready) {
     EXPECT_TRUE(strip->isDecoded(int64_t(frame - 2) * 48000 / 24, 24000)) << "segment at frame " << frame;
 }
 
+TEST(LibrarySounds, CutRecordingsOpenWithWhatTheyHoldAndTheirStripsBuild) {
+  // A pack copied in part: a phrase decoded whole and the strip recording,
+  // both cut short, the strip's later labels now past its end.
+  Pack pack;
+  fixtures::writeAudio(pack.dir / "phrase.ogg", AudioFormat::OggVorbis, 22050, 1, 22050 * 5, fixtures::chirp(22050));
+  fixtures::cutFile(pack.dir / "phrase.ogg", pack.dir / "phrase-cut.ogg", 0.7);
+  fixtures::cutFile(pack.dir / "strip.ogg", pack.dir / "strip-cut.ogg", 0.5);
+  pack.library.addSound({"phrase", "phrase-cut.ogg", false});
+  pack.library.addSound({"cutStrip", "strip-cut.ogg", true});
+  rt::SymbolDef strip = *pack.library.symbol("mcStrip");
+  strip.name = "mcCut";
+  strip.recording = "cutStrip";
+  pack.library.addSymbol(strip);
+
+  auto clip = pack.library.create<rt::Clip>("mcCut");
+  ASSERT_TRUE(clip && clip->hasRecording());
+  auto streamed = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.sound("cutStrip"));
+  ASSERT_TRUE(streamed);
+  EXPECT_GT(streamed->length(), 48000 * 20);
+  EXPECT_LT(streamed->length(), 48000 * 40);
+  EXPECT_TRUE(streamed->waitUntilReady(10s));
+  auto phrase = pack.library.sound("phrase");
+  ASSERT_TRUE(phrase);
+  EXPECT_TRUE(dynamic_cast<const rt::DecodedSound*>(phrase.get()));
+  EXPECT_GT(phrase->length(), 48000);
+  EXPECT_LT(phrase->length(), 48000 * 5);
+}
+
 TEST(LibrarySounds, TrimDropsOnlySoundsNothingHolds) {
   Pack pack;
   auto clip = pack.library.create<rt::Clip>("mcStrip");  // holds "strip"

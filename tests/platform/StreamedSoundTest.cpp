@@ -200,6 +200,29 @@ TEST(StreamedSound, ReadsFromTheAudioThreadWhileTheAppMovesAround) {
   sound.reset();  // joins the decoder thread with blocks retired
 }
 
+TEST(StreamedSound, ACutRecordingStreamsWhatItHolds) {
+  const auto& rec = recording();
+  fixtures::TempDir dir("stream-cut");
+  const auto file = dir / "cut.ogg";
+  fixtures::cutFile(rec.file, file, 0.6);
+  const auto whole = rt::decodeSoundFile(file, kRate);
+  ASSERT_TRUE(whole);
+  auto sound = rt::StreamedSound::open(file, kRate);
+  ASSERT_TRUE(sound);
+  ASSERT_EQ(sound->length(), whole->length());
+  EXPECT_LT(sound->length(), rec.whole->length());
+  // The very end of what it holds, reached by a seek.
+  const int count = kRate / 2;
+  const int64_t offset = sound->length() - count;
+  sound->prefetchRegions({offset}, count);
+  ASSERT_TRUE(ready(*sound, offset, count));
+  std::vector<float> got(static_cast<size_t>(count));
+  ASSERT_EQ(sound->read(offset, got.data(), count), count);
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(got[static_cast<size_t>(i)], whole->samples()[static_cast<size_t>(offset + i)]) << "sample " << i;
+  EXPECT_EQ(sound->read(sound->length(), got.data(), count), 0);
+}
+
 TEST(StreamedSound, MissingOrUndecodableFileGivesNull) {
   fixtures::TempDir dir("stream-bad");
   EXPECT_FALSE(rt::StreamedSound::open(dir / "none.ogg", kRate));

@@ -13,7 +13,7 @@ std::string contentErrorMessage(const std::string& file, const std::string& symb
                                 const std::string& problem) {
   std::string m = file.empty() ? std::string("library") : file;
   m += ": ";
-  if (!symbol.empty()) m += "symbol \"" + symbol + "\", ";
+  if (!symbol.empty()) m += "symbol \"" + symbol + (field.empty() ? "\": " : "\", ");
   if (!field.empty()) m += "field \"" + field + "\": ";
   return m + problem;
 }

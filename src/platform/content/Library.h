@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,17 @@ struct Registration {
 class Library : public SymbolFactory {
  public:
   static constexpr int kFormatVersion = 1;
+  /// The deepest a symbol may hold symbols inside symbols, counting itself.
+  /// The display tree is built, drawn and torn down by recursion, and a book
+  /// needs few levels (the sample pack uses 7).
+  static constexpr int kMaxNesting = 64;
+  /// The most display objects one instance of a symbol may build on any
+  /// frame. A few kilobytes of library can describe billions of them; the
+  /// sample pack's largest symbol builds 646.
+  static constexpr uint64_t kMaxInstances = 100000;
+  /// The deepest the library file may nest JSON values: room for every
+  /// nesting of symbols allowed, far short of what recursion cannot take.
+  static constexpr int kMaxJsonDepth = 256;
 
   /// Reads `dir`/library.json. Throws ContentError naming file, symbol and field.
   void load(const std::filesystem::path& dir);

@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <initializer_list>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -68,6 +69,7 @@ class Parser {
   explicit Parser(std::string file) : file_(std::move(file)) {}
 
   void parse(const std::string& source) {
+    checkJsonDepth(source);
     Json doc;
     try {
       doc = Json::parse(source);
@@ -122,6 +124,7 @@ class Parser {
     if (!symbols.count(rootSymbol)) fail(top, "root", "unknown symbol " + inQuotes(rootSymbol));
 
     checkReferences();
+    checkTrees();
   }
 
   std::map<std::string, SymbolDef> symbols;
@@ -292,6 +295,7 @@ class Parser {
       case SymbolDef::Kind::Loader: parseLoader(def, value, at); break;
     }
     symbols[name] = std::move(def);
+    places_[name] = at;
   }
 
   /// A symbol named by text, or written inline (then named `inlineName`).
@@ -304,7 +308,12 @@ class Parser {
       return target;
     }
     if (v.is_object()) {
+      // Inline symbols are read by recursion: stop before it runs deeper than
+      // any tree that could be built from them.
+      if (inlineDepth_ + 1 >= Library::kMaxNesting) fail(outermostInline_, "", nestingProblem());
+      if (inlineDepth_++ == 0) outermostInline_ = at.inside(field);
       parseSymbol(inlineName, v, at.inside(field));
+      --inlineDepth_;
       references_.push_back({owner, inlineName, at, field});
       return inlineName;
     }
@@ -545,38 +554,219 @@ class Parser {
 
   // --- whole-library checks ---
 
-  void checkReferences() const {
-    std::map<std::string, std::vector<const Reference*>> edges;
-    for (const Reference& ref : references_) {
-      if (!symbols.count(ref.target)) fail(ref.where, ref.field, "unknown symbol " + inQuotes(ref.target));
-      edges[ref.from].push_back(&ref);
-    }
-    // A symbol that contains itself would be built without end.
-    enum class Mark { Unseen, Open, Done };
-    std::map<std::string, Mark> marks;
-    std::vector<std::string> trail;
-    std::function<void(const std::string&)> visit = [&](const std::string& name) {
-      marks[name] = Mark::Open;
-      trail.push_back(name);
-      for (const Reference* ref : edges[name]) {
-        Mark m = marks[ref->target];
-        if (m == Mark::Open) {
-          std::string chain;
-          auto start = std::find(trail.begin(), trail.end(), ref->target);
-          for (auto it = start; it != trail.end(); ++it) chain += inQuotes(*it) + " -> ";
-          fail(ref->where, ref->field, "symbol " + inQuotes(ref->target) + " would contain itself (" + chain + inQuotes(ref->target) + ")");
+  static std::string nestingProblem() {
+    const std::string most = std::to_string(Library::kMaxNesting);
+    return "symbols are nested more than " + most + " levels deep from here (at most " + most +
+           " levels of symbols inside symbols can be built)";
+  }
+
+  /// Refuses values nested too deep for the readers that walk them, before
+  /// any of them does, naming the symbol (or the top-level field) that holds them.
+  void checkJsonDepth(const std::string& source) const {
+    std::vector<char> open;  // the brackets not closed yet
+    std::string topKey, symbolKey;
+    bool inString = false, escaped = false, isKey = false;
+    size_t stringStart = 0, lineStart = 0;
+    int line = 1;
+    char last = 0;  // the last bracket or separator outside strings
+    for (size_t i = 0; i < source.size(); ++i) {
+      const char c = source[i];
+      if (inString) {
+        if (escaped) {
+          escaped = false;
+        } else if (c == '\\') {
+          escaped = true;
+        } else if (c == '"') {
+          inString = false;
+          if (isKey && open.size() == 1) topKey = keyText(source.substr(stringStart, i - stringStart));
+          if (isKey && open.size() == 2 && topKey == "symbols")
+            symbolKey = keyText(source.substr(stringStart, i - stringStart));
         }
-        if (m == Mark::Unseen) visit(ref->target);
+        continue;
       }
-      trail.pop_back();
-      marks[name] = Mark::Done;
-    };
-    for (const auto& [name, def] : symbols)
-      if (marks[name] == Mark::Unseen) visit(name);
+      switch (c) {
+        case '\n': ++line; lineStart = i + 1; break;
+        case '"':
+          inString = true;
+          stringStart = i + 1;
+          isKey = !open.empty() && open.back() == '{' && (last == '{' || last == ',');
+          break;
+        case '{':
+        case '[':
+          open.push_back(c);
+          last = c;
+          if (open.size() > static_cast<size_t>(Library::kMaxJsonDepth)) {
+            const bool inSymbol = topKey == "symbols" && !symbolKey.empty();
+            throw ContentError(file_, inSymbol ? symbolKey : "", inSymbol ? "" : topKey,
+                               "values nested more than " + std::to_string(Library::kMaxJsonDepth) +
+                                   " deep at line " + std::to_string(line) + ", column " +
+                                   std::to_string(i - lineStart + 1) + " (no pack needs that many)");
+          }
+          break;
+        case '}':
+        case ']':
+          if (!open.empty()) open.pop_back();
+          if (open.size() < 2) symbolKey.clear();
+          last = c;
+          break;
+        case ',':
+        case ':': last = c; break;
+        default: break;
+      }
+    }
+  }
+
+  /// A key as written between its quotes, with its escapes read.
+  static std::string keyText(const std::string& raw) {
+    if (raw.find('\\') == std::string::npos) return raw;
+    try {
+      return Json::parse("\"" + raw + "\"").get<std::string>();
+    } catch (const Json::exception&) {
+      return raw;  // the reader proper reports what is wrong with it
+    }
+  }
+
+  void checkReferences() const {
+    for (const Reference& ref : references_)
+      if (!symbols.count(ref.target)) fail(ref.where, ref.field, "unknown symbol " + inQuotes(ref.target));
+  }
+
+  /// What one instance of a symbol builds, from its parts'.
+  struct Tree {
+    int depth = 0;         ///< levels of symbols, counting itself
+    uint64_t objects = 0;  ///< display objects on its fullest frame, at most kMaxInstances + 1
+  };
+
+  /// A symbol as the walk below sees it.
+  struct Node {
+    const std::string* name = nullptr;
+    const SymbolDef* def = nullptr;
+    std::vector<std::pair<const Reference*, size_t>> out;  ///< references and the nodes they name
+    enum class Mark { Unseen, Open, Done } mark = Mark::Unseen;
+    Tree tree;
+  };
+
+  /// A symbol on the path the walk stands on.
+  struct Step {
+    size_t node;
+    size_t next = 0;  ///< the next of its references to follow
+  };
+
+  /// Walks the symbol graph once, depth first without recursion: a symbol that
+  /// contains itself would be built without end, and a tree too deep or too
+  /// large to build is refused here rather than exhausting the stack or the
+  /// memory when it is first shown.
+  void checkTrees() const {
+    std::vector<Node> nodes;
+    nodes.reserve(symbols.size());
+    std::unordered_map<std::string_view, size_t> index;
+    for (const auto& [name, def] : symbols) {
+      index.emplace(name, nodes.size());
+      Node& node = nodes.emplace_back();
+      node.name = &name;
+      node.def = &def;
+    }
+    for (const Reference& ref : references_) nodes[index.at(ref.from)].out.emplace_back(&ref, index.at(ref.target));
+
+    std::vector<Step> trail;
+    for (size_t start = 0; start < nodes.size(); ++start) {
+      if (nodes[start].mark != Node::Mark::Unseen) continue;
+      nodes[start].mark = Node::Mark::Open;
+      trail.push_back({start});
+      while (!trail.empty()) {
+        Step& step = trail.back();
+        Node& node = nodes[step.node];
+        if (step.next < node.out.size()) {
+          const auto [ref, target] = node.out[step.next++];
+          if (nodes[target].mark == Node::Mark::Open) failCycle(*ref, trail, nodes);
+          if (nodes[target].mark == Node::Mark::Unseen) {
+            nodes[target].mark = Node::Mark::Open;
+            trail.push_back({target});
+          }
+          continue;
+        }
+        node.tree = measure(node, nodes, index);
+        node.mark = Node::Mark::Done;
+        trail.pop_back();
+      }
+    }
+  }
+
+  [[noreturn]] void failCycle(const Reference& ref, const std::vector<Step>& trail,
+                              const std::vector<Node>& nodes) const {
+    std::string chain;
+    bool inCycle = false;
+    for (const Step& step : trail) {
+      const std::string& name = *nodes[step.node].name;
+      inCycle = inCycle || name == ref.target;
+      if (inCycle) chain += inQuotes(name) + " -> ";
+    }
+    fail(ref.where, ref.field,
+         "symbol " + inQuotes(ref.target) + " would contain itself (" + chain + inQuotes(ref.target) + ")");
+  }
+
+  /// The tree of `node` once the trees of everything it refers to are known.
+  Tree measure(const Node& node, const std::vector<Node>& nodes,
+               const std::unordered_map<std::string_view, size_t>& index) const {
+    const SymbolDef& def = *node.def;
+    Tree tree;
+    const Reference* deepest = nullptr;
+    for (const auto& [ref, target] : node.out) {
+      const int depth = nodes[target].tree.depth;
+      if (depth + 1 > tree.depth) {
+        tree.depth = depth + 1;
+        deepest = ref;
+      }
+    }
+    tree.depth = std::max(tree.depth, 1);
+    if (tree.depth > Library::kMaxNesting) fail(deepest->where, deepest->field, nestingProblem());
+
+    // Counts are capped just past the bound, so sums of them never overflow.
+    constexpr uint64_t kCap = Library::kMaxInstances + 1;
+    auto objects = [&](const std::string& symbol) { return nodes[index.at(symbol)].tree.objects; };
+    uint64_t built = 1;
+    if (def.kind == SymbolDef::Kind::Button) {
+      // Every state is built, and an absent one repeats the up art.
+      built += objects(def.upState) + objects(def.downState) + objects(def.hitState);
+    } else if (def.kind == SymbolDef::Kind::Clip) {
+      built += fullestFrame(def, objects);
+    }
+    tree.objects = std::min(built, kCap);
+    if (tree.objects > Library::kMaxInstances)
+      fail(places_.at(*node.name), "",
+           "an instance would build more than " + std::to_string(Library::kMaxInstances) +
+               " display objects at once (every placement builds its symbol again, and a button's absent down "
+               "and hit states each repeat its up art)");
+    return tree;
+  }
+
+  /// The most objects the children of a clip build on any one of its frames.
+  template <class Objects>
+  static uint64_t fullestFrame(const SymbolDef& def, const Objects& objectsOf) {
+    // A child enters at its first frame and leaves after its last; leaving
+    // sorts first, as a frame removes children before it makes new ones.
+    std::vector<std::pair<int64_t, int64_t>> changes;
+    changes.reserve(def.placements.size() * 2);
+    for (const Placement& p : def.placements) {
+      const auto objects = static_cast<int64_t>(objectsOf(p.symbol));
+      changes.emplace_back(p.firstFrame, objects);
+      changes.emplace_back(int64_t(p.lastFrame) + 1, -objects);
+    }
+    std::sort(changes.begin(), changes.end());
+    int64_t standing = 0, most = 0;
+    for (const auto& [frame, change] : changes) {
+      standing += change;
+      most = std::max(most, standing);
+    }
+    return static_cast<uint64_t>(most);
   }
 
   std::string file_;
   std::vector<Reference> references_;
+  /// Where each symbol was written: inline ones inside the named symbol that holds them.
+  std::map<std::string, Where> places_;
+  int inlineDepth_ = 0;
+  Where outermostInline_;
 };
 
 std::string libraryFileName(const std::filesystem::path& dir) {

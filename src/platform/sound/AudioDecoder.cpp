@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 
@@ -25,15 +26,63 @@ constexpr int kReadChunk = 4096;
 // A forward gap up to this size is read through instead of sought.
 constexpr int64_t kReadThrough = 8192;
 
+// Sample rates a recording or a mixer can have; a header outside them is
+// damaged, and the block geometry below would ask for absurd buffers.
+constexpr int kLowestRate = 1000;
+constexpr int kHighestRate = 768000;
+// The longest recording whose header is taken at its word. libsndfile reports
+// the largest count there is for an OGG file cut short, and a damaged header
+// can claim anything: a longer claim is checked by reading the file through.
+constexpr int64_t kLongestSeconds = 3 * 60 * 60;
+
 void logFailure(const std::string& file, const std::string& what) {
   SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': %s", file.c_str(), what.c_str());
+}
+
+/// The frames a reader of `file` gives from its start, counted until they pass
+/// `most`; -1 when it cannot be opened.
+int64_t countFrames(const std::string& file, int channels, int64_t most) {
+  SF_INFO info{};
+  SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+  if (!handle) return -1;
+  std::vector<float> chunk(static_cast<size_t>(kReadChunk) * static_cast<size_t>(channels));
+  int64_t frames = 0;
+  sf_count_t got;
+  while (frames <= most && (got = sf_readf_float(handle, chunk.data(), kReadChunk)) > 0) frames += got;
+  sf_close(handle);
+  return frames;
+}
+
+/// The source frames of an open file, not trusting its header further than is
+/// plausible; 0 (with the reason logged) when nothing of it can be played.
+int64_t trustedFrames(const std::string& file, const SF_INFO& info) {
+  if (info.frames <= 0) {
+    logFailure(file, "holds no audio frames");
+    return 0;
+  }
+  const int64_t most = kLongestSeconds * info.samplerate;
+  if (info.frames <= most) return info.frames;
+  const int64_t frames = countFrames(file, info.channels, most);
+  if (frames <= 0) {
+    logFailure(file, "holds no audio frames it can read (file damaged or cut short?)");
+    return 0;
+  }
+  if (frames > most) {
+    logFailure(file, "runs longer than " + std::to_string(kLongestSeconds / 3600) + " hours");
+    return 0;
+  }
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", double(frames) / info.samplerate);
+  logFailure(file, std::string("gives no length it can be trusted with (file damaged or cut short?); it plays the ") +
+                       seconds + " s it holds");
+  return frames;
 }
 
 }  // namespace
 
 std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& file, int targetRate) {
   const std::string name = file.string();
-  if (targetRate <= 0) {
+  if (targetRate < kLowestRate || targetRate > kHighestRate) {
     logFailure(name, "cannot decode for a mixer rate of " + std::to_string(targetRate) + " Hz");
     return nullptr;
   }
@@ -53,9 +102,14 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& fi
     logFailure(name, "reports no sample rate or no channels");
     return nullptr;
   }
-  if (info.frames <= 0) {
+  if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
     sf_close(handle);
-    logFailure(name, "holds no audio frames");
+    logFailure(name, "reports a sample rate of " + std::to_string(info.samplerate) + " Hz (file damaged?)");
+    return nullptr;
+  }
+  const int64_t frames = trustedFrames(name, info);
+  if (frames <= 0) {
+    sf_close(handle);
     return nullptr;
   }
   std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
@@ -65,7 +119,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& fi
   d.sourceRate_ = info.samplerate;
   d.channels_ = info.channels;
   d.targetRate_ = targetRate;
-  d.sourceFrames_ = info.frames;
+  d.sourceFrames_ = frames;
   const int64_t in = info.samplerate, out = targetRate;
   if (in == out) {
     d.srcBlock_ = kBlockTarget;

@@ -25,7 +25,8 @@ class AudioDecoder {
  public:
   /// Opens `file` for decoding at `targetRate` Hz. Returns null, with the file
   /// and what failed logged, when the file is missing, unreadable, not audio, or
-  /// holds no frames. Never throws.
+  /// holds no frames. A length its header cannot vouch for (a file cut short
+  /// reports none) is found by reading the file through, and logged. Never throws.
   static std::unique_ptr<AudioDecoder> open(const std::filesystem::path& file, int targetRate);
   ~AudioDecoder();
   AudioDecoder(const AudioDecoder&) = delete;
