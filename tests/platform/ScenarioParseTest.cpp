@@ -45,6 +45,10 @@ TEST(ScenarioParseTest, LinesItCannotHonourAreRejectedWithTheirLineNumber) {
       {"expect playing \"\"", "a name cannot be empty"},
       {"expect static \"\" \"1\"", "a name cannot be empty"},
       {"expect effects \"exit\" \"\"", "an effect line cannot be empty"},
+      {"expect shot", "expect shot FILE.png [PERCENT]"},
+      {"expect shot a.png 101", "PERCENT from 0 to 100"},
+      {"expect shot a.png nan", "PERCENT from 0 to 100"},
+      {"expect shot a.png -1", "PERCENT from 0 to 100"},
   };
   for (const Case& c : cases) {
     rt::ScenarioParseError error;
@@ -86,6 +90,18 @@ TEST(ScenarioParseTest, ExpectEffectsTakesEveryLineAsOneWholeEffect) {
   EXPECT_EQ(commands[0].kind, Kind::ExpectEffects);
   EXPECT_TRUE(commands[0].lines.empty());
   EXPECT_EQ(commands[1].lines, (std::vector<std::string>{"stop-all", "strip a/b _1", "exit"}));
+}
+
+TEST(ScenarioParseTest, ExpectShotNamesItsReferenceAndTolerance) {
+  rt::ScenarioParseError error;
+  auto scenario = rt::Scenario::parse("expect shot ref/a.png\nexpect shot b.png 2.5\n", &error);
+  ASSERT_TRUE(scenario) << error.line << ": " << error.message;
+  const auto& commands = scenario->commands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, Kind::ExpectShot);
+  EXPECT_EQ(commands[0].text, "ref/a.png");
+  EXPECT_DOUBLE_EQ(commands[0].percent, rt::ScenarioCommand::kDefaultShotPercent);
+  EXPECT_DOUBLE_EQ(commands[1].percent, 2.5);
 }
 
 }  // namespace

@@ -228,6 +228,7 @@ class LineParser {
   bool expectSilent(const std::vector<std::string>& a);
   bool expectEffect(const std::vector<std::string>& a);
   bool expectEffects(const std::vector<std::string>& a);
+  bool expectShot(const std::vector<std::string>& a);
 
   bool path(const std::string& p) {
     if (p.empty()) return fail("a path cannot be empty (the root is /)");
@@ -261,9 +262,9 @@ bool LineParser::expect(const std::string&, const std::vector<std::string>& args
       {"exists", &LineParser::expectShown},    {"text", &LineParser::expectText},
       {"static", &LineParser::expectStatic},   {"playing", &LineParser::expectPlaying},
       {"silent", &LineParser::expectSilent},   {"effect", &LineParser::expectEffect},
-      {"effects", &LineParser::expectEffects},
+      {"effects", &LineParser::expectEffects}, {"shot", &LineParser::expectShot},
   };
-  if (args.empty()) return usage("expect frame|visible|exists|text|static|playing|silent|effect|effects ...");
+  if (args.empty()) return usage("expect frame|visible|exists|text|static|playing|silent|effect|effects|shot ...");
   auto found = kinds.find(args[0]);
   if (found == kinds.end()) {
     return fail("unknown expectation \"" + args[0] +
@@ -333,6 +334,19 @@ bool LineParser::expectEffects(const std::vector<std::string>& a) {
   for (size_t i = 1; i < a.size(); ++i) {
     if (a[i].empty()) return fail("an effect line cannot be empty");
     command_.lines.push_back(a[i]);
+  }
+  return true;
+}
+
+bool LineParser::expectShot(const std::vector<std::string>& a) {
+  command_.kind = Kind::ExpectShot;
+  const char* form = "expect shot FILE.png [PERCENT]";
+  if (a.size() < 2 || a.size() > 3 || a[1].empty()) return usage(form);
+  command_.text = a[1];
+  if (a.size() == 3) {
+    double percent = 0;
+    if (!toNumber(a[2], percent) || !(percent >= 0 && percent <= 100)) return usage(form, "(PERCENT from 0 to 100)");
+    command_.percent = percent;
   }
   return true;
 }

@@ -15,6 +15,7 @@ struct ScenarioCommand {
     Launch, Relaunch, Wait,
     Tap, Press, Move, Release, Drag, Key, Type, Answer,
     ExpectFrame, ExpectVisible, ExpectExists, ExpectText, ExpectStatic, ExpectPlaying, ExpectSilent, ExpectEffect, ExpectEffects,
+    ExpectShot,
     Mark, Shot, Dump,
   };
   Kind kind = Kind::Launch;
@@ -31,13 +32,16 @@ struct ScenarioCommand {
   int64_t ms = 0;             ///< wait
   rt::Key key = rt::Key::Other;
   /// type: the text; answer: the label; expect text/static/effect: the value;
-  /// expect playing: the asset name or strip path; shot: the file.
+  /// expect playing: the asset name or strip path; shot and expect shot: the file.
   std::string text;
   std::string name;           ///< expect static: the static's name
   bool yes = true;            ///< expect visible/exists
   int frame = 0;              ///< expect frame by number (0 when by label)
   std::string label;          ///< expect frame by label
   std::vector<std::string> lines;  ///< expect effects: the whole effect lines, in order
+  /// expect shot: the share of pixels, in percent, that may differ from the reference.
+  double percent = kDefaultShotPercent;
+  static constexpr double kDefaultShotPercent = 0.5;
 };
 
 /// Why a scenario could not be read.

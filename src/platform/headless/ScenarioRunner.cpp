@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -16,6 +18,7 @@
 #include "platform/headless/ScenarioTree.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
+#include "platform/render/ImageCompare.h"
 #include "platform/render/SnapshotRenderer.h"
 
 namespace rt {
@@ -155,6 +158,7 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScenarioCommand& c) {
       {Kind::ExpectSilent, {true, &ScenarioRunner::expectSilent}},
       {Kind::ExpectEffect, {false, &ScenarioRunner::expectEffect}},
       {Kind::ExpectEffects, {false, &ScenarioRunner::expectEffects}},
+      {Kind::ExpectShot, {true, &ScenarioRunner::expectShot}},
   };
   Outcome o;
   auto entry = handlers.find(c.kind);
@@ -368,6 +372,54 @@ ScenarioRunner::Outcome ScenarioRunner::shot(const ScenarioCommand& c) {
     o.expected = "a picture of the stage in " + file.string();
     o.found = "it could not be written (see the log above)";
   }
+  return o;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::expectShot(const ScenarioCommand& c) {
+  namespace fs = std::filesystem;
+  // Channels this close count as the same: the anti-aliasing of two machines'
+  // rasterisers differs by a few steps at edges, a changed picture by far more.
+  constexpr int kChannelTolerance = 48;
+  Outcome o;
+  fs::path reference = c.text;
+  if (reference.is_relative()) reference = fs::path(fileName_).parent_path() / reference;
+  Stage& stage = host_.runtime().stage();
+  Image actual = snapshotOf(stage, stage.stageWidth(), stage.stageHeight());
+  const char* update = std::getenv("VT_UPDATE_REFERENCES");
+  if (update && *update && std::string(update) != "0") {
+    std::error_code ec;
+    fs::create_directories(reference.parent_path(), ec);
+    if (Renderer::savePng(actual, reference.string())) return o;
+    o.held = false;
+    o.expected = "the reference " + reference.string() + " written";
+    o.found = "it could not be written (see the log above)";
+    return o;
+  }
+  std::string problem;
+  auto expected = loadPng(reference.string(), &problem);
+  if (!expected) {
+    o.held = false;
+    o.expected = "a reference picture " + reference.string();
+    o.found = "none could be read (" + problem + "); run with VT_UPDATE_REFERENCES=1 to write it";
+    return o;
+  }
+  ImageDifference d = compareImages(actual, *expected, kChannelTolerance);
+  if (d.sameSize && d.differingPercent() <= c.percent) return o;
+  o.held = false;
+  fs::path out = config_.shotsDir.empty() ? fs::path(".") : config_.shotsDir;
+  const std::string stem = reference.stem().string();
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  Renderer::savePng(actual, (out / (stem + "-actual.png")).string());
+  if (d.sameSize) Renderer::savePng(d.diff, (out / (stem + "-diff.png")).string());
+  char figure[64], allowed[64];
+  std::snprintf(figure, sizeof figure, "%.3f %%", d.differingPercent());
+  std::snprintf(allowed, sizeof allowed, "%g %%", c.percent);
+  o.expected = "the stage as " + reference.string() + ", at most " + allowed + " of pixels apart";
+  o.found = d.sameSize ? std::string(figure) + " apart; the picture and the difference are in " + out.string()
+                       : "a picture of another size (" + std::to_string(actual.width) + "x" +
+                             std::to_string(actual.height) + " against " + std::to_string(expected->width) + "x" +
+                             std::to_string(expected->height) + ")";
   return o;
 }
 

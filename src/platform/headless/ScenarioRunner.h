@@ -122,6 +122,7 @@ class ScenarioRunner {
   Outcome expectSilent(const ScenarioCommand& command);
   Outcome expectEffect(const ScenarioCommand& command);
   Outcome expectEffects(const ScenarioCommand& command);
+  Outcome expectShot(const ScenarioCommand& command);
 
   bool requireApp(Outcome& outcome) const;
   DisplayObject* targetOf(const ScenarioCommand& command, Outcome& outcome) const;
