@@ -15,20 +15,16 @@ TEST_F(RootScreenFlow, StartUpStopsOnTheStartScreenAndReplacesTheReminder) {
   EXPECT_EQ(root_->currentFrame(), 1);
   EXPECT_FALSE(root_->isPlaying());
   EXPECT_EQ(root_->NOTIFICATION_ID, 6543);
-  EXPECT_EQ(services_.count("keep-awake"), 1);
-  EXPECT_EQ(services_.count("dark-theme"), 1);
+  EXPECT_EQ(services_.settingCount("keepAwake"), 1);
+  EXPECT_EQ(services_.settingCount("setDarkTheme"), 1);
   // The reminder waits 200 ms.
   wait(150);
-  EXPECT_TRUE(services_.scheduled.empty());
+  EXPECT_EQ(services_.count("notify"), 0);
   wait(100);
-  ASSERT_EQ(services_.scheduled.size(), 1u);
-  const auto& r = services_.scheduled[0];
-  EXPECT_EQ(r.id, 6543);
-  EXPECT_EQ(r.seconds, 24 * 60 * 60);
-  EXPECT_EQ(r.title, "सलाम!");
-  EXPECT_EQ(r.message, "आज आपने Velmi Torvel 2 नहीं पढ़ा है!");
-  EXPECT_EQ(r.action, "अभी पढे।");
-  EXPECT_EQ(services_.count("notify cancel-all"), 1);
+  EXPECT_EQ(services_.effects, (std::vector<std::string>{
+                                   "notify cancel-all",
+                                   "notify schedule 6543 +86400s सलाम!|आज आपने Velmi Torvel 2 नहीं पढ़ा है!|अभी पढे।",
+                               }));
 }
 
 TEST_F(RootScreenFlow, RatePromptGetsItsTextsAndNumbers) {
@@ -51,12 +47,12 @@ TEST_F(RootScreenFlow, WithoutNativeServicesThereIsNoDialogNoThemeAndNoReminder)
   services_.native = false;
   launch();
   wait(300);
-  EXPECT_TRUE(services_.scheduled.empty());
-  EXPECT_EQ(services_.count("dark-theme"), 0);
+  EXPECT_EQ(services_.count("notify"), 0);
+  EXPECT_EQ(services_.settingCount("setDarkTheme"), 0);
   runtime_->keyDown(rt::Key::Back);
   runtime_->keyDown(rt::Key::Search);
   EXPECT_EQ(services_.count("dialog"), 0);
-  EXPECT_EQ(services_.exits, 0);  // back was still suppressed
+  EXPECT_EQ(services_.count("exit"), 0);  // back was still suppressed
 }
 
 TEST_F(RootScreenFlow, PlayOpensTheMainScreenAndBackReturnsFromPageOne) {
@@ -82,20 +78,20 @@ TEST_F(RootScreenFlow, BackKeyRulesInOrder) {
   EXPECT_EQ(root_->currentLabel(), "start");
   runtime_->keyDown(rt::Key::Back);
   ASSERT_EQ(services_.count("dialog"), 1);
-  EXPECT_EQ(services_.calls.back(), "dialog Confirmation|क्या आप बन्द करना चाहते हैं?|हाँ!|नहीं!");
+  EXPECT_EQ(services_.effects.back(), "dialog Confirmation|क्या आप बन्द करना चाहते हैं?|हाँ!|नहीं!");
   services_.answer("नहीं!");
-  EXPECT_EQ(services_.exits, 0);
+  EXPECT_EQ(services_.count("exit"), 0);
   EXPECT_EQ(root_->currentLabel(), "start");
   runtime_->keyDown(rt::Key::Back);
   services_.answer("हाँ!");
-  EXPECT_EQ(services_.exits, 1);
+  EXPECT_EQ(services_.count("exit"), 1);
 }
 
 TEST_F(RootScreenFlow, SearchAsksToExitEverywhereAndMenuDoesNothing) {
   openMainScreen();
   runtime_->keyDown(rt::Key::Menu);
   EXPECT_EQ(services_.count("dialog"), 0);
-  EXPECT_EQ(services_.exits, 0);
+  EXPECT_EQ(services_.count("exit"), 0);
   EXPECT_EQ(root_->currentLabel(), "main");
   runtime_->keyDown(rt::Key::Search);
   EXPECT_EQ(services_.count("dialog"), 1);
@@ -132,7 +128,7 @@ TEST_F(RootScreenFlow, ExitButtonLeavesWithoutDialog) {
   rt::Point p = centre(root_->getChildByName("btnClose"));
   runtime_->pointerDown(p);
   runtime_->pointerUp(p);
-  EXPECT_EQ(services_.exits, 1);
+  EXPECT_EQ(services_.count("exit"), 1);
   EXPECT_EQ(services_.count("dialog"), 0);
 }
 
@@ -145,7 +141,7 @@ TEST_F(RootScreenFlow, ReturningToStartDoesNotDoubleTheStartUp) {
   runtime_->keyDown(rt::Key::Back);
   wait(300);
   EXPECT_EQ(services_.count("notify schedule"), 1);
-  EXPECT_EQ(services_.count("rate configure"), 1);
+  EXPECT_EQ(services_.settingCount("configureRate"), 1);
   int tools = 0;
   for (const auto& c : root_->children()) tools += c->name == "TouchTool";
   EXPECT_EQ(tools, 1);

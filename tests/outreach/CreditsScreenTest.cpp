@@ -92,9 +92,13 @@ class Credits : public OutreachFixture {
   void tapButtons() {
     for (const char* b : {"btnShareToFriends", "btnRateUs", "btnSendFeedback", "btnOurWork"}) tap(part(b));
   }
-  int outreachCalls() const {
-    return svc_.count("share") + svc_.count("rate launch") + svc_.count("mail") + svc_.count("open");
+  // The effect line of each button.
+  static std::string shareLine() {
+    return "share Velmi Torvel भाग 2 - A timepass game on android play store!|" + vt::Const::strDescription +
+           ", Play 'Velmi Torvel भाग 2' on android at " + vt::Const::strApplicationURL + "|750x1334";
   }
+  static std::string mailLine() { return "mail " + vt::Const::FEEDBACK_EMAIL + "|Velmi Torvel भाग 2|"; }
+  static std::string ourWorkLine() { return "open " + vt::Const::FB_APPS_URL + " _blank"; }
 
   std::vector<SnapshotCall> snapshots_;
 };
@@ -112,7 +116,7 @@ TEST_F(Credits, OpensOnTopWithASnapshotOfTheScreenBeneath) {
   EXPECT_EQ(snapshots_[0].screenAlpha, 0) << "taken as the fade-in begins, so the screen itself is not in the picture";
   EXPECT_EQ(screen()->myBitmapData.width, 750);
   EXPECT_EQ(screen()->myBitmapData.height, 1334);
-  EXPECT_GE(svc_.touchPointModes, 1);
+  EXPECT_GE(svc_.settingCount("setTouchPointMode"), 1);
 
   auto* first = screen();
   requestCredits();
@@ -147,15 +151,14 @@ TEST_F(Credits, ButtonsWaitTwoHundredMillisecondsButTheCloseTargetsDoNot) {
   launch();
   requestCredits();
   wait(190);
+  mark();
   tapButtons();
-  EXPECT_EQ(outreachCalls(), 0) << "the buttons are not wired yet";
+  EXPECT_EQ(svc_.effects, Lines{}) << "the buttons are not wired yet";
   EXPECT_NE(screen(), nullptr);
   wait(20);
+  mark();  // the start-up reminder is due by now
   tapButtons();
-  EXPECT_EQ(svc_.count("share"), 1);
-  EXPECT_EQ(svc_.count("rate launch"), 1);
-  EXPECT_EQ(svc_.count("mail"), 1);
-  EXPECT_EQ(svc_.count("open"), 1);
+  EXPECT_EQ(svc_.effects, (Lines{shareLine(), "rate launch", mailLine(), ourWorkLine()}));
   EXPECT_NE(screen(), nullptr) << "the buttons do not close the screen";
 
   // Each close target, clicked at once after opening, starts the fade-out.
@@ -224,6 +227,7 @@ TEST_F(Credits, BackKeyOnlyFadesTheScreenOut) {
   auto opened = vt::VelmiTorvel::creditWindow;
   ASSERT_NE(opened, nullptr);
   wait(300);
+  mark();
   runtime_->keyDown(rt::Key::Back);
   wait(100);
   EXPECT_TRUE(onRoot(opened.get())) << "fading out, not gone at once";
@@ -234,41 +238,34 @@ TEST_F(Credits, BackKeyOnlyFadesTheScreenOut) {
   EXPECT_FALSE(onRoot(opened.get()));
   EXPECT_EQ(page(), 5) << "no page turned";
   EXPECT_EQ(root_->currentLabel(), "main");
-  EXPECT_EQ(svc_.count("dialog"), 0) << "no exit confirmation";
-  EXPECT_EQ(svc_.exits, 0);
+  EXPECT_EQ(svc_.effects, Lines{}) << "no exit confirmation, no exit";
   runtime_->keyDown(rt::Key::Back);
   EXPECT_EQ(page(), 1) << "with the screen gone, back turns pages again";
 }
 
 TEST_F(Credits, ShareSendsTheTitleTheDescriptionTwiceTheAddressAndTheSnapshot) {
   openWired();
+  mark();
   tap(part("btnShareToFriends"));
-  ASSERT_EQ(svc_.shares.size(), 1u);
-  const auto& shared = svc_.shares[0];
-  EXPECT_EQ(shared.subject, "Velmi Torvel भाग 2 - A timepass game on android play store!");
+  EXPECT_EQ(svc_.effects, Lines{shareLine()}) << "the picture is the whole screen, 750 x 1334";
   const std::string url = vt::Const::strApplicationURL;
   ASSERT_FALSE(url.empty());
-  EXPECT_EQ(shared.message, vt::Const::strDescription + ", Play 'Velmi Torvel भाग 2' on android at " + url);
   EXPECT_TRUE(vt::Const::strDescription.ends_with("Get it at " + url));
-  EXPECT_EQ(occurrences(shared.message, url), 2u) << shared.message;
-  EXPECT_EQ(shared.imageWidth, 750);
-  EXPECT_EQ(shared.imageHeight, 1334);
-  EXPECT_EQ(shared.width, 800);
-  EXPECT_EQ(shared.height, 800);
+  ASSERT_EQ(svc_.effects.size(), 1u);
+  EXPECT_EQ(occurrences(svc_.effects[0], url), 2u) << svc_.effects[0];
+  EXPECT_EQ(svc_.lastShareSheet.width, 800);
+  EXPECT_EQ(svc_.lastShareSheet.height, 800);
 }
 
 TEST_F(Credits, MailGoesToTheFeedbackAddressWithTheTitleAndAnEmptyBody) {
   openWired();
+  mark();
   tap(part("btnSendFeedback"));
-  ASSERT_EQ(svc_.count("mail"), 1);
-  EXPECT_EQ(svc_.calls.back(), "mail " + vt::Const::FEEDBACK_EMAIL + "|Velmi Torvel भाग 2|");
+  EXPECT_EQ(svc_.effects, Lines{mailLine()});
   EXPECT_FALSE(vt::Const::FEEDBACK_EMAIL.empty());
   tap(part("btnOurWork"));
-  ASSERT_EQ(svc_.opened.size(), 1u);
-  EXPECT_EQ(svc_.opened[0].url, vt::Const::FB_APPS_URL);
-  EXPECT_EQ(svc_.opened[0].target, "_blank");
   tap(part("btnRateUs"));
-  EXPECT_EQ(svc_.count("rate launch"), 1);
+  EXPECT_EQ(svc_.effects, (Lines{mailLine(), ourWorkLine(), "rate launch"}));
 }
 
 TEST_F(Credits, MailOutcomesAreAppendedToTheHiddenDebugField) {
@@ -282,6 +279,7 @@ TEST_F(Credits, MailOutcomesAreAppendedToTheHiddenDebugField) {
                         {rt::MailResult::Cancelled, "Mail canceled."},
                         {rt::MailResult::Failed, "Failed sending mail."}};
   std::string expected = debug->text();
+  mark();
   for (const Case& c : cases) {
     tap(part("btnSendFeedback"));
     ASSERT_TRUE(svc_.mailResult) << c.line;
@@ -291,34 +289,36 @@ TEST_F(Credits, MailOutcomesAreAppendedToTheHiddenDebugField) {
     EXPECT_EQ(debug->text(), expected) << c.line;
   }
   EXPECT_FALSE(debug->visible);
-  EXPECT_EQ(svc_.count("log"), 0) << "the outcome is written nowhere else";
+  EXPECT_EQ(svc_.effects, Lines(std::size(cases), mailLine())) << "the outcome is written nowhere else";
 }
 
 TEST_F(Credits, UnsupportedFacilitiesLeaveTheirButtonsInert) {
   struct Case {
     const char* what;
     bool share, generic, mail, rate;
-    int shares, mails, rates;
+    bool shares, rates, mails;
   };
   const Case cases[] = {
-      {"no share facility", false, true, true, true, 0, 0, 1},
-      {"no generic share", true, false, true, true, 0, 1, 1},
-      {"no e-mail", true, true, false, true, 1, 0, 1},
-      {"no rate prompt", true, true, true, false, 1, 1, 0},
+      {"no share facility", false, true, true, true, false, true, false},
+      {"no generic share", true, false, true, true, false, true, true},
+      {"no e-mail", true, true, false, true, true, true, false},
+      {"no rate prompt", true, true, true, false, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    svc_.calls.clear();
     svc_.shareOk = c.share;
     svc_.genericShare = c.generic;
     svc_.mailOk = c.mail;
     svc_.rateOk = c.rate;
     openWired();
+    mark();
     tapButtons();
-    EXPECT_EQ(svc_.count("share"), c.shares);
-    EXPECT_EQ(svc_.count("mail"), c.mails);
-    EXPECT_EQ(svc_.count("rate launch"), c.rates);
-    EXPECT_EQ(svc_.count("open"), 1) << "the makers' page needs no facility";
+    Lines expected;
+    if (c.shares) expected.push_back(shareLine());
+    if (c.rates) expected.push_back("rate launch");
+    if (c.mails) expected.push_back(mailLine());
+    expected.push_back(ourWorkLine());  // the makers' page needs no facility
+    EXPECT_EQ(svc_.effects, expected);
     shutDown();
   }
 }

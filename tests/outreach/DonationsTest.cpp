@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "shared/Const.h"
 #include "outreach/Donations.h"
 #include "platform/display/Controls.h"
+#include "platform/services/Services.h"
 #include "OutreachServices.h"
 
 using testing_support::clipSymbol;
@@ -19,43 +19,13 @@ namespace {
 
 const char* const kAmounts[] = {"5 USD", "10 USD", "20 USD", "50 USD", "100 USD", "200 USD"};
 
-std::string percentDecode(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-struct Request {
-  std::string address;
-  std::string query;
-  std::map<std::string, std::string> fields;
-  int fieldCount = 0;
-};
-
-Request parse(const std::string& url) {
-  Request r;
-  size_t q = url.find('?');
-  r.address = url.substr(0, q);
-  if (q == std::string::npos) return r;
-  r.query = url.substr(q + 1);
-  size_t start = 0;
-  while (start <= r.query.size()) {
-    size_t end = r.query.find('&', start);
-    if (end == std::string::npos) end = r.query.size();
-    std::string pair = r.query.substr(start, end - start);
-    size_t eq = pair.find('=');
-    r.fields[percentDecode(pair.substr(0, eq))] = eq == std::string::npos ? "" : percentDecode(pair.substr(eq + 1));
-    ++r.fieldCount;
-    start = end + 1;
-  }
-  return r;
+/// The effect of a donation request for `amount`: every field in its place,
+/// blanks encoded.
+std::string donationLine(std::string amount) {
+  for (size_t at = amount.find(' '); at != std::string::npos; at = amount.find(' ', at)) amount.replace(at, 1, "%20");
+  return "open " + vt::Const::DONATE_URL + "?cmd=_s-xclick&hosted_button_id=" +
+         rt::percentEncode(vt::Const::DONATE_BUTTON_ID) + "&on0=Donate%20amount&os0=" + amount +
+         "&currency_code=USD _top";
 }
 
 /// Page 64 of the code-built book carries the two donation panels and both download clips.
@@ -109,6 +79,8 @@ class Donations : public OutreachFixture {
     wait(100);
     ASSERT_NE(paypal(), nullptr);
     ASSERT_NE(bank(), nullptr);
+    wait(100);  // past the start-up reminder: what follows is the page's alone
+    mark();
   }
   vt::mcPaypal_541* paypal() const { return book()->child<vt::mcPaypal_541>("mcPopup"); }
   vt::mcBankDetails_556* bank() const { return book()->child<vt::mcBankDetails_556>("mcPopup2"); }
@@ -117,7 +89,6 @@ class Donations : public OutreachFixture {
     paypal()->visible = true;
     bank()->visible = false;
   }
-  Request sent(size_t i = 0) const { return parse(svc_.opened.at(i).url); }
 };
 
 TEST_F(Donations, SubmitWithoutChoosingSendsTenDollarsWithEveryField) {
@@ -126,20 +97,9 @@ TEST_F(Donations, SubmitWithoutChoosingSendsTenDollarsWithEveryField) {
   EXPECT_FALSE(bank()->visible);
   showPaypal();
   tap(in(paypal(), "submit"));
-  ASSERT_EQ(svc_.opened.size(), 1u);
-  EXPECT_EQ(svc_.opened[0].target, "_top");
-  Request r = sent();
-  EXPECT_EQ(r.address, vt::Const::DONATE_URL);
-  EXPECT_TRUE(r.address.ends_with("/cgi-bin/webscr")) << r.address;
-  EXPECT_EQ(r.fieldCount, 5) << r.query;
-  EXPECT_EQ(r.fields["cmd"], "_s-xclick");
-  EXPECT_EQ(r.fields["hosted_button_id"], vt::Const::DONATE_BUTTON_ID);
+  EXPECT_EQ(svc_.effects, Lines{donationLine("10 USD")});
+  EXPECT_TRUE(vt::Const::DONATE_URL.ends_with("/cgi-bin/webscr")) << vt::Const::DONATE_URL;
   EXPECT_FALSE(vt::Const::DONATE_BUTTON_ID.empty());
-  EXPECT_EQ(r.fields["on0"], "Donate amount");
-  EXPECT_EQ(r.fields["os0"], "10 USD");
-  EXPECT_EQ(r.fields["currency_code"], "USD");
-  EXPECT_NE(r.query.find("os0=10%20USD"), std::string::npos) << "blanks are encoded: " << r.query;
-  EXPECT_NE(r.query.find("on0=Donate%20amount"), std::string::npos) << r.query;
   EXPECT_FALSE(paypal()->visible) << "a request that opened hides the panel";
 }
 
@@ -147,20 +107,21 @@ TEST_F(Donations, TheChosenAmountIsSentAndKeptWhileThePageStays) {
   openLastPage();
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(kAmounts[i]);
+    mark();
     showPaypal();
     tap(in(paypal(), "rb" + std::to_string(i + 1)));
     EXPECT_EQ(paypal()->strDonate, kAmounts[i]);
     tap(in(paypal(), "submit"));
-    ASSERT_EQ(svc_.opened.size(), static_cast<size_t>(i + 1));
-    EXPECT_EQ(sent(i).fields["os0"], kAmounts[i]);
+    EXPECT_EQ(svc_.effects, Lines{donationLine(kAmounts[i])});
   }
   // Closing and showing again keeps the choice: the panel is only hidden.
+  mark();
   showPaypal();
   tap(in(paypal(), "rb4"));
   tap(in(paypal(), "btnClose"));
   showPaypal();
   tap(in(paypal(), "submit"));
-  EXPECT_EQ(sent(6).fields["os0"], "50 USD");
+  EXPECT_EQ(svc_.effects, Lines{donationLine("50 USD")});
 
   // A new visit to the page makes a new panel, back at the default amount.
   book()->gotoAndStop(63);
@@ -168,9 +129,10 @@ TEST_F(Donations, TheChosenAmountIsSentAndKeptWhileThePageStays) {
   book()->gotoAndStop(64);
   root_->manageNP();
   wait(50);
+  mark();
   showPaypal();
   tap(in(paypal(), "submit"));
-  EXPECT_EQ(sent(7).fields["os0"], "10 USD");
+  EXPECT_EQ(svc_.effects, Lines{donationLine("10 USD")});
 }
 
 TEST_F(Donations, CloseHidesThePanelAndSendsNothing) {
@@ -179,8 +141,7 @@ TEST_F(Donations, CloseHidesThePanelAndSendsNothing) {
   tap(in(paypal(), "rb3"));
   tap(in(paypal(), "btnClose"));
   EXPECT_FALSE(paypal()->visible);
-  EXPECT_TRUE(svc_.opened.empty());
-  EXPECT_EQ(svc_.count("open"), 0);
+  EXPECT_EQ(svc_.effects, Lines{});
 }
 
 TEST_F(Donations, AFailedOpeningLeavesThePanelShown) {
@@ -188,12 +149,12 @@ TEST_F(Donations, AFailedOpeningLeavesThePanelShown) {
   for (Outcome outcome : {Outcome::Refuses, Outcome::Throws}) {
     SCOPED_TRACE(outcome == Outcome::Refuses ? "refused" : "threw");
     svc_.openOutcome = outcome;
+    mark();
     showPaypal();
     tap(in(paypal(), "submit"));
     EXPECT_TRUE(paypal()->visible);
-    EXPECT_EQ(svc_.count("dialog"), 0) << "nothing is reported";
+    EXPECT_EQ(svc_.effects, Lines{donationLine("10 USD")}) << "tried once, and nothing is reported";
   }
-  EXPECT_EQ(svc_.opened.size(), 2u);
   svc_.openOutcome = Outcome::Opens;
   tap(in(paypal(), "submit"));
   EXPECT_FALSE(paypal()->visible);
@@ -216,23 +177,22 @@ TEST_F(Donations, ATapAnywhereOnTheBankPanelHidesIt) {
   bank()->visible = true;
   tapAt(bank()->localToGlobal({20, 100}));
   EXPECT_TRUE(bank()->visible) << "a tap beside the panel leaves it";
-  EXPECT_GE(svc_.touchPointModes, 1);
+  EXPECT_GE(svc_.settingCount("setTouchPointMode"), 1);
 }
 
 TEST_F(Donations, DownloadClipsOpenTheirSiblingAppsInANewWindow) {
   openLastPage();
   struct Case { const char* clip; std::string address; };
   const Case cases[] = {{"mcKesrin", vt::Const::SIBLING_APP1_URL}, {"mcDownlo2", vt::Const::SIBLING_APP2_URL}};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].clip);
-    auto* clip = book()->child<vt::DownloadClip>(cases[i].clip);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    auto* clip = book()->child<vt::DownloadClip>(c.clip);
     ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(clip->strTorvel2, cases[i].address);
-    EXPECT_FALSE(cases[i].address.empty());
+    EXPECT_EQ(clip->strTorvel2, c.address);
+    EXPECT_FALSE(c.address.empty());
+    mark();
     tap(clip->getChildByName("btnDownload"));
-    ASSERT_EQ(svc_.opened.size(), i + 1);
-    EXPECT_EQ(svc_.opened[i].url, cases[i].address);
-    EXPECT_EQ(svc_.opened[i].target, "_blank");
+    EXPECT_EQ(svc_.effects, Lines{"open " + c.address + " _blank"});
   }
   EXPECT_NE(vt::Const::SIBLING_APP1_URL, vt::Const::SIBLING_APP2_URL);
 }

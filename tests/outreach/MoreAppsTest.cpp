@@ -123,7 +123,6 @@ class MoreApps : public OutreachFixture {
       if (auto* e = dynamic_cast<vt::AppIcon*>(c.get())) out.push_back(e);
     return out;
   }
-  int logged(const std::string& line) const { return svc_.count("log " + line); }
   /// A stage point over an entry, `dx` from its left edge.
   rt::Point over(const vt::AppIcon* entry, double dx) const {
     rt::Rect r = entry->boundsIn(nullptr);
@@ -218,25 +217,31 @@ TEST_F(MoreApps, MissingAttributesAndAddressReadAsEmptyText) {
 }
 
 TEST_F(MoreApps, FilesWithoutEntriesOrThatDoNotParseLeaveTheStripEmpty) {
-  struct Case { const char* what; std::string bytes; };
+  struct Case { const char* what; std::string bytes; bool parses; };
   const Case cases[] = {
-      {"no app elements", kBom + "<root>\n</root>\n"},
-      {"other elements only", kBom + "<root><game title=\"x\"/></root>"},
-      {"another root element", kBom + "<list><app title=\"x\"/></list>"},
-      {"unclosed", kBom + "<root><app title=\"a\" type=\"free\">"},
-      {"not XML", kBom + "apps: one, two"},
-      {"empty file", ""},
+      {"no app elements", kBom + "<root>\n</root>\n", true},
+      {"other elements only", kBom + "<root><game title=\"x\"/></root>", true},
+      {"another root element", kBom + "<list><app title=\"x\"/></list>", true},
+      {"unclosed", kBom + "<root><app title=\"a\" type=\"free\">", false},
+      {"not XML", kBom + "apps: one, two", false},
+      {"empty file", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeList(c.bytes);
+    mark();
     start();
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(apps()->totalObjects, 0);
-    EXPECT_EQ(logged("IO Error: Unable to load xml file."), 0);
-    EXPECT_EQ(logged("Security Error: Unable to load xml file."), 0);
+    // Neither load error is reported: the file was read. One that does not
+    // parse leaves a single line for the debug log, with the parser's reason.
+    if (c.parses) {
+      EXPECT_EQ(svc_.effects, Lines{});
+    } else {
+      ASSERT_EQ(svc_.effects.size(), 1u) << ::testing::PrintToString(svc_.effects);
+      EXPECT_EQ(svc_.effects[0].rfind("log app list does not parse: ", 0), 0u) << svc_.effects[0];
+    }
     shutDown();
-    svc_.calls.clear();
   }
 }
 
@@ -257,13 +262,12 @@ TEST_F(MoreApps, LoadErrorsGoOnlyToTheDebugLog) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(dir_ / "self_advert/app_list.xml");
     c.prepare();
+    mark();
     start();
-    EXPECT_EQ(logged(c.line), 1);
+    EXPECT_EQ(svc_.effects, Lines{std::string("log ") + c.line}) << "logged once, and nothing is shown";
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(apps()->totalObjects, 0);
-    EXPECT_EQ(svc_.count("dialog"), 0) << "nothing is shown";
     shutDown();
-    svc_.calls.clear();
   }
   std::filesystem::remove(outside);
 }
@@ -295,17 +299,10 @@ TEST_F(MoreApps, AReleaseWithinHundredOfThePressOpensTheEntry) {
     ASSERT_EQ(list.size(), 2u);
     rt::Point from = over(list[0], c.press);
     rt::Point to{from.x + (c.release - c.press), from.y + c.dy};
+    mark();
     drag(from, to, 4);
-    if (c.opens) {
-      ASSERT_EQ(svc_.opened.size(), 1u);
-      EXPECT_EQ(svc_.opened[0].url, "https://example.org/wide");
-      EXPECT_EQ(svc_.opened[0].target, "_blank");
-    } else {
-      EXPECT_TRUE(svc_.opened.empty());
-    }
+    EXPECT_EQ(svc_.effects, c.opens ? Lines{"open https://example.org/wide _blank"} : Lines{});
     shutDown();
-    svc_.opened.clear();
-    svc_.calls.clear();
   }
 }
 
@@ -314,10 +311,9 @@ TEST_F(MoreApps, TheEntryUnderTheReleaseIsTheOneOpened) {
   start();
   auto list = entries();
   ASSERT_EQ(list.size(), 2u);
+  mark();
   tap(list[1]);
-  ASSERT_EQ(svc_.opened.size(), 1u);
-  EXPECT_EQ(svc_.opened[0].url, "https://example.org/two");
-  EXPECT_EQ(svc_.opened[0].target, "_blank");
+  EXPECT_EQ(svc_.effects, Lines{"open https://example.org/two _blank"});
 }
 
 TEST_F(MoreApps, AddressesGoToTheServicesAsWrittenForThemToCheck) {
@@ -329,13 +325,13 @@ TEST_F(MoreApps, AddressesGoToTheServicesAsWrittenForThemToCheck) {
   start();
   auto list = entries();
   ASSERT_EQ(list.size(), urls.size());
+  mark();
+  Lines expected;
   for (size_t i = 0; i < urls.size(); ++i) {
-    SCOPED_TRACE(urls[i]);
     tap(list[i]);
-    ASSERT_EQ(svc_.opened.size(), i + 1);
-    EXPECT_EQ(svc_.opened[i].url, urls[i]);
-    EXPECT_EQ(svc_.opened[i].target, "_blank");
+    expected.push_back("open " + urls[i] + " _blank");
   }
+  EXPECT_EQ(svc_.effects, expected);
   // The real services refuse what is not a web, mail or store address.
   EXPECT_FALSE(rt::isOpenableAddress("javascript:alert(1)"));
   EXPECT_FALSE(rt::isOpenableAddress("file:///etc/passwd"));
@@ -356,9 +352,9 @@ TEST_F(MoreApps, IconsFillInAt120AndAFailedOneLeavesTheEntryUsable) {
   EXPECT_NEAR(pic(list[0])->boundsIn(list[0]).width, 120, 1e-9);
   EXPECT_EQ(pic(list[1])->content(), nullptr);
   EXPECT_EQ(pic(list[2])->content(), nullptr);
+  mark();
   tap(list[1]);
-  ASSERT_EQ(svc_.opened.size(), 1u);
-  EXPECT_EQ(svc_.opened[0].url, "https://example.org/two");
+  EXPECT_EQ(svc_.effects, Lines{"open https://example.org/two _blank"});
 }
 
 TEST_F(MoreApps, StripAndHeadingFollowTheStoreBuildWhileEntriesAreBuiltAnyway) {
@@ -382,6 +378,7 @@ TEST_F(MoreApps, DragsScrollTheStripAndLaterEntriesDoNotMoveIt) {
   rt::DisplayObject* content = apps();
   EXPECT_EQ(content->x, 0) << "entries that arrive after the set-up do not move the strip";
   ASSERT_GT(content->width(), 750);
+  mark();
 
   // Past the start the content follows at half the finger's travel and springs back.
   runtime_->pointerDown({100, kStripY + 60});
@@ -403,7 +400,7 @@ TEST_F(MoreApps, DragsScrollTheStripAndLaterEntriesDoNotMoveIt) {
   EXPECT_NEAR(content->x, -300, 1e-9) << "moves keep feeding the drag when the finger drifts off the strip";
   runtime_->pointerUp({300, 300});
   EXPECT_FALSE(strip()->_mouseOver) << "a release anywhere ends the drag";
-  EXPECT_TRUE(svc_.opened.empty());
+  EXPECT_EQ(svc_.effects, Lines{}) << "a drag opens nothing";
   wait(3000);
   EXPECT_LT(content->x, -300) << "the glide carries on in the drag's direction";
   EXPECT_GE(content->x, -(content->width() - 750) - 1e-6);

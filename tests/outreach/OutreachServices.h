@@ -1,7 +1,8 @@
 #pragma once
-// Services for the outreach tests: the recorded fake, with the arguments the
-// outreach screens pass kept whole, the mail outcome left for the test to give,
-// and an address opening that can fail or throw.
+// Services for the outreach tests: the recorded fake, with what its effect
+// lines do not carry kept for the test (the share sheet's size, the mail
+// outcome left for the test to give) and an address opening that can fail or
+// throw.
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -14,28 +15,22 @@ namespace testing_support {
 
 class OutreachServices : public FakeServices {
  public:
-  struct Shared {
-    std::string subject, message;
-    int imageWidth = 0, imageHeight = 0;
+  /// The size asked of the share sheet; the effect line gives the picture's.
+  struct ShareSheet {
     int width = 0, height = 0;
-  };
-  struct Opened {
-    std::string url, target;
   };
   enum class OpenOutcome { Opens, Refuses, Throws };
 
   bool genericShare = true;
   OpenOutcome openOutcome = OpenOutcome::Opens;
-  std::vector<Shared> shares;
-  std::vector<Opened> opened;
+  ShareSheet lastShareSheet;
   std::function<void(rt::MailResult)> mailResult;
-  int touchPointModes = 0;
 
   bool genericShareAvailable() const override { return shareOk && genericShare; }
   void share(const std::string& subject, const std::string& message, const rt::Image& image, int width,
              int height) override {
     FakeServices::share(subject, message, image, width, height);
-    shares.push_back({subject, message, image.width, image.height, width, height});
+    lastShareSheet = {width, height};
   }
   void composeMail(const std::string& to, const std::string& subject, const std::string& body,
                    std::function<void(rt::MailResult)> onResult) override {
@@ -44,11 +39,9 @@ class OutreachServices : public FakeServices {
   }
   bool openAddress(const std::string& url, const std::string& target) override {
     FakeServices::openAddress(url, target);
-    opened.push_back({url, target});
     if (openOutcome == OpenOutcome::Throws) throw std::runtime_error("no browser");
     return openOutcome == OpenOutcome::Opens;
   }
-  void setTouchPointMode() override { ++touchPointModes; }
 };
 
 /// The code-built app, launched with OutreachServices in place of the plain fake.
@@ -62,6 +55,9 @@ class OutreachFixture : public AppFixture {
     for (auto& p : more) def.placements.push_back(std::move(p));
     library_.addSymbol(def);
   }
+  /// Starts a new window of effects, as a scenario's `mark` does.
+  void mark() { svc_.effects.clear(); }
+  using Lines = std::vector<std::string>;
 
   OutreachServices svc_;
 };

@@ -148,8 +148,10 @@ TEST_F(SharedStorageTest, BrokenRecordsAreSetAsideIntactAndReadAsEmpty) {
     EXPECT_EQ(aside.rfind("rec.corrupt-", 0), 0u) << aside;
     EXPECT_EQ(aside.substr(aside.size() - 5), ".json") << aside;
     EXPECT_EQ(readBytes(dir_ / aside), bytes) << "the broken bytes are kept as they were";
-    ASSERT_EQ(services.calls.size(), 1u);
-    EXPECT_NE(services.calls[0].find(aside), std::string::npos) << "the log names where it went: " << services.calls[0];
+    ASSERT_EQ(services.effects.size(), 1u);
+    EXPECT_EQ(services.effects[0].rfind("log ", 0), 0u) << services.effects[0];
+    EXPECT_NE(services.effects[0].find(aside), std::string::npos)
+        << "the log names where it went: " << services.effects[0];
 
     // The next write starts a fresh record beside the one set aside.
     record->set("arrBookMe", StoredValue::Array{false});

@@ -1,28 +1,34 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/Runtime.h"
+#include "platform/services/EffectLines.h"
 #include "platform/services/Services.h"
 
 namespace testing_support {
 
-/// Services that record every call, with switches to make facilities unsupported.
+/// Services that record every call, with switches to make facilities
+/// unsupported. A call that reaches outside the app is kept as the very line a
+/// scenario sees (EffectLines.h), so a unit test compares the same outcomes;
+/// the settings, which no scenario sees, are kept apart by the name of their call.
 class FakeServices : public rt::Services {
  public:
   bool native = true, shareOk = true, rateOk = true, mailOk = true;
-  std::vector<std::string> calls;
+  /// The effect lines, in the order of the calls.
+  std::vector<std::string> effects;
+  /// The calls that change no outside state: "setDarkTheme", "keepAwake",
+  /// "registerNotifications", "configureRate", "setTouchPointMode".
+  std::vector<std::string> settingCalls;
   std::function<void(const std::string&)> pendingAnswer;
-  struct Scheduled { int id; int64_t seconds; std::string title, message, action; };
-  std::vector<Scheduled> scheduled;
-  int exits = 0;
   rt::RatePromptConfig rateConfig;
 
   bool nativeSupported() const override { return native; }
   void showDialog(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
                   std::function<void(const std::string&)> onAnswer) override {
-    calls.push_back("dialog " + title + "|" + message + "|" + yes + "|" + no);
+    effects.push_back(rt::effect::dialog(title, message, yes, no));
     pendingAnswer = std::move(onAnswer);
   }
   /// Answers the open dialog the way the platform would: later, on the app thread.
@@ -31,48 +37,47 @@ class FakeServices : public rt::Services {
     pendingAnswer = nullptr;
     if (cb) cb(label);
   }
-  void setDarkTheme() override { calls.push_back("dark-theme"); }
-  void registerNotifications() override { calls.push_back("register-notifications"); }
-  void cancelAllNotifications() override {
-    calls.push_back("notify cancel-all");
-    scheduled.clear();
-  }
+  void setDarkTheme() override { settingCalls.push_back("setDarkTheme"); }
+  void registerNotifications() override { settingCalls.push_back("registerNotifications"); }
+  void cancelAllNotifications() override { effects.push_back(rt::effect::cancelAllNotifications()); }
   void scheduleNotification(int id, int64_t seconds, const std::string& title, const std::string& message,
                             const std::string& action) override {
-    calls.push_back("notify schedule " + std::to_string(id));
-    scheduled.push_back({id, seconds, title, message, action});
+    effects.push_back(rt::effect::scheduleNotification(id, seconds, title, message, action));
   }
   bool shareSupported() const override { return shareOk; }
   bool genericShareAvailable() const override { return shareOk; }
   void share(const std::string& subject, const std::string& message, const rt::Image& image, int, int) override {
-    calls.push_back("share " + subject);
+    effects.push_back(rt::effect::share(subject, message, image.width, image.height));
   }
   bool mailAvailable() const override { return mailOk; }
   void composeMail(const std::string& to, const std::string& subject, const std::string& body,
-                   std::function<void(rt::MailResult)> onResult) override {
-    calls.push_back("mail " + to + "|" + subject + "|" + body);
+                   std::function<void(rt::MailResult)>) override {
+    effects.push_back(rt::effect::mail(to, subject, body));
   }
   bool rateSupported() const override { return rateOk; }
   void configureRate(const rt::RatePromptConfig& config) override {
-    calls.push_back("rate configure");
+    settingCalls.push_back("configureRate");
     rateConfig = config;
   }
-  void rateLaunch() override { calls.push_back("rate launch"); }
+  void rateLaunch() override { effects.push_back(rt::effect::rateLaunch()); }
+  /// Records every address as it is given; checking it is the real services' work.
   bool openAddress(const std::string& url, const std::string& target) override {
-    calls.push_back("open " + url + " " + target);
+    effects.push_back(rt::effect::open(url, target));
     return true;
   }
-  void exitApp() override {
-    calls.push_back("exit");
-    ++exits;
-  }
-  void keepAwake() override { calls.push_back("keep-awake"); }
-  void log(const std::string& line) override { calls.push_back("log " + line); }
+  void exitApp() override { effects.push_back(rt::effect::exit()); }
+  void keepAwake() override { settingCalls.push_back("keepAwake"); }
+  void log(const std::string& line) override { effects.push_back(rt::effect::log(line)); }
+  void setTouchPointMode() override { settingCalls.push_back("setTouchPointMode"); }
 
+  /// The effect lines that begin with `prefix`.
   int count(const std::string& prefix) const {
-    int n = 0;
-    for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;
-    return n;
+    return static_cast<int>(
+        std::count_if(effects.begin(), effects.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+  }
+  /// How often the setting call `name` was made.
+  int settingCount(const std::string& name) const {
+    return static_cast<int>(std::count(settingCalls.begin(), settingCalls.end(), name));
   }
 };
 

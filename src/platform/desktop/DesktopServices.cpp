@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/runtime/Runtime.h"
+#include "platform/services/EffectLines.h"
 
 namespace rt {
 
@@ -125,7 +126,7 @@ void DesktopServices::ask(const MessageBoxRequest& request, std::function<void(i
 
 void DesktopServices::showDialog(const std::string& title, const std::string& message, const std::string& yes,
                                  const std::string& no, std::function<void(const std::string&)> onAnswer) {
-  record("dialog " + title + "|" + message + "|" + yes + "|" + no);
+  record(effect::dialog(title, message, yes, no));
   MessageBoxRequest request{title, message, {yes, no}, 0, 1, dark_};
   ask(request, [this, yes, no, onAnswer = std::move(onAnswer)](int chosen) {
     std::string label = chosen == 0 ? yes : no;
@@ -136,7 +137,7 @@ void DesktopServices::showDialog(const std::string& title, const std::string& me
 void DesktopServices::cancelAllNotifications() {
   std::string problem;
   if (!notifications_.cancelAll(&problem)) reportProblem("cancelling the pending notifications", problem);
-  record("notify cancel-all");
+  record(effect::cancelAllNotifications());
 }
 
 void DesktopServices::scheduleNotification(int id, int64_t secondsFromNow, const std::string& title,
@@ -146,14 +147,12 @@ void DesktopServices::scheduleNotification(int id, int64_t secondsFromNow, const
   std::string problem;
   if (!notifications_.schedule({id, hooks_.wallClock() + secondsFromNow, title, message, action}, &problem))
     reportProblem("saving the pending notifications", problem);
-  record("notify schedule " + std::to_string(id) + " +" + std::to_string(secondsFromNow) + "s " + title + "|" +
-         message + "|" + action);
+  record(effect::scheduleNotification(id, secondsFromNow, title, message, action));
 }
 
 void DesktopServices::share(const std::string& subject, const std::string& message, const Image& image, int width,
                             int height) {
-  record("share " + subject + "|" + message + "|" + std::to_string(image.width) + "x" +
-         std::to_string(image.height));
+  record(effect::share(subject, message, image.width, image.height));
 
   std::string picture = "no picture";
   bool whole = image.width > 0 && image.height > 0 &&
@@ -190,7 +189,7 @@ std::string DesktopServices::mailtoAddress(const std::string& to, const std::str
 
 void DesktopServices::composeMail(const std::string& to, const std::string& subject, const std::string& body,
                                   std::function<void(MailResult)> onResult) {
-  record("mail " + to + "|" + subject + "|" + body);
+  record(effect::mail(to, subject, body));
   bool opened = openAddress(mailtoAddress(to, subject, body), "");
   if (onResult) toAppThread([onResult = std::move(onResult), opened] {
     onResult(opened ? MailResult::Sent : MailResult::Failed);
@@ -206,7 +205,7 @@ void DesktopServices::configureRate(const RatePromptConfig& config) {
 }
 
 void DesktopServices::rateLaunch() {
-  record("rate launch");
+  record(effect::rateLaunch());
   std::string problem;
   if (!rate_.countSignal(&problem)) reportProblem("saving the rate prompt counters", problem);
   if (rateAsking_ || !rate_.due(rateConfig_, hooks_.wallClock())) return;
@@ -238,19 +237,19 @@ bool DesktopServices::openAddress(const std::string& url, const std::string& tar
     log("refused to open \"" + url + "\": only http, https, mailto and store addresses are opened");
     return false;
   }
-  record(target.empty() ? "open " + url : "open " + url + " " + target);
+  record(effect::open(url, target));
   return hooks_.openUrl(url);
 }
 
 void DesktopServices::exitApp() {
-  record("exit");
+  record(effect::exit());
   hooks_.onExit();
 }
 
 void DesktopServices::keepAwake() { SDL_DisableScreenSaver(); }
 
 void DesktopServices::log(const std::string& line) {
-  record("log " + line);
+  record(effect::log(line));
   hooks_.writeLog(line);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessServices.h"
 
 #include "platform/runtime/Runtime.h"
+#include "platform/services/EffectLines.h"
 #include "platform/storage/SharedStorage.h"
 
 namespace rt {
@@ -49,7 +50,7 @@ void HeadlessServices::showDialog(const std::string& title, const std::string& m
   // A second dialog takes the place of the first, as a modal platform dialog would.
   dialog_ = OpenDialog{title, message, yes, no};
   onAnswer_ = std::move(onAnswer);
-  record("dialog " + title + "|" + message + "|" + yes + "|" + no);
+  record(effect::dialog(title, message, yes, no));
 }
 
 bool HeadlessServices::answer(const std::string& label, std::string* problem) {
@@ -72,7 +73,7 @@ bool HeadlessServices::answer(const std::string& label, std::string* problem) {
 void HeadlessServices::cancelAllNotifications() {
   std::string problem;
   if (!schedule().cancelAll(&problem)) log("could not write the notification schedule: " + problem);
-  record("notify cancel-all");
+  record(effect::cancelAllNotifications());
 }
 
 void HeadlessServices::scheduleNotification(int id, int64_t secondsFromNow, const std::string& title,
@@ -81,8 +82,7 @@ void HeadlessServices::scheduleNotification(int id, int64_t secondsFromNow, cons
   std::string problem;
   if (!schedule().schedule({id, now + secondsFromNow * 1000, title, message, action}, &problem))
     log("could not write the notification schedule: " + problem);
-  record("notify schedule " + std::to_string(id) + " +" + std::to_string(secondsFromNow) + "s " + title + "|" +
-         message + "|" + action);
+  record(effect::scheduleNotification(id, secondsFromNow, title, message, action));
 }
 
 void HeadlessServices::share(const std::string& subject, const std::string& message, const Image& image, int width,
@@ -90,33 +90,33 @@ void HeadlessServices::share(const std::string& subject, const std::string& mess
   sharedImage_ = image;
   // The line gives the picture's size, as the desktop's does; the two numbers
   // after it are the share sheet's own.
-  record("share " + subject + "|" + message + "|" + std::to_string(image.width) + "x" + std::to_string(image.height));
+  record(effect::share(subject, message, image.width, image.height));
 }
 
 void HeadlessServices::composeMail(const std::string& to, const std::string& subject, const std::string& body,
                                    std::function<void(MailResult)> onResult) {
-  record("mail " + to + "|" + subject + "|" + body);
+  record(effect::mail(to, subject, body));
   if (onResult && Runtime::exists()) {
     runtime().post([done = std::move(onResult)] { done(MailResult::Sent); });
   }
 }
 
-void HeadlessServices::rateLaunch() { record("rate launch"); }
+void HeadlessServices::rateLaunch() { record(effect::rateLaunch()); }
 
 bool HeadlessServices::openAddress(const std::string& url, const std::string& target) {
   if (!isOpenableAddress(url)) {
     log("refused to open \"" + url + "\": only http, https, mailto and store addresses are opened");
     return false;
   }
-  record("open " + url + (target.empty() ? "" : " " + target));
+  record(effect::open(url, target));
   return true;
 }
 
 void HeadlessServices::exitApp() {
   exitRequested_ = true;
-  record("exit");
+  record(effect::exit());
 }
 
-void HeadlessServices::log(const std::string& line) { record("log " + line); }
+void HeadlessServices::log(const std::string& line) { record(effect::log(line)); }
 
 }  // namespace rt
