@@ -522,7 +522,7 @@ class Checker {
     }
     for (const auto& [name, count] : seen) {
       bool isChapter = std::any_of(chapterButtons().begin(), chapterButtons().end(),
-                                   [&](const ChapterButton& c) { return c.button == name; });
+                                   [&name = name](const ChapterButton& c) { return c.button == name; });
       if (!isChapter)
         problem("mcChaptersBtn_30", "child " + inQuotes(name) +
                                         " is not a chapter button (expected only the 28 chapter buttons)");

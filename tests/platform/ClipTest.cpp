@@ -20,7 +20,7 @@ using Script = std::function<void(Clip&)>;
 void scripted(const std::string& symbol, std::map<int, Script> scripts) {
   ClassRegistry::instance().add(symbol, [scripts] {
     auto c = std::make_shared<Clip>();
-    for (const auto& [frame, fn] : scripts) c->addFrameScript(frame, [c = c.get(), fn] { fn(*c); });
+    for (const auto& [frame, fn] : scripts) c->addFrameScript(frame, [c = c.get(), fn = fn] { fn(*c); });
     return c;
   });
 }

@@ -657,7 +657,7 @@ void Generator::contentsPage(const PageRow& row, std::vector<Json>& pageArt) {
   std::vector<Json> buttons;
   for (const auto& [page, ch] : order) {
     const PageRow& target = *chapterPage[ch->label];
-    auto state = [&](bool pressed) {
+    auto state = [&, page = page](bool pressed) {
       double dy = pressed ? 3 : 0;
       TextSpec name = hindiText(target.contentsTitle, 27, kInk);
       Box m = measure(name);

@@ -41,6 +41,7 @@ struct Rect {
 struct Color {
   uint32_t rgb = 0;
   double alpha = 1.0;
+  bool operator==(const Color&) const = default;
 };
 
 /// Translation and scale, the only transforms the content uses.

@@ -5,6 +5,7 @@
 #   start_x_server             sets DISPLAY and XVFB_PID; returns 1 when no
 #                              server could be started at all
 #   start_app BIN PACK WORK    runs the app traced; sets APP_PID, APP_WINDOW, APP_LOG
+#   sanitizer_env BIN          the environment a sanitizer build of BIN needs in a window
 #   stage_centre_of BIN PACK NAME   "X,Y" of an instance, from a headless tree dump
 #   stage_rect / stage_to_screen    where the stage is on the screen (show-all)
 #   stage_region ID X Y W H         a stage rectangle as "W H X Y" on the screen
@@ -124,6 +125,24 @@ stage_centre_of() {
   rm -f "$scenario"
 }
 
+# Prints, one a line, the environment a sanitizer build of BINARY needs to run
+# in a window without false leak reports: the leak suppressions for system
+# libraries, and Mesa's software driver loaded from the start. SDL unloads that
+# driver when the display closes, before the leak check at exit, which then
+# sees everything the driver still held as leaked from an unknown module;
+# loaded for good, its data keeps those blocks reachable. Prints nothing for a
+# build without AddressSanitizer.
+sanitizer_env() {
+  local binary=$1 runtime driver
+  nm -D "$binary" 2>/dev/null | grep -q ' __asan_init' || return 0
+  echo "LSAN_OPTIONS=suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+  [ -n "$driver" ] || return 0
+  # A shared sanitizer runtime must come first among the loaded libraries.
+  runtime=$(ldd "$binary" | awk '$1 ~ /^libasan\.so/ { print $3 }')
+  echo "LD_PRELOAD=${runtime:+$runtime }$driver${LD_PRELOAD:+ $LD_PRELOAD}"
+}
+
 # Starts the app in the background with the data folder WORK/data and its
 # output (the --trace effect lines and the log) in APP_LOG (WORK/NAME.log,
 # NAME "app" unless given); sets APP_PID and APP_WINDOW once its window shows
@@ -131,7 +150,9 @@ stage_centre_of() {
 start_app() {
   local binary=$1 pack=$2 work=$3
   APP_LOG=$work/${4:-app}.log
-  SDL_AUDIODRIVER=dummy "$binary" --content "$pack" --data "$work/data" --trace >"$APP_LOG" 2>&1 &
+  local environment
+  mapfile -t environment < <(sanitizer_env "$binary")
+  env "${environment[@]}" SDL_AUDIODRIVER=dummy "$binary" --content "$pack" --data "$work/data" --trace >"$APP_LOG" 2>&1 &
   APP_PID=$!
   on_exit 'kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null'
   APP_WINDOW=$(wait_for_window "$APP_PID") || return 1
