@@ -5,8 +5,8 @@
 #include <string>
 
 #include "outreach/MoreApps.h"
-#include "platform/Library.h"
-#include "platform/Runtime.h"
+#include "platform/content/Library.h"
+#include "platform/runtime/Runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static rt::Library* library = [] {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "ScratchFolder.h"
-#include "platform/sdl/NotificationSchedule.h"
-#include "platform/sdl/RatePromptState.h"
+#include "platform/storage/NotificationSchedule.h"
+#include "platform/storage/RatePromptState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::ScratchFolder folder;

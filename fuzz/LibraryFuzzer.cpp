@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Library.h"
+#include "platform/content/Library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rt::Library library;
