@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kOk = 0;
-constexpr int kFailed = 1;
 constexpr int kUnusable = 2;
 
 const char* const kUsage =

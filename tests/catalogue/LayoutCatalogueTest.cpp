@@ -33,9 +33,9 @@ TEST(LayoutCatalogue, GroupsGuardsAndRecording) {
     names.insert(cls.name);
     if (cls.guarded) guarded.insert(cls.name);
     // Group shapes: headings have no container, recitations exactly the one.
-    if (cls.group == LayoutGroup::Heading) EXPECT_TRUE(cls.containers.empty()) << cls.name;
-    if (cls.group == LayoutGroup::OneContainer) EXPECT_EQ(cls.containers.size(), 1u) << cls.name;
-    if (cls.group == LayoutGroup::MultiStrip) EXPECT_GE(cls.containers.size(), 2u) << cls.name;
+    if (cls.group == LayoutGroup::Heading) { EXPECT_TRUE(cls.containers.empty()) << cls.name; }
+    if (cls.group == LayoutGroup::OneContainer) { EXPECT_EQ(cls.containers.size(), 1u) << cls.name; }
+    if (cls.group == LayoutGroup::MultiStrip) { EXPECT_GE(cls.containers.size(), 2u) << cls.name; }
     if (cls.group == LayoutGroup::Recitation) {
       EXPECT_FALSE(cls.records) << cls.name;
       ASSERT_NE(button(cls, "btnPlay"), nullptr) << cls.name;

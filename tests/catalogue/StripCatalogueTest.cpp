@@ -124,7 +124,7 @@ TEST(StripCatalogue, TwinsAgreeAndTheirOffsetsAreTheListedOnes) {
     for (int k = 1; k <= cls.segments; ++k) {
       auto mine = fixedEndFrame(cls, k), theirs = fixedEndFrame(*twin, k);
       EXPECT_EQ(mine.has_value(), theirs.has_value()) << cls.name << " segment " << k;
-      if (mine && theirs) EXPECT_LE(std::abs(*mine - *theirs), 29) << cls.name << " segment " << k;
+      if (mine && theirs) { EXPECT_LE(std::abs(*mine - *theirs), 29) << cls.name << " segment " << k; }
       EXPECT_EQ(twinEndFrameMustMatch(cls, k), !mine.has_value()) << cls.name << " segment " << k;
     }
   }

@@ -23,7 +23,7 @@ class FrameLoopTest : public CoreTest {
     hooks.takeInput = [this] { note("input"); };
     hooks.renderSoundTo = [this](int64_t time) { note("sound to " + std::to_string(time)); };
     hooks.syncTextInput = [this] { note("text"); };
-    hooks.needsDrawing = [this] { return true; };
+    hooks.needsDrawing = [] { return true; };
     hooks.draw = [this] { note("draw"); };
     return hooks;
   }
