@@ -33,7 +33,7 @@ TimeStretcher::TimeStretcher(int sampleRate) : touch_(std::make_unique<soundtouc
   std::vector<float> silence(kLargestTake, 0.0f);
   for (double tempo : {kFastest, kSlowest}) {
     restart(tempo);
-    for (int round = 0; round < 16; ++round) {
+    for (int round = 0; round < 4; ++round) {
       while (available() < kLargestTake) put(silence.data(), kFeedSamples);
       take(silence.data(), kLargestTake);
     }
