@@ -1,6 +1,7 @@
 // Audio costs: one device buffer of mixing with a full page of voices (the
 // budget is 2 % of the buffer's duration: about 107 us for 256 frames at
-// 48 kHz), and decoding recordings the way page entry and streaming do.
+// 48 kHz), the same voices slowed without changing pitch (budget 10 %: about
+// 533 us), and decoding recordings the way page entry and streaming do.
 #include <benchmark/benchmark.h>
 
 #include "platform/sound/AudioDecoder.h"
@@ -42,6 +43,72 @@ void BM_MixEightVoicesOneBuffer(benchmark::State& state) {
   state.counters["budget_us"] = 0.02 * 1e6 * frames / kRate;
 }
 BENCHMARK(BM_MixEightVoicesOneBuffer)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+// Eight voices slowed to the speed given in per cent (each through its slot's
+// time stretcher), one buffer of 256 frames at a time.
+void BM_StretchEightVoicesOneBuffer(benchmark::State& state) {
+  const double speed = static_cast<double>(state.range(0)) / 100.0;
+  constexpr int kFrames = 256;
+  rt::Mixer mixer(kRate);
+  mixer.setSpeed(speed);
+  std::vector<std::shared_ptr<const rt::Sound>> sounds;
+  for (int v = 0; v < 8; ++v) sounds.push_back(tone(30, 220.0 + 55 * v));
+  auto start = [&] {
+    for (int v = 0; v < 8; ++v) mixer.play(sounds[static_cast<size_t>(v)], v * 1000, "voice" + std::to_string(v));
+  };
+  start();
+  std::vector<float> out(kFrames * 2);
+  // Past the stretchers' first fill, which every voice pays once as it starts.
+  for (int i = 0; i < 8; ++i) mixer.render(out.data(), kFrames, 2);
+  int64_t rendered = 0;
+  for (auto _ : state) {
+    mixer.render(out.data(), kFrames, 2);
+    benchmark::DoNotOptimize(out.data());
+    rendered += kFrames;
+    if (rendered * speed > double(kRate) * 25) {  // keep all eight voices sounding
+      state.PauseTiming();
+      mixer.stopAll();
+      start();
+      for (int i = 0; i < 8; ++i) mixer.render(out.data(), kFrames, 2);
+      rendered = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["budget_us"] = 0.10 * 1e6 * kFrames / kRate;
+}
+BENCHMARK(BM_StretchEightVoicesOneBuffer)->Arg(50)->Arg(75)->Unit(benchmark::kMicrosecond);
+
+// A buffer in which eight slowed voices all start: each stretcher takes in
+// about 60 ms of its sound before its first output.
+void BM_StretchEightVoicesFirstBuffer(benchmark::State& state) {
+  constexpr int kFrames = 256;
+  rt::Mixer mixer(kRate);
+  mixer.setSpeed(0.5);
+  std::vector<std::shared_ptr<const rt::Sound>> sounds;
+  for (int v = 0; v < 8; ++v) sounds.push_back(tone(2, 220.0 + 55 * v));
+  std::vector<float> out(kFrames * 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    mixer.stopAll();
+    for (int v = 0; v < 8; ++v) mixer.play(sounds[static_cast<size_t>(v)], v * 1000, "voice" + std::to_string(v));
+    state.ResumeTiming();
+    mixer.render(out.data(), kFrames, 2);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["buffer_us"] = 1e6 * kFrames / kRate;
+}
+BENCHMARK(BM_StretchEightVoicesFirstBuffer)->Unit(benchmark::kMicrosecond);
+
+// What the first speed away from 1 costs the app thread: a stretcher for
+// each of the mixer's 32 slots, made and run in once.
+void BM_FirstSlowSpeed(benchmark::State& state) {
+  for (auto _ : state) {
+    rt::Mixer mixer(kRate);
+    mixer.setSpeed(0.5);
+    benchmark::DoNotOptimize(&mixer);
+  }
+}
+BENCHMARK(BM_FirstSlowSpeed)->Unit(benchmark::kMillisecond);
 
 // A recording written once for the decoding benchmarks: 10 s of speech-like
 // signal at 22050 Hz mono, as the content generator makes them.

@@ -7,11 +7,13 @@
 // off, so what remains is the delay the app adds: 0 when the sound was ready,
 // more when a stream had not decoded its start yet or a voice started late.
 //
-//   TapToSoundBench [--content DIR] [--delay-ms N]... [--per-page N] [--page N] [--verbose]
+//   TapToSoundBench [--content DIR] [--delay-ms N]... [--speed F]... [--per-page N] [--page N] [--verbose]
 //
 // --delay-ms waits that long in real time between entering the page and the
-// tap (default: both 0 and 100 are run), --per-page caps the taps per page,
-// --page taps only on that page.
+// tap (default: both 0 and 100 are run), --speed plays at that speed (default
+// 1; a slowed voice goes through its time stretcher, and the lead-in taken off
+// is the recording's own, lasting longer by the speed), --per-page caps the
+// taps per page, --page taps only on that page.
 // The figures are frames of the 48 kHz mixer output, not times, so this is a
 // plain program rather than a timing benchmark; the time the tap's handlers
 // take on the app thread is printed as well.
@@ -49,6 +51,7 @@ constexpr int kMaxBuffers = 400;  // about two seconds of output
 struct Settings {
   fs::path pack = fs::path(VT_SOURCE_DIR) / "content";
   std::vector<int> delays = {0, 100};
+  std::vector<double> speeds = {1.0};
   int perPage = 1000;
   int onlyPage = 0;  ///< 0: every page
   bool verbose = false;
@@ -104,7 +107,7 @@ struct Tap {
   std::string object;
   double handlerMs = 0;
   int64_t firstSample = -1;  ///< frames of output before the first sound
-  int64_t leadIn = 0;        ///< of that, silence the recording itself starts with
+  int64_t leadIn = 0;        ///< of that, silence the recording itself starts with, as heard
   int64_t added() const { return firstSample - leadIn; }
 };
 
@@ -112,7 +115,9 @@ class TapRun {
  public:
   TapRun(bench::PagedApp& app, const Settings& settings) : app_(app), settings_(settings) {}
 
-  void run(int delayMs) {
+  void run(int delayMs, double speed) {
+    app_.runtime().setPlaybackSpeed(speed);
+    speed_ = app_.runtime().playbackSpeed();
     taps_.clear();
     silent_ = turning_ = unreachable_ = 0;
     for (int p = 1; p <= app_.pages(); ++p) {
@@ -129,6 +134,7 @@ class TapRun {
       }
     }
     report(delayMs);
+    app_.runtime().setPlaybackSpeed(1.0);
   }
 
  private:
@@ -178,7 +184,8 @@ class TapRun {
     tap.page = page;
     tap.object = name;
     tap.handlerMs = handlerMs;
-    tap.leadIn = leadIn;
+    // The recording's silence is heard longer by the speed.
+    tap.leadIn = static_cast<int64_t>(std::llround(double(leadIn) / speed_));
     tap.firstSample = pullUntilSound();
     taps_.push_back(tap);
     if (settings_.verbose)
@@ -248,14 +255,16 @@ class TapRun {
       if (!worst || tap.added() > worst->added()) worst = &tap;
     }
     const double rate = app_.mixer().sampleRate();
-    std::printf("tap %d ms after the page was entered: %zu taps that start a sound on %d pages", delayMs, taps_.size(),
-                app_.pages());
+    std::printf("speed %g, tap %d ms after the page was entered: %zu taps that start a sound on %d pages", speed_,
+                delayMs, taps_.size(), app_.pages());
     std::printf(" (%d start nothing at once, %d turn the page, %d cannot be reached)\n", silent_, turning_,
                 unreachable_);
     if (!added.empty()) {
       std::printf("  frames the app adds before the first sample: median %.0f, worst %.0f (%.2f ms, page %d %s)\n",
                   median(added), double(worst->added()), 1000.0 * double(worst->added()) / rate, worst->page,
                   worst->object.c_str());
+      std::printf("  earliest: %.0f frames (a stretched voice may sound a little before its silence is over)\n",
+                  *std::min_element(added.begin(), added.end()));
       std::printf("  taps with any added frames: %d; no sound within %d buffers: %d\n", late, kMaxBuffers, never);
       std::printf("  first sample after the tap, lead-in included: median %.0f frames (%.2f ms)\n", median(absolute),
                   1000.0 * median(absolute) / rate);
@@ -269,6 +278,7 @@ class TapRun {
   const Settings& settings_;
   std::vector<Tap> taps_;
   int silent_ = 0, turning_ = 0, unreachable_ = 0;
+  double speed_ = 1.0;
   std::map<std::string, std::shared_ptr<rt::DecodedSound>> decoded_;
 };
 
@@ -277,7 +287,7 @@ class TapRun {
 int main(int argc, char** argv) {
   Settings settings;
   if (const char* pack = std::getenv("VT_BENCH_CONTENT")) settings.pack = pack;
-  bool delayGiven = false;
+  bool delayGiven = false, speedGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -286,11 +296,16 @@ int main(int argc, char** argv) {
       if (!delayGiven) settings.delays.clear();
       delayGiven = true;
       settings.delays.push_back(std::max(0, std::atoi(argv[++i])));
+    } else if (arg == "--speed" && hasValue) {
+      if (!speedGiven) settings.speeds.clear();
+      speedGiven = true;
+      settings.speeds.push_back(std::atof(argv[++i]));
     } else if (arg == "--per-page" && hasValue) settings.perPage = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--page" && hasValue) settings.onlyPage = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--verbose") settings.verbose = true;
     else {
-      std::cerr << "usage: TapToSoundBench [--content DIR] [--delay-ms N]... [--per-page N] [--page N] [--verbose]\n";
+      std::cerr << "usage: TapToSoundBench [--content DIR] [--delay-ms N]... [--speed F]... [--per-page N] [--page N] "
+                   "[--verbose]\n";
       return 2;
     }
   }
@@ -305,6 +320,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   TapRun run(app, settings);
-  for (int delay : settings.delays) run.run(delay);
+  for (double speed : settings.speeds)
+    for (int delay : settings.delays) run.run(delay, speed);
   return 0;
 }

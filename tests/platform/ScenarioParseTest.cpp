@@ -49,6 +49,14 @@ TEST(ScenarioParseTest, LinesItCannotHonourAreRejectedWithTheirLineNumber) {
       {"expect shot a.png 101", "PERCENT from 0 to 100"},
       {"expect shot a.png nan", "PERCENT from 0 to 100"},
       {"expect shot a.png -1", "PERCENT from 0 to 100"},
+      // A playback speed the mixer cannot play is refused, not held to its range.
+      {"speed 0.2", "from 0.25 to 2"},
+      {"speed 2.5", "from 0.25 to 2"},
+      {"speed 0", "from 0.25 to 2"},
+      {"speed nan", "from 0.25 to 2"},
+      {"speed half", "speed FACTOR"},
+      {"speed", "speed FACTOR"},
+      {"speed 0.5 0.5", "speed FACTOR"},
   };
   for (const Case& c : cases) {
     rt::ScenarioParseError error;
@@ -67,11 +75,14 @@ TEST(ScenarioParseTest, TheLimitsThemselvesAreAccepted) {
       "tap -1000000 1e6\n"
       "drag box 10 -10 10000\n"
       "expect text field \"\"\n"
-      "expect static LOOPING \"\"\n",
+      "expect static LOOPING \"\"\n"
+      "speed 0.25\n"
+      "speed 2\n"
+      "speed 0.75\n",
       &error);
   ASSERT_TRUE(scenario) << error.line << ": " << error.message;
   const auto& commands = scenario->commands();
-  ASSERT_EQ(commands.size(), 7u);
+  ASSERT_EQ(commands.size(), 10u);
   EXPECT_EQ(commands[0].frame, INT_MAX);
   EXPECT_EQ(commands[1].ms, 86400000);
   EXPECT_TRUE(commands[3].atPoint);
@@ -79,6 +90,10 @@ TEST(ScenarioParseTest, TheLimitsThemselvesAreAccepted) {
   EXPECT_DOUBLE_EQ(commands[3].point.y, 1000000);
   EXPECT_EQ(commands[4].steps, 10000);
   EXPECT_EQ(commands[5].text, "");
+  EXPECT_EQ(commands[7].kind, Kind::Speed);
+  EXPECT_EQ(commands[7].speed, 0.25);
+  EXPECT_EQ(commands[8].speed, 2.0);
+  EXPECT_EQ(commands[9].speed, 0.75);
 }
 
 TEST(ScenarioParseTest, ExpectEffectsTakesEveryLineAsOneWholeEffect) {

@@ -94,6 +94,7 @@ class Generator {
   void startScreen(std::vector<Json>& root);
   void moreAppsStrip(std::vector<Json>& root);
   void navigationBar(std::vector<Json>& root);
+  void speedControl(std::vector<Json>& root);
   void pageDialog(std::vector<Json>& root);
   void creditsScreen();
   void moreAppsFile();

@@ -8,6 +8,7 @@
 #include "Theme.h"
 #include "Widgets.h"
 #include "catalogue/ChapterCatalogue.h"
+#include "catalogue/PlaybackSpeeds.h"
 
 namespace vt::gen {
 
@@ -290,6 +291,7 @@ void Generator::moreAppsStrip(std::vector<Json>& root) {
 
 void Generator::navigationBar(std::vector<Json>& root) {
   root.push_back(place("mcCon", "mcCon_18", onMain(0, 0)));
+  speedControl(root);
   root.push_back(place("", shape({rectItem(0, kNavTop, kStageW, kStageH - kNavTop, kHeader),
                                   rectItem(0, kNavTop, kStageW, 5, kHeaderDark)}),
                        onMain(0, 0)));
@@ -322,6 +324,35 @@ void Generator::navigationBar(std::vector<Json>& root) {
                        2);
   addSymbol("mcLoop_563", loopClip, "main screen");
   root.push_back(place("mcLoop", "mcLoop_563", onMain(630, ny)));
+}
+
+void Generator::speedControl(std::vector<Json>& root) {
+  // In the left end of every page's title band, which the titles leave free;
+  // above the book and below the page jump dialog's shade. One frame per speed:
+  // the recorded speed quiet on the band, a slower one lit so it is not forgotten.
+  const double w = 112, h = 56;
+  std::vector<Json> frames;
+  Json labels = Json::object();
+  int frame = 0;
+  for (const PlaybackSpeed& speed : playbackSpeeds()) {
+    ++frame;
+    const bool recorded = frame == 1;
+    TextSpec caption = hindiText(std::string(speed.caption), 30, recorded ? kWhite : kInk);
+    caption.font = kLatinFont;
+    caption.bold = true;
+    caption.align = "center";
+    caption.width = w;
+    caption.height = sizeOf(*this, caption).h;
+    Json box = recorded ? shape({rectItem(0, 0, w, h, "#ffffff1f", h / 2, "#ffffffa0", 3)})
+                        : shape({rectItem(0, 2, w, h, "#00000030", h / 2), rectItem(0, 0, w, h, kHighlight, h / 2)});
+    frames.push_back(place("", box, At{0, 0, frame, frame}));
+    frames.push_back(place("", text(caption), At{0, (h - caption.height) / 2, frame, frame}));
+    labels[std::string(speed.label)] = frame;
+  }
+  Json control = clip(frames, frame);
+  control["labels"] = labels;
+  addSymbol(names::kSpeedControlSymbol, control, "main screen");
+  root.push_back(place(names::kSpeedControl, names::kSpeedControlSymbol, onMain(22, (kHeaderH - 6 - h) / 2)));
 }
 
 void Generator::pageDialog(std::vector<Json>& root) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/sound/Mixer.h"
+
 namespace rt {
 
 namespace {
@@ -109,7 +111,8 @@ class LineParser {
     using Parse = bool (LineParser::*)(const std::string& verb, const std::vector<std::string>& a);
     static const std::map<std::string, Parse> commands = {
         {"launch", &LineParser::bare},  {"relaunch", &LineParser::bare}, {"mark", &LineParser::bare},
-        {"wait", &LineParser::wait},    {"tap", &LineParser::pointer},   {"press", &LineParser::pointer},
+        {"wait", &LineParser::wait},    {"speed", &LineParser::speed},   {"tap", &LineParser::pointer},
+        {"press", &LineParser::pointer},
         {"move", &LineParser::pointer}, {"release", &LineParser::pointer}, {"drag", &LineParser::drag},
         {"key", &LineParser::key},      {"type", &LineParser::text},     {"answer", &LineParser::text},
         {"shot", &LineParser::shot},    {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
@@ -148,6 +151,19 @@ class LineParser {
       return usage("wait MS", "(a whole number of milliseconds from 0 to " + std::to_string(Scenario::kLongestWaitMs) +
                                   ", one day)");
     }
+    return true;
+  }
+
+  bool speed(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Speed;
+    double value = 0;
+    if (a.size() != 1 || !toNumber(a[0], value) || !std::isfinite(value) || value < Mixer::kSlowestSpeed ||
+        value > Mixer::kFastestSpeed) {
+      std::ostringstream range;
+      range << "(a playback speed from " << Mixer::kSlowestSpeed << " to " << Mixer::kFastestSpeed << ", 1 as recorded)";
+      return usage("speed FACTOR", range.str());
+    }
+    command_.speed = value;
     return true;
   }
 

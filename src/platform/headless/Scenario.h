@@ -12,7 +12,7 @@ namespace rt {
 /// One line of a scenario, parsed. Which fields matter depends on `kind`.
 struct ScenarioCommand {
   enum class Kind {
-    Launch, Relaunch, Wait,
+    Launch, Relaunch, Wait, Speed,
     Tap, Press, Move, Release, Drag, Key, Type, Answer,
     ExpectFrame, ExpectVisible, ExpectExists, ExpectText, ExpectStatic, ExpectPlaying, ExpectSilent, ExpectEffect, ExpectEffects,
     ExpectShot,
@@ -30,6 +30,7 @@ struct ScenarioCommand {
   int steps = 10;         ///< drag moves
 
   int64_t ms = 0;             ///< wait
+  double speed = 1;           ///< speed: the playback speed
   rt::Key key = rt::Key::Other;
   /// type: the text; answer: the label; expect text/static/effect: the value;
   /// expect playing: the asset name or strip path; shot and expect shot: the file.
@@ -56,7 +57,8 @@ struct ScenarioParseError {
 ///
 /// A line is rejected, never cut down to fit, when a number is past what its
 /// command can honour: frame numbers run from 1 to 2147483647, a wait from 0
-/// to kLongestWaitMs, a drag from 1 to kMostDragSteps moves; stage points and
+/// to kLongestWaitMs, a drag from 1 to kMostDragSteps moves, a speed from
+/// Mixer::kSlowestSpeed to Mixer::kFastestSpeed; stage points and
 /// distances must be finite and within kFarthestStageUnits of the origin;
 /// paths, labels, names and effect lines cannot be empty.
 class Scenario {

@@ -137,6 +137,7 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScenarioCommand& c) {
       {Kind::Launch, {false, &ScenarioRunner::launch}},
       {Kind::Relaunch, {false, &ScenarioRunner::relaunch}},
       {Kind::Wait, {true, &ScenarioRunner::wait}},
+      {Kind::Speed, {true, &ScenarioRunner::speed}},
       {Kind::Tap, {true, &ScenarioRunner::tap}},
       {Kind::Press, {true, &ScenarioRunner::press}},
       {Kind::Move, {true, &ScenarioRunner::move}},
@@ -206,6 +207,12 @@ ScenarioRunner::Outcome ScenarioRunner::relaunch(const ScenarioCommand&) {
 
 ScenarioRunner::Outcome ScenarioRunner::wait(const ScenarioCommand& c) {
   advance(c.ms);
+  return {};
+}
+
+ScenarioRunner::Outcome ScenarioRunner::speed(const ScenarioCommand& c) {
+  host_.runtime().setPlaybackSpeed(c.speed);
+  host_.runtime().flushCreated();
   return {};
 }
 

@@ -35,7 +35,10 @@ struct ScenarioConfig {
 /// frame due on the way, and the mixer is rendered offline in step with it
 /// (exactly elapsed x rate / 1000 sample frames, counted from the launch so no
 /// rounding accumulates), so `expect playing` and `expect silent` answer from
-/// what would be heard now. Before every command, and between the steps of a
+/// what would be heard now. `speed` sets the running app's playback speed as
+/// its own control does (the mixer renders the voices stretched, the
+/// timelines move at that speed); a relaunch starts at the speed the app itself
+/// chooses. Before every command, and between the steps of a
 /// wait, completions posted from worker threads are run and outstanding loads
 /// are waited for, so a run does not depend on thread timing.
 ///
@@ -101,6 +104,7 @@ class ScenarioRunner {
   Outcome launch(const ScenarioCommand& command);
   Outcome relaunch(const ScenarioCommand& command);
   Outcome wait(const ScenarioCommand& command);
+  Outcome speed(const ScenarioCommand& command);
   Outcome tap(const ScenarioCommand& command);
   Outcome press(const ScenarioCommand& command);
   Outcome move(const ScenarioCommand& command);

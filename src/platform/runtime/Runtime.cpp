@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@
 #include "platform/display/Clip.h"
 #include "platform/content/Library.h"
 #include "platform/services/Services.h"
+#include "platform/sound/Mixer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 
@@ -128,15 +130,50 @@ void Runtime::setLibrary(Library* library) {
   setFrameRate(library->frameRate());
 }
 
+void Runtime::setMixer(Mixer* mixer) {
+  mixer_ = mixer;
+  // A mixer that served an earlier run may still be at that run's speed.
+  if (mixer_) mixer_->setSpeed(playbackSpeed_);
+}
+
 void Runtime::setFrameRate(int fps) {
   frameRate_ = std::max(1, fps);
   tickEpoch_ = now_;
   epochTicks_ = 0;
   scheduleNextTick();
+  restartTimelineTicks();
 }
 
 void Runtime::scheduleNextTick() {
   nextTick_ = tickEpoch_ + static_cast<int64_t>((epochTicks_ + 1) * 1000 / static_cast<uint64_t>(frameRate_));
+}
+
+// --- playback speed ---
+
+void Runtime::setPlaybackSpeed(double speed) {
+  if (!std::isfinite(speed)) return;
+  speed = std::clamp(speed, Mixer::kSlowestSpeed, Mixer::kFastestSpeed);
+  if (speed == playbackSpeed_) return;
+  playbackSpeed_ = speed;
+  if (mixer_) mixer_->setSpeed(speed);
+  restartTimelineTicks();
+  Event changed(EventType::kPlaybackSpeedChange);
+  application_.dispatchEvent(changed);
+  flushCreated();
+  DisplayObject::markChanged();
+}
+
+void Runtime::restartTimelineTicks() {
+  timelineEpoch_ = now_;
+  timelineEpochTicks_ = 0;
+  scheduleNextTimelineTick();
+}
+
+void Runtime::scheduleNextTimelineTick() {
+  // Whole milliseconds, rounded down as the frame ticks are; the quotient of
+  // two whole numbers comes out exact wherever it is a whole number itself.
+  const double perSecond = frameRate_ * playbackSpeed_;
+  nextTimelineTick_ = timelineEpoch_ + static_cast<int64_t>(std::floor(double(timelineEpochTicks_ + 1) * 1000.0 / perSecond));
 }
 
 // --- the clock ---
@@ -146,11 +183,14 @@ void Runtime::advanceTo(int64_t ms) {
   for (;;) {
     runPosted();
     int64_t next = nextTick_;
+    if (timelinesOwnTicks()) next = std::min(next, nextTimelineTick_);
     for (const Timer& t : timers_) next = std::min(next, t.due);
     if (next > ms) break;
     now_ = std::max(now_, next);
     runDueTimers(now_);
-    if (nextTick_ <= now_) runTick();
+    const bool frame = nextTick_ <= now_;
+    const bool timelines = timelinesOwnTicks() ? nextTimelineTick_ <= now_ : frame;
+    if (frame || timelines) runTick(frame, timelines);
   }
   now_ = ms;
 }
@@ -161,6 +201,7 @@ int64_t Runtime::nextDueTime() const {
     if (!posted_.empty()) return now_;
   }
   int64_t next = nextTick_;
+  if (timelinesOwnTicks()) next = std::min(next, nextTimelineTick_);
   for (const Timer& t : timers_) next = std::min(next, t.due);
   return std::max(next, now_);
 }
@@ -196,19 +237,18 @@ void Runtime::clearTimeout(TimerId id) {
 
 // --- the frame tick ---
 
-void Runtime::runTick() {
-  ++ticks_;
-  ++epochTicks_;
-  scheduleNextTick();
-
-  // Timelines, in tree order over a snapshot: clips made by this tick's frame
-  // changes wait for the next tick, clips removed meanwhile are skipped.
-  std::vector<std::shared_ptr<Clip>> clips;
-  collectClips(*stage_, clips);
-  for (const auto& clip : clips) {
-    if (clip->isPlaying() && clip->rootAncestor() == stage_.get()) clip->advanceTimeline();
+void Runtime::runTick(bool frame, bool timelines) {
+  if (frame) {
+    ++ticks_;
+    ++epochTicks_;
+    scheduleNextTick();
   }
-  flushCreated();
+  if (timelines && timelinesOwnTicks()) {
+    ++timelineEpochTicks_;
+    scheduleNextTimelineTick();
+  }
+  if (timelines) advanceTimelines();
+  if (!frame) return;
 
   static const std::string enterFrameType = EventType::kEnterFrame;
   std::vector<DisplayObjectPtr> listeners;
@@ -243,6 +283,17 @@ void Runtime::runTick() {
       DisplayObject::markChanged();
     }
   }
+}
+
+void Runtime::advanceTimelines() {
+  // In tree order over a snapshot: clips made by this tick's frame changes
+  // wait for the next tick, clips removed meanwhile are skipped.
+  std::vector<std::shared_ptr<Clip>> clips;
+  collectClips(*stage_, clips);
+  for (const auto& clip : clips) {
+    if (clip->isPlaying() && clip->rootAncestor() == stage_.get()) clip->advanceTimeline();
+  }
+  flushCreated();
 }
 
 uint64_t Runtime::visualFingerprint() const {

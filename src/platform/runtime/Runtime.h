@@ -27,7 +27,13 @@ class TextField;
 
 using TimerId = uint64_t;
 
-/// The application object: application-wide key events (kKeyDown) go here.
+namespace EventType {
+/// On Runtime::application(), after the playback speed changed.
+inline constexpr const char* kPlaybackSpeedChange = "playbackSpeedChange";
+}  // namespace EventType
+
+/// The application object: application-wide key events (kKeyDown) and the
+/// playback speed's changes (kPlaybackSpeedChange) go here.
 class Application : public EventDispatcher {};
 
 /// The one runtime of the app: the stage, the app clock, timers, tweens,
@@ -45,6 +51,10 @@ class Application : public EventDispatcher {};
 ///     and tickers (scrollers) update;
 ///  after every input event, timer callback, completion and tick phase the
 ///  pending first-frame scripts of newly created clips run (flushCreated).
+///
+/// Away from playback speed 1 (setPlaybackSpeed) the clips advance on
+/// boundaries of their own, at speed x frame rate; the rest of phase 3 keeps
+/// the frame rate. Where both fall at one time, they run in the order above.
 class Runtime : public AppContext {
  public:
   Runtime();
@@ -64,7 +74,8 @@ class Runtime : public AppContext {
   /// clock its frame rate from it.
   void setLibrary(Library* library);
   Library* library() const { return library_; }
-  void setMixer(Mixer* mixer) { mixer_ = mixer; }
+  /// Uses `mixer` for every voice, and sets it to the runtime's playback speed.
+  void setMixer(Mixer* mixer);
   Mixer* mixer() const override { return mixer_; }
   void setServices(Services* services) { services_ = services; }
   Services* services() const override { return services_; }
@@ -83,8 +94,21 @@ class Runtime : public AppContext {
   void advanceBy(int64_t ms) { advanceTo(now_ + ms); }
   /// The next time something is due (a frame tick or a timer), for the loop's sleep.
   int64_t nextDueTime() const;
-  /// Ticks since start.
+  /// Frame ticks since start (at any playback speed, at the frame rate).
   uint64_t tickCount() const { return ticks_; }
+
+  // --- playback speed ---
+  /// Slows (or hurries) what is heard and the timelines together: the mixer
+  /// plays every voice at `speed`, without changing its pitch, and playing
+  /// clips advance at speed x the frame rate, counted from now, so a recording
+  /// laid along a timeline stays on the frame it belongs to and a segment lasts
+  /// its frames' time divided by the speed. Timers, fades, tickers and
+  /// kEnterFrame keep real time and the frame rate. Clamped to the mixer's
+  /// range; a speed that is not a number is ignored. At 1 the clips advance on
+  /// the frame ticks themselves, exactly as with no speed at all. When the speed
+  /// changes, dispatches kPlaybackSpeedChange on application().
+  void setPlaybackSpeed(double speed);
+  double playbackSpeed() const { return playbackSpeed_; }
 
   // --- timers ---
   TimerId setTimeout(int64_t delayMs, std::function<void()> callback);
@@ -146,11 +170,15 @@ class Runtime : public AppContext {
   DisplayObject* pointerTarget(Point stagePoint);
 
  private:
-  void runTick();
+  void runTick(bool frame, bool timelines);
+  void advanceTimelines();
   void updateTweens();
   void dispatchPointer(const char* type, Point stagePoint, DisplayObject* target);
   void runDueTimers(int64_t upTo);
   void scheduleNextTick();
+  bool timelinesOwnTicks() const { return playbackSpeed_ != 1.0; }
+  void restartTimelineTicks();
+  void scheduleNextTimelineTick();
   uint64_t visualFingerprint() const;
 
   struct Timer {
@@ -200,6 +228,12 @@ class Runtime : public AppContext {
   // epoch is due at tickEpoch_ + n * 1000 / frameRate_ (integer arithmetic).
   int64_t tickEpoch_ = 0;
   uint64_t epochTicks_ = 0;
+  // Away from speed 1 the timelines' boundaries, counted from an epoch of
+  // their own in the same way.
+  double playbackSpeed_ = 1.0;
+  int64_t timelineEpoch_ = 0;
+  uint64_t timelineEpochTicks_ = 0;
+  int64_t nextTimelineTick_ = 0;
   DisplayObject* pressedRaw_ = nullptr;  // the stage is not shared-owned, so the raw pointer names it
   std::weak_ptr<DisplayObject> pressedButton_;
   uint64_t fingerprint_ = 0;

@@ -1,7 +1,10 @@
 #include "platform/sound/Mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include "platform/sound/TimeStretcher.h"
 
 namespace rt {
 
@@ -9,6 +12,14 @@ namespace {
 // Render works through the buffer in pieces of this many frames so the scratch
 // space is allocated once, up front, and never under the lock.
 constexpr int kScratchFrames = 1024;
+constexpr int kFeedSamples = TimeStretcher::kFeedSamples;
+// A stretcher gives its first output after about 60 ms of input, and then some
+// for every input it is given; a voice gives up on a piece after this many
+// feeds (the rest of it is silent) rather than loop on one that holds back.
+constexpr int kMostFeeds = 64;
+static_assert(kScratchFrames <= TimeStretcher::kLargestTake, "the stretchers are sized for the mixer's pieces");
+static_assert(Mixer::kSlowestSpeed >= TimeStretcher::kSlowest && Mixer::kFastestSpeed <= TimeStretcher::kFastest,
+              "every speed the mixer accepts is one its stretchers are ready for");
 }  // namespace
 
 int DecodedSound::read(int64_t offset, float* out, int count) const {
@@ -22,7 +33,35 @@ int DecodedSound::read(int64_t offset, float* out, int count) const {
 Mixer::Mixer(int sampleRate, int voiceSlots)
     : sampleRate_(sampleRate > 0 ? sampleRate : 48000),
       voices_(static_cast<size_t>(std::max(1, voiceSlots))),
-      scratch_(kScratchFrames) {}
+      scratch_(kScratchFrames),
+      feedScratch_(kFeedSamples) {}
+
+Mixer::~Mixer() = default;
+
+void Mixer::setSpeed(double speed) {
+  if (!std::isfinite(speed)) return;
+  speed = std::clamp(speed, kSlowestSpeed, kFastestSpeed);
+  // Made here, outside the lock and off the audio thread: a stretcher
+  // allocates and runs itself in once when it is made.
+  std::vector<std::unique_ptr<TimeStretcher>> made;
+  bool needed = false;
+  {
+    std::lock_guard lock(mutex_);
+    needed = speed != 1.0 && stretchers_.empty();
+  }
+  if (needed) {
+    made.reserve(voices_.size());
+    for (size_t i = 0; i < voices_.size(); ++i) made.push_back(std::make_unique<TimeStretcher>(sampleRate_));
+  }
+  std::lock_guard lock(mutex_);
+  if (!made.empty() && stretchers_.empty()) stretchers_.swap(made);
+  speed_ = speed;
+}
+
+double Mixer::speed() const {
+  std::lock_guard lock(mutex_);
+  return speed_;
+}
 
 Channel Mixer::play(std::shared_ptr<const Sound> sound, int64_t offset, std::string tag) {
   if (!sound) return {};
@@ -56,6 +95,8 @@ Channel Mixer::play(std::shared_ptr<const Sound> sound, int64_t offset, std::str
     voice.startedOrder = ++order_;
     voice.tag.swap(tag);  // the old tag is freed with the parameter, outside the lock
     voice.active = true;
+    voice.stretching = false;  // its stretcher starts afresh at the first render
+    voice.fraction = 0;
     channel.slot = static_cast<uint32_t>(chosen);
     channel.generation = voice.generation;
   }
@@ -143,44 +184,124 @@ void Mixer::render(float* out, int frames, int channels) {
   if (frames <= 0 || channels <= 0 || !out) return;
   std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * static_cast<size_t>(channels));
   std::lock_guard lock(mutex_);
-  float* scratch = scratch_.data();
-  for (Voice& voice : voices_) {
+  for (size_t slot = 0; slot < voices_.size(); ++slot) {
+    Voice& voice = voices_[slot];
     if (!voice.active) continue;
-    const Sound& sound = *voice.sound;
-    const int64_t length = sound.length();
-    int done = 0;
-    while (done < frames && voice.position < length) {
-      int piece = std::min(frames - done, kScratchFrames);
-      // A negative position is lead-in silence before the recording begins.
-      if (voice.position < 0) {
-        const int64_t silent = std::min<int64_t>(piece, -voice.position);
-        done += static_cast<int>(silent);
-        voice.position += silent;
-        continue;
-      }
-      piece = static_cast<int>(std::min<int64_t>(piece, length - voice.position));
-      // A streamed sound may have fewer samples ready; the rest of the piece stays
-      // silent and the voice keeps time, so it stays in step with its timeline.
-      const int got = std::max(0, std::min(piece, sound.read(voice.position, scratch, piece)));
-      float* dst = out + static_cast<size_t>(done) * static_cast<size_t>(channels);
-      if (channels == 1) {
-        for (int i = 0; i < got; ++i) dst[i] += scratch[i];
-      } else {
-        for (int i = 0; i < got; ++i) {
-          for (int c = 0; c < channels; ++c) dst[i * channels + c] += scratch[i];
-        }
-      }
-      done += piece;
-      voice.position += piece;
+    // Exactly 1 is the speed as it is set, never a result of arithmetic: there
+    // the stretchers are not touched at all.
+    if (speed_ == 1.0) {
+      voice.stretching = false;
+      voice.fraction = 0;
+      renderPlain(voice, out, frames, channels);
+    } else {
+      renderStretched(voice, *stretchers_[slot], out, frames, channels);
     }
     // The sound pointer stays in the slot: dropping it here could free memory or
     // join a decoder thread on the audio thread. The next play() of the slot or a
     // stop releases it on the app thread.
-    if (voice.position >= length) voice.active = false;
+    if (voice.position >= voice.sound->length()) voice.active = false;
   }
   const size_t total = static_cast<size_t>(frames) * static_cast<size_t>(channels);
   for (size_t i = 0; i < total; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
   rendered_ += frames;
+}
+
+namespace {
+void addInto(float* dst, const float* samples, int count, int channels) {
+  if (channels == 1) {
+    for (int i = 0; i < count; ++i) dst[i] += samples[i];
+  } else {
+    for (int i = 0; i < count; ++i) {
+      for (int c = 0; c < channels; ++c) dst[i * channels + c] += samples[i];
+    }
+  }
+}
+}  // namespace
+
+void Mixer::renderPlain(Voice& voice, float* out, int frames, int channels) {
+  const Sound& sound = *voice.sound;
+  const int64_t length = sound.length();
+  float* scratch = scratch_.data();
+  int done = 0;
+  while (done < frames && voice.position < length) {
+    int piece = std::min(frames - done, kScratchFrames);
+    // A negative position is lead-in silence before the recording begins.
+    if (voice.position < 0) {
+      const int64_t silent = std::min<int64_t>(piece, -voice.position);
+      done += static_cast<int>(silent);
+      voice.position += silent;
+      continue;
+    }
+    piece = static_cast<int>(std::min<int64_t>(piece, length - voice.position));
+    // A streamed sound may have fewer samples ready; the rest of the piece stays
+    // silent and the voice keeps time, so it stays in step with its timeline.
+    const int got = std::max(0, std::min(piece, sound.read(voice.position, scratch, piece)));
+    addInto(out + static_cast<size_t>(done) * static_cast<size_t>(channels), scratch, got, channels);
+    done += piece;
+    voice.position += piece;
+  }
+}
+
+void Mixer::renderStretched(Voice& voice, TimeStretcher& stretcher, float* out, int frames, int channels) {
+  const int64_t length = voice.sound->length();
+  if (!voice.stretching) {
+    // A new voice, or one that played unstretched until the speed changed:
+    // the stretcher starts from where the voice stands.
+    voice.stretching = true;
+    voice.fraction = 0;
+    voice.fed = std::max<int64_t>(0, voice.position);
+    stretcher.restart(speed_);
+  } else if (stretcher.tempo() != speed_) {
+    stretcher.setTempo(speed_);
+  }
+  float* scratch = scratch_.data();
+  int done = 0;
+  while (done < frames && voice.position < length) {
+    // No further than the frame at which the position reaches the sound's end.
+    const double left = (static_cast<double>(length - voice.position) - voice.fraction) / speed_;
+    int piece = static_cast<int>(std::min<double>(std::min(frames - done, kScratchFrames), std::ceil(left)));
+    piece = std::max(1, piece);
+    if (voice.position < 0) {
+      // Lead-in silence lasts longer by the same measure as the sound does.
+      const double lead = (static_cast<double>(-voice.position) - voice.fraction) / speed_;
+      const int silent = std::max(1, static_cast<int>(std::min<double>(piece, std::ceil(lead))));
+      moveOn(voice, silent);
+      done += silent;
+      if (voice.position >= 0) {
+        voice.fed = voice.position;
+        stretcher.restart(speed_);
+      }
+      continue;
+    }
+    feed(voice, stretcher, piece);
+    const int got = stretcher.take(scratch, piece);
+    addInto(out + static_cast<size_t>(done) * static_cast<size_t>(channels), scratch, got, channels);
+    moveOn(voice, piece);
+    done += piece;
+  }
+}
+
+void Mixer::moveOn(Voice& voice, int outputFrames) const {
+  voice.fraction += outputFrames * speed_;
+  const double whole = std::floor(voice.fraction);
+  voice.position += static_cast<int64_t>(whole);
+  voice.fraction -= whole;
+}
+
+void Mixer::feed(Voice& voice, TimeStretcher& stretcher, int wanted) {
+  const Sound& sound = *voice.sound;
+  const int64_t length = sound.length();
+  float* in = feedScratch_.data();
+  for (int round = 0; round < kMostFeeds && stretcher.available() < wanted; ++round) {
+    int got = 0;
+    if (voice.fed < length) got = std::max(0, std::min(kFeedSamples, sound.read(voice.fed, in, kFeedSamples)));
+    // Past the end (the stretcher still holds the sound's last samples) and
+    // where a stream has not decoded that far, silence goes in, so the voice
+    // keeps its time as an unstretched one does.
+    std::fill(in + got, in + kFeedSamples, 0.0f);
+    stretcher.put(in, kFeedSamples);
+    voice.fed += kFeedSamples;
+  }
 }
 
 }  // namespace rt

@@ -7,6 +7,8 @@
 
 namespace rt {
 
+class TimeStretcher;
+
 /// Decoded or streamed mono audio at the mixer's sample rate.
 class Sound {
  public:
@@ -49,11 +51,32 @@ struct Channel {
 /// stops voices; the audio thread (or the headless runner, offline) calls
 /// render(). Both sides take a short lock around the voice table; nothing on
 /// the audio side touches app state.
+///
+/// Every voice plays at the mixer's speed. At 1 samples are mixed as they are;
+/// at any other speed each voice goes through a time stretcher of its slot, so
+/// it is slowed (or hurried) without changing pitch, and its position moves on
+/// by the speed for every frame of output: a voice at 0.5 lasts twice as long
+/// and stands where its timeline does when that timeline is slowed alike.
 class Mixer {
  public:
+  /// The speeds setSpeed() accepts.
+  static constexpr double kSlowestSpeed = 0.25;
+  static constexpr double kFastestSpeed = 2.0;
+
   explicit Mixer(int sampleRate = 48000, int voiceSlots = 32);
+  ~Mixer();
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
 
   int sampleRate() const { return sampleRate_; }
+
+  /// Sets the speed of every voice, those playing now included (from their
+  /// next buffer on), clamped to [kSlowestSpeed, kFastestSpeed]. The first
+  /// speed other than 1 makes a stretcher for every slot, here on the calling
+  /// thread; a mixer kept at 1 never makes one, and at 1 none is used. A voice
+  /// that goes back to 1 goes on from its position unstretched.
+  void setSpeed(double speed);
+  double speed() const;
 
   /// Starts `sound` at sample `offset`. `tag` names the voice for queries
   /// (an asset name, or a clip's path). Returns the voice's channel; when every
@@ -75,7 +98,8 @@ class Mixer {
   std::vector<std::string> playingTags() const;
   /// Whether any voice is current.
   bool anyPlaying() const;
-  /// Sample position of a current voice, or -1.
+  /// Sample position of a current voice (in the sound's samples, whatever the
+  /// speed), or -1.
   int64_t position(const Channel& channel) const;
 
   /// Mixes `frames` sample frames into `out` (interleaved, `channels` per frame,
@@ -84,7 +108,8 @@ class Mixer {
   /// fewer samples ready (a stream behind) is silent for the rest and keeps its
   /// time. Never allocates and never drops a sound (an ended voice's sound is
   /// let go on the app thread, by a later play into its slot or a stop-all), and
-  /// calls nothing but Sound::read and Sound::length.
+  /// calls nothing but Sound::read, Sound::length and, away from speed 1, the
+  /// slots' stretchers.
   void render(float* out, int frames, int channels = 1);
 
   /// Total sample frames rendered so far (the audio clock).
@@ -98,13 +123,29 @@ class Mixer {
     uint64_t startedOrder = 0;
     std::string tag;
     bool active = false;
+    // Away from speed 1: whether the slot's stretcher carries this voice, the
+    // part of a sample the position has moved on beyond `position`, and how far
+    // into the sound the stretcher has been fed (ahead of `position` by what it
+    // holds).
+    bool stretching = false;
+    double fraction = 0;
+    int64_t fed = 0;
   };
+  void renderPlain(Voice& voice, float* out, int frames, int channels);
+  void renderStretched(Voice& voice, TimeStretcher& stretcher, float* out, int frames, int channels);
+  void moveOn(Voice& voice, int outputFrames) const;
+  void feed(Voice& voice, TimeStretcher& stretcher, int wanted);
+
   int sampleRate_;
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;
   uint64_t order_ = 0;
   int64_t rendered_ = 0;
+  double speed_ = 1.0;  // guarded by mutex_
   std::vector<float> scratch_;
+  std::vector<float> feedScratch_;
+  // One per slot, made by the first setSpeed() away from 1; empty until then.
+  std::vector<std::unique_ptr<TimeStretcher>> stretchers_;
 };
 
 }  // namespace rt
