@@ -141,7 +141,7 @@ TEST_F(SpeedControlTest, AKeptValueThatIsNoSpeedIsLoggedAndLeftAsItIs) {
       out << kept;
     }
     const std::string before = recordText();
-    services_.calls.clear();
+    services_.effects.clear();
     openMainScreen();
     EXPECT_EQ(runtime_->playbackSpeed(), 1.0) << kept;
     EXPECT_EQ(control()->currentLabel(), "1x") << kept;
