@@ -1,8 +1,11 @@
 #include "audio/LessonLayout.h"
 
+#include <algorithm>
+
 #include "shared/RootStatics.h"
 #include "catalogue/ChapterCatalogue.h"
 #include "book/mcCon_18.h"
+#include "platform/base/AppContext.h"
 #include "platform/display/Button.h"
 #include "platform/content/Library.h"
 
@@ -24,6 +27,10 @@ struct RegisterAll {
 
 void reset(rt::Clip* clip) {
   if (clip) clip->gotoAndStop(1);
+}
+
+bool startsHighlightClip(const SingleButton& b) {
+  return std::any_of(b.after.begin(), b.after.end(), [](const Step& s) { return s.action == StepAction::PlayFromFrame2; });
 }
 }  // namespace
 
@@ -56,6 +63,34 @@ void LessonLayout::firstFrame() {
                                [this, c](rt::Event& e) { segmentTap(c, e); });
     }
   }
+  watchHeard();
+}
+
+bool LessonLayout::hasOwnIndicatorFor(std::string_view strip) const {
+  return std::any_of(cls_.ownIndicators.begin(), cls_.ownIndicators.end(),
+                     [&](const OwnIndicator& i) { return i.pairedStrip == strip && getChildByName(std::string(i.name)); });
+}
+
+void LessonLayout::watchHeard() {
+  for (const SegmentContainer& c : cls_.containers) {
+    // Where the layout has its own indicator for the strip, its drawings already follow the words.
+    if (hasOwnIndicatorFor(c.strip)) continue;
+    auto* container = child<rt::Container>(std::string(c.name));
+    if (!container) continue;
+    for (int i = 0; i < container->numChildren(); ++i)
+      if (auto* button = dynamic_cast<rt::Button*>(container->getChildAt(i)))
+        heard_.addSegment(*button, std::string(c.strip), labelFromButtonName(button->name));
+  }
+  for (const SingleButton& b : cls_.buttons) {
+    if (b.action != ButtonAction::LabelTap && b.action != ButtonAction::TranslationReveal) continue;
+    if (auto* button = getChildByName(std::string(b.name)))
+      heard_.addSegment(*button, std::string(b.strip.empty() ? kFirstStrip : b.strip), std::string(b.label));
+  }
+  addEventListener(rt::EventType::kEnterFrame, this, &LessonLayout::lightHeard);
+}
+
+void LessonLayout::lightHeard(rt::Event&) {
+  heard_.update(parents, rt::AppContext::exists() ? rt::appContext().mixer() : nullptr);
 }
 
 bool LessonLayout::guardRejects() const { return cls_.guarded && parents && parents->getDiff() > kTapGuard; }
@@ -108,9 +143,10 @@ void LessonLayout::segmentTap(size_t index, rt::Event& event) {
     }
   }
   if (cls_.records) RootStatics::FRAME_STR = label;
+  lightHeard(event);
 }
 
-void LessonLayout::buttonTap(size_t index, rt::Event&) {
+void LessonLayout::buttonTap(size_t index, rt::Event& event) {
   const SingleButton& b = cls_.buttons[index];
   // The vowel marks are the one behaviour without a guard step.
   if (b.action != ButtonAction::VowelMark && guardRejects()) return;
@@ -125,11 +161,15 @@ void LessonLayout::buttonTap(size_t index, rt::Event&) {
       RootStatics::stopAllSound();
       runSteps(b.before);
       RootStatics::SndChannel = playKept(b.asset);
+      // A heading's own highlight clip glows around it; the others light themselves.
+      if (!startsHighlightClip(b) && event.currentTargetObject())
+        heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
       runSteps(b.after);
       break;
     case ButtonAction::FullRecitation:
       RootStatics::stopAllSound();
       RootStatics::SndChannel = playKept(b.asset);
+      if (event.currentTargetObject()) heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
       if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
       break;
     case ButtonAction::TranslationReveal:
@@ -141,11 +181,13 @@ void LessonLayout::buttonTap(size_t index, rt::Event&) {
       RootStatics::stopAllSound();
       reset(pageClip(kHeadHighlight));
       // Not kept in the shared channel: only the next stop of all sounds ends it.
-      playKept(b.asset);
+      if (rt::Channel channel = playKept(b.asset); event.currentTargetObject())
+        heard_.heard(*event.currentTargetObject(), channel);
       break;
     case ButtonAction::NoHandler:
       break;
   }
+  lightHeard(event);
 }
 
 mc6_496::mc6_496() {

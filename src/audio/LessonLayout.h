@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/HeardHighlight.h"
 #include "catalogue/LayoutCatalogue.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Event.h"
@@ -32,8 +33,13 @@ class LessonLayout : public rt::Clip {
   rt::Clip* pageClip(std::string_view name) const;
   void runSteps(const std::vector<Step>& steps);
   rt::Channel playKept(std::string_view asset);
+  /// Notes which buttons light while their segments or label segments are heard.
+  void watchHeard();
+  void lightHeard(rt::Event& event);
+  bool hasOwnIndicatorFor(std::string_view strip) const;
 
   const LayoutClass& cls_;
+  HeardHighlight heard_;
   std::map<std::string, std::unique_ptr<rt::SoundAsset>, std::less<>> sounds_;
 };
 

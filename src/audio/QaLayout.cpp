@@ -2,6 +2,7 @@
 
 #include "shared/RootStatics.h"
 #include "book/mcCon_18.h"
+#include "platform/base/AppContext.h"
 #include "platform/content/Library.h"
 
 namespace vt {
@@ -38,8 +39,15 @@ void QaLayout::firstFrame() {
     if (auto* a = getChildByName(qaAnswerButton(static_cast<int>(k))))
       a->addEventListener(rt::EventType::kTap, this, &QaLayout::playUpHandler);
   }
-  if (auto* head = getChildByName(std::string(kQaHeadingButton)))
+  if (auto* head = getChildByName(std::string(kQaHeadingButton))) {
     head->addEventListener(rt::EventType::kTap, this, &QaLayout::playUpHandler);
+    heard_.heard(*head, RootStatics::SndChannel);
+  }
+  addEventListener(rt::EventType::kEnterFrame, this, &QaLayout::lightHeard);
+}
+
+void QaLayout::lightHeard(rt::Event&) {
+  heard_.update(nullptr, rt::AppContext::exists() ? rt::appContext().mixer() : nullptr);
 }
 
 void QaLayout::playUpHandler(rt::Event& event) {
@@ -53,7 +61,10 @@ void QaLayout::playUpHandler(rt::Event& event) {
     if (tapped == getChildByName(qaQuestionButton(static_cast<int>(k)))) sound = objQ[k - 1].get();
     else if (tapped == getChildByName(qaAnswerButton(static_cast<int>(k)))) sound = objAns[k - 1].get();
   }
-  if (sound) RootStatics::SndChannel = sound->play();
+  if (!sound) return;
+  RootStatics::SndChannel = sound->play();
+  heard_.heard(*tapped, RootStatics::SndChannel);
+  lightHeard(event);
 }
 
 }  // namespace vt

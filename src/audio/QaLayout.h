@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/HeardHighlight.h"
 #include "catalogue/QaCatalogue.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Event.h"
@@ -26,7 +27,9 @@ class QaLayout : public rt::Clip {
 
  private:
   void firstFrame();
+  void lightHeard(rt::Event& event);
   const QaClass& cls_;
+  HeardHighlight heard_;
 };
 
 }  // namespace vt

@@ -35,6 +35,7 @@ std::vector<StripClass> build() {
   const std::vector<int> stops6{1, 2, 9, 18, 23};
   const std::vector<int> stops7{1, 2};
   const std::vector<int> stopsDua{1, 2, 6, 10, 16, 21, 28, 31};
+  // The alphabet strip's end frames run from 36 to 1602, each segment 35 to 65 frames long.
   std::vector<int> allAlif(31);
   for (int k = 0; k < 31; ++k) allAlif[k] = k + 1;
 
@@ -57,7 +58,7 @@ std::vector<StripClass> build() {
       plain("kallabal_snd_464", 9),
       plain("lesaiin_425", 7),
       plain("leyarbuwafi_429", 6),
-      {"mcAlifSnd_16", K::Alphabet, 31, allAlif, {}, {}, EndFrameBounds{36, 1602, 35, 65}},
+      {"mcAlifSnd_16", K::Alphabet, 31, allAlif, {}, {{1, 36}, {31, 1602}}, SegmentLengths{35, 65}},
       plain("minnabain_419", 6),
       plain("minnabiyin_snd_407", 7),
       plain("mumbakhela_374", 14),

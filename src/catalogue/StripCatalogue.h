@@ -16,14 +16,12 @@ struct FixedEnd {
   int frame = 0;
 };
 
-/// Bounds on every end frame of a class whose exact frames are left to the
-/// content: every end frame lies in [lowestEnd, highestEnd] and every segment is
-/// between shortestSegment and longestSegment frames long (both inclusive).
-struct EndFrameBounds {
-  int lowestEnd = 0;
-  int highestEnd = 0;
-  int shortestSegment = 0;
-  int longestSegment = 0;
+/// The lengths of a class's segments where the catalogue gives them as a
+/// range: every segment is between `shortest` and `longest` frames long (both
+/// inclusive), and both lengths occur, so the range is exactly the strip's.
+struct SegmentLengths {
+  int shortest = 0;
+  int longest = 0;
 };
 
 /// One strip class of the content: a clip whose idle frame is frame 1 and whose
@@ -36,7 +34,7 @@ struct StripClass {
   std::vector<int> stopEnds;       ///< segments (from 1, ascending) that end in a stop end
   std::string_view twin;           ///< the paired sound/indicator class, "" for none
   std::vector<FixedEnd> fixedEnds; ///< end frames the content must carry exactly (ascending segment)
-  std::optional<EndFrameBounds> bounds;
+  std::optional<SegmentLengths> lengths;  ///< the exact range of segment lengths, when given
 };
 
 /// The 57 strip classes, in a fixed order (alphabetical as listed for the content).

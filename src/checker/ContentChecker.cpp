@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -729,23 +730,31 @@ class Checker {
         problem(cls.name, "segment " + std::to_string(fixed.segment) + " ends on frame " +
                               std::to_string(actual) + " (expected " + std::to_string(fixed.frame) + ")");
     }
-    if (cls.bounds) {
-      const auto& b = *cls.bounds;
-      int previous = 1;
-      for (size_t i = 0; i < ends.size(); ++i) {
-        int length = ends[i] - previous;
-        if (ends[i] < b.lowestEnd || ends[i] > b.highestEnd || length < b.shortestSegment ||
-            length > b.longestSegment) {
-          problem(cls.name, "segment " + std::to_string(i + 1) + " ends on frame " + std::to_string(ends[i]) +
-                                ", " + std::to_string(length) + " frames long (expected end frames within " +
-                                std::to_string(b.lowestEnd) + ".." + std::to_string(b.highestEnd) +
-                                " and segments " + std::to_string(b.shortestSegment) + " to " +
-                                std::to_string(b.longestSegment) + " frames long)");
-          break;
-        }
-        previous = ends[i];
-      }
+    if (cls.lengths) checkSegmentLengths(cls, ends);
+  }
+
+  /// Every segment within the catalogue's range, and the range's two ends
+  /// reached: the figures are the strip's own, not loose bounds.
+  void checkSegmentLengths(const StripClass& cls, const std::vector<int>& ends) {
+    const SegmentLengths& range = *cls.lengths;
+    std::string expected = " (expected segments " + std::to_string(range.shortest) + " to " +
+                           std::to_string(range.longest) + " frames long)";
+    int previous = 1, shortest = 0, longest = 0;
+    bool outside = false;  // one line for the first segment out of range is enough
+    for (size_t i = 0; i < ends.size(); ++i) {
+      int length = ends[i] - previous;
+      previous = ends[i];
+      if ((length < range.shortest || length > range.longest) && !std::exchange(outside, true))
+        problem(cls.name, "segment " + std::to_string(i + 1) + " ends on frame " + std::to_string(ends[i]) + ", " +
+                              std::to_string(length) + " frames long" + expected);
+      shortest = i == 0 ? length : std::min(shortest, length);
+      longest = std::max(longest, length);
     }
+    if (ends.empty()) return;
+    if (shortest > range.shortest)
+      problem(cls.name, "shortest segment is " + std::to_string(shortest) + " frames long" + expected);
+    if (longest < range.longest)
+      problem(cls.name, "longest segment is " + std::to_string(longest) + " frames long" + expected);
   }
 
   void checkStripRecording(const StripClass& cls, const SymbolDef& d) {

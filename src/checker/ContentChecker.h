@@ -12,8 +12,9 @@ namespace vt {
 /// the root's screens and their instance names, the book's 64 pages with the
 /// chapter labels and scrollable pages, every lesson layout and question-and-answer
 /// layout with its buttons, the labels every button can start on the strips its
-/// page holds, every strip class with its segment count, fixed end frames and
-/// twin, every sound asset (present and decodable), the more-apps data file and,
+/// page holds, every strip class with its segment count, fixed end frames, twin
+/// and, where the catalogue gives one, the exact range of its segment lengths,
+/// every sound asset (present and decodable), the more-apps data file and,
 /// when `fonts` is not null, every font family the pack's texts name. Every
 /// instance the code listens to for taps, clicks or presses must be one a
 /// pointer can land on (hit-testing passes bare shapes, bitmaps and static text

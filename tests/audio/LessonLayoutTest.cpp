@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/LayoutCatalogue.h"
+#include "audio/HeardHighlight.h"
 #include "audio/LessonLayout.h"
 #include "catalogue/QaCatalogue.h"
 #include "audio/QaLayout.h"
@@ -91,6 +92,17 @@ class Layouts : public AppFixture {
   rt::Clip* own(const char* name) { return layout_->child<rt::Clip>(name); }
   void tapIn(const char* container, const char* button) {
     tap(layout_->child<rt::Container>(container)->getChildByName(button));
+  }
+  /// The glow the layout drew beside `button` (null until it was first heard).
+  rt::DisplayObject* glowOf(rt::DisplayObject* button) {
+    return button->parent()->getChildByName(vt::HeardHighlight::glowName(button->name));
+  }
+  bool lit(rt::DisplayObject* button) {
+    rt::DisplayObject* glow = glowOf(button);
+    return glow && glow->visible;
+  }
+  rt::DisplayObject* inContainer(const char* container, const char* button) {
+    return layout_->child<rt::Container>(container)->getChildByName(button);
   }
   rt::Container* layout_ = nullptr;
 };
@@ -213,6 +225,93 @@ TEST_F(Layouts, QuestionPagesPlayTheHeadingOnEntryAndEachButtonItsOwn) {
   tap(layout_->getChildByName("btnAns2"));
   EXPECT_FALSE(mixer_.isPlaying(question));
   EXPECT_TRUE(mixer_.isTagPlaying("_2_ans"));
+}
+
+// The word being heard lights up: a glow under its button, among its siblings,
+// so it scrolls with the words; it goes out when the segment is over.
+TEST_F(Layouts, TheHeardWordLightsUntilItsSegmentEnds) {
+  put("m252_96", 28);  // a scrolling page: the layout is the moving content
+  rt::DisplayObject* word = inContainer("btnCon1", "btn2");
+  tap(word);
+  ASSERT_TRUE(lit(word)) << "lit at the tap";
+  rt::DisplayObject* glow = glowOf(word);
+  EXPECT_EQ(word->parent()->getChildIndex(glow) + 1, word->parent()->getChildIndex(word)) << "just under the word";
+  rt::Rect g = glow->boundsIn(nullptr), b = word->boundsIn(nullptr);
+  EXPECT_TRUE(g.x < b.x && g.y < b.y && g.right() > b.right() && g.bottom() > b.bottom())
+      << "expected the glow around the word, got " << g.x << "," << g.y << " " << g.width << "x" << g.height;
+  EXPECT_FALSE(lit(inContainer("btnCon1", "btn1")));
+
+  layout_->y -= 150;
+  EXPECT_DOUBLE_EQ(glow->boundsIn(nullptr).y, g.y - 150) << "the glow moves with the scrolled words";
+
+  wait(200);  // the segment runs from frame 12 to 21
+  EXPECT_TRUE(lit(word));
+  wait(300);
+  EXPECT_FALSE(lit(word)) << "out once the strip has left the segment";
+}
+
+TEST_F(Layouts, TheLightFollowsTheNextTapAndGoesOutWithEverything) {
+  put("m252_96", 5);
+  rt::DisplayObject* first = inContainer("btnCon1", "btn12");
+  rt::DisplayObject* second = inContainer("btnCon2", "btn2");
+  tap(first);
+  wait(50);
+  ASSERT_TRUE(lit(first));
+  tap(second);
+  wait(50);
+  EXPECT_FALSE(lit(first));
+  EXPECT_TRUE(lit(second));
+  vt::VelmiTorvel::stopAllSound();
+  wait(50);
+  EXPECT_FALSE(lit(second)) << "out when everything is stopped";
+}
+
+// A recording of its own lights the button that started it, for as long as it plays.
+TEST_F(Layouts, AStandaloneRecordingLightsItsOwnButton) {
+  put("m27c4_126", 5);
+  rt::DisplayObject* lower = layout_->getChildByName("btnLower");
+  tap(lower);
+  wait(100);
+  EXPECT_TRUE(lit(lower));
+  wait(3200);  // the recording lasts 3 s
+  EXPECT_FALSE(lit(lower));
+
+  tap(lower);
+  tapIn("mcBtnCon", "btn1");
+  wait(50);
+  EXPECT_FALSE(lit(lower)) << "a segment tap silenced it";
+  EXPECT_TRUE(lit(inContainer("mcBtnCon", "btn1")));
+
+  // A label tap lights its button while the label's segment plays.
+  put("m31_308", 6);
+  rt::DisplayObject* mufradaat = layout_->getChildByName("btnMufradaat");
+  tap(mufradaat);
+  wait(50);
+  EXPECT_TRUE(lit(mufradaat));
+}
+
+TEST_F(Layouts, OwnIndicatorsKeepTheirDrawingsAndHeadingsTheirHighlight) {
+  put("DUA1_533", 28);
+  tapIn("mcBtnCon", "btn2");
+  wait(50);
+  EXPECT_TRUE(own("mcIndi")->isPlaying());
+  EXPECT_EQ(glowOf(inContainer("mcBtnCon", "btn2")), nullptr) << "the indicator strip shows the word";
+
+  put("m25_57", 2);
+  tap(layout_->getChildByName("btn_takhtino11"));
+  wait(50);
+  EXPECT_TRUE(pageClip("mcHeadSnd")->isPlaying());
+  EXPECT_EQ(glowOf(layout_->getChildByName("btn_takhtino11")), nullptr) << "the heading glows through mcHeadSnd";
+}
+
+TEST_F(Layouts, QuestionPagesLightTheButtonBeingHeard) {
+  put("q14_503", 5);
+  wait(50);
+  EXPECT_TRUE(lit(layout_->getChildByName("btnHead"))) << "the heading plays on entry";
+  tap(layout_->getChildByName("btnAns1"));
+  wait(50);
+  EXPECT_FALSE(lit(layout_->getChildByName("btnHead")));
+  EXPECT_TRUE(lit(layout_->getChildByName("btnAns1")));
 }
 
 }  // namespace

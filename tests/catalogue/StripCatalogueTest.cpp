@@ -73,11 +73,12 @@ TEST(StripCatalogue, StopEndsOfTellingRows) {
   ASSERT_NE(alif, nullptr);
   EXPECT_EQ(alif->kind, StripKind::Alphabet);
   for (int k = 1; k <= 31; ++k) EXPECT_TRUE(segmentEndsInStop(*alif, k)) << k;
-  ASSERT_TRUE(alif->bounds.has_value());
-  EXPECT_EQ(alif->bounds->lowestEnd, 36);
-  EXPECT_EQ(alif->bounds->highestEnd, 1602);
-  EXPECT_EQ(alif->bounds->shortestSegment, 35);
-  EXPECT_EQ(alif->bounds->longestSegment, 65);
+  EXPECT_EQ(fixedEndFrame(*alif, 1), 36);
+  EXPECT_EQ(fixedEndFrame(*alif, 31), 1602);
+  EXPECT_FALSE(fixedEndFrame(*alif, 2).has_value()) << "the inner end frames are the content's";
+  ASSERT_TRUE(alif->lengths.has_value());
+  EXPECT_EQ(alif->lengths->shortest, 35);
+  EXPECT_EQ(alif->lengths->longest, 65);
 
   // Last segment only.
   for (auto [name, n] : {std::pair{"arsalna_snd_252", 13}, {"nota18_307", 9}, {"umirtu_snd_257", 10}}) {

@@ -159,9 +159,6 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
          frames[3] = 422;  // frame 1, then segment ends 38, 93, 421
        },
        "NAMAZ_SND1_507: segment 3 ends on frame 422 (expected 421)"},
-      {"alphabet-bounds",
-       [](json& lib) { symbol(lib, "mcAlifSnd_16")["scriptFrames"][1] = 30; },
-       "mcAlifSnd_16: segment 1 ends on frame 30"},
       {"twin-labels", [](json& lib) { symbol(lib, "NAMAZ_SND6Indi_526")["labels"]["extra"] = 3; },
        "NAMAZ_SND6Indi_526: labels differ from its twin NAMAZ_SND6_528: +\"extra\""},
       {"twin-end",
@@ -257,6 +254,43 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
        "CreditsScreen: symbol missing"},
       {"highlight-frames", [](json& lib) { symbol(lib, "Clip2")["frames"] = 1; },
        "highlight \"mcHeadSnd\" (Clip2) has 1 frame(s)"},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    auto result = check(pack(fault.name, fault.change));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find(fault.expected), std::string::npos)
+        << "expected a line with: " << fault.expected << "\ngot:\n" << result.output;
+  }
+}
+
+// The alphabet strip's figures are exact: its first and last end frames, and
+// the shortest and longest segment. A strip within loose bounds still fails.
+TEST_F(ContentCheckerTest, AlphabetStripMustMatchItsFigures) {
+  auto alphabet = [](std::function<int(int)> endOf) {
+    return [endOf](json& lib) {
+      json frames = json::array({1}), labels = json::object();
+      for (int k = 1; k <= 31; ++k) {
+        labels[testpack::stripLabel(k)] = frames.back().get<int>() + 1;
+        frames.push_back(endOf(k));
+      }
+      json& alif = symbol(lib, "mcAlifSnd_16");
+      alif["scriptFrames"] = frames;
+      alif["labels"] = labels;
+      alif["frames"] = frames.back();
+    };
+  };
+  const std::vector<Fault> faults{
+      // Every segment 35 frames long: within 35 to 65, but ending at frame 1086.
+      {"alphabet-short", alphabet([](int k) { return 1 + 35 * k; }),
+       "mcAlifSnd_16: segment 31 ends on frame 1086 (expected 1602)"},
+      {"alphabet-first", alphabet([](int k) { return k == 31 ? 1602 : 30 + 50 * k; }),
+       "mcAlifSnd_16: segment 1 ends on frame 80 (expected 36)"},
+      // First and last right, every inner segment 52 or 53 frames: none reaches 65.
+      {"alphabet-no-longest", alphabet([](int k) { return k == 1 ? 36 : 36 + (1602 - 36) * (k - 1) / 30; }),
+       "mcAlifSnd_16: longest segment is 53 frames long (expected segments 35 to 65 frames long)"},
+      {"alphabet-too-long", alphabet([](int k) { return k == 1 ? 36 : k == 2 ? 106 : 106 + (1602 - 106) * (k - 2) / 29; }),
+       "mcAlifSnd_16: segment 2 ends on frame 106, 70 frames long (expected segments 35 to 65 frames long)"},
   };
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.name);

@@ -61,27 +61,29 @@ inline std::string stripLabel(int k) {
 
 /// End frames of a strip class: the catalogue's fixed ones, the others spread
 /// between them (10 frames a segment after the last fixed one); an indicator's
-/// unfixed end frames are its twin's.
+/// unfixed end frames are its twin's. Where the catalogue gives the range of
+/// segment lengths, segment 2 takes the longest, so the range is met exactly.
 inline std::vector<int> stripEnds(const StripClass& cls) {
   if (cls.kind == StripKind::Indicator && !cls.twin.empty()) {
     std::vector<int> ends = stripEnds(*findStripClass(cls.twin));
     for (const auto& f : cls.fixedEnds) ends[f.segment - 1] = f.frame;
     return ends;
   }
+  std::vector<FixedEnd> fixed = cls.fixedEnds;
+  if (cls.lengths && fixed.size() >= 2 && fixed[0].segment == 1 && fixed[1].segment > 2)
+    fixed.insert(fixed.begin() + 1, FixedEnd{2, fixed[0].frame + cls.lengths->longest});
   std::vector<int> ends(cls.segments, 0);
-  int step = cls.bounds ? cls.bounds->shortestSegment : 10;
   int prevSeg = 0, prevFrame = 1;
   for (int k = 1; k <= cls.segments; ++k) {
-    if (auto fixed = fixedEndFrame(cls, k)) {
-      ends[k - 1] = *fixed;
+    auto next = std::find_if(fixed.begin(), fixed.end(), [&](const FixedEnd& f) { return f.segment >= k; });
+    if (next != fixed.end() && next->segment == k) {
+      ends[k - 1] = next->frame;
       prevSeg = k;
-      prevFrame = *fixed;
+      prevFrame = next->frame;
       continue;
     }
-    auto next = std::find_if(cls.fixedEnds.begin(), cls.fixedEnds.end(),
-                             [&](const FixedEnd& f) { return f.segment > k; });
-    if (next == cls.fixedEnds.end())
-      ends[k - 1] = prevFrame + step * (k - prevSeg);
+    if (next == fixed.end())
+      ends[k - 1] = prevFrame + 10 * (k - prevSeg);
     else
       ends[k - 1] = prevFrame + (next->frame - prevFrame) * (k - prevSeg) / (next->segment - prevSeg);
   }

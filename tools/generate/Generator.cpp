@@ -255,34 +255,48 @@ void Generator::buildSounds() {
 namespace {
 
 /// End frames for segments of the given spoken lengths. Runs of free segments
-/// end at a fixed end frame; the room left in a run is shared out as silence,
-/// so every fixed frame lands exactly. A run too long for its room is tried
-/// again at the tightest lengths before it is an error.
+/// end at a fixed end frame; the room left in a run is shared out as silence
+/// among the segments whose length the table leaves free (`exact` 0), so every
+/// fixed frame lands exactly. A run too long for its room is tried again at the
+/// tightest lengths before it is an error.
 std::vector<int> shareOutFrames(const StripClass& cls, std::vector<int> natural, const std::vector<int>& tightest,
-                                const std::string& where) {
+                                const std::vector<int>& exact, const std::string& where) {
   std::vector<int> fixed(natural.size(), 0);
   for (const FixedEnd& e : cls.fixedEnds) fixed[e.segment - 1] = e.frame;
+  for (size_t k = 0; k < natural.size(); ++k) {
+    if (!exact[k]) continue;
+    if (exact[k] < tightest[k])
+      throw std::runtime_error(where + ": segment " + std::to_string(k + 1) + " is given " + std::to_string(exact[k]) +
+                               " frames, but its voice needs " + std::to_string(tightest[k]));
+    natural[k] = exact[k];
+  }
   std::vector<int> ends(natural.size(), 0);
   int previous = 1;
   size_t runStart = 0;
   for (size_t k = 0; k < natural.size(); ++k) {
     if (!fixed[k]) continue;
     int room = fixed[k] - previous;
-    int need = 0;
-    for (size_t j = runStart; j <= k; ++j) need += natural[j];
+    int need = 0, free = 0;
+    for (size_t j = runStart; j <= k; ++j) {
+      need += natural[j];
+      free += exact[j] ? 0 : 1;
+    }
     if (need > room) {
       need = 0;
-      for (size_t j = runStart; j <= k; ++j) need += natural[j] = tightest[j];
+      for (size_t j = runStart; j <= k; ++j) need += natural[j] = exact[j] ? exact[j] : tightest[j];
     }
-    if (need > room)
+    if (need > room || (free == 0 && need != room))
       throw std::runtime_error(where + ": segments " + std::to_string(runStart + 1) + " to " + std::to_string(k + 1) +
-                               " need " + std::to_string(need) + " frames spoken, but end frame " +
-                               std::to_string(fixed[k]) + " leaves " + std::to_string(room) +
-                               "; shorten their texts");
+                               " need " + std::to_string(need) + " frames, but end frame " + std::to_string(fixed[k]) +
+                               " leaves " + std::to_string(room) + "; shorten their texts or their \"frames\"");
     int spare = room - need;
-    int count = static_cast<int>(k - runStart + 1);
+    int given = 0;
     for (size_t j = runStart; j <= k; ++j) {
-      int share = spare / count + (static_cast<int>(j - runStart) < spare % count ? 1 : 0);
+      int share = 0;
+      if (!exact[j]) {
+        share = spare / free + (given < spare % free ? 1 : 0);
+        ++given;
+      }
       previous += natural[j] + share;
       ends[j] = previous;
     }
@@ -311,13 +325,11 @@ void Generator::planStrip(const StripClass& cls) {
   if (static_cast<int>(row.segments.size()) != cls.segments)
     throw std::runtime_error(where + ": has " + std::to_string(row.segments.size()) + " segments (the catalogue says " +
                              std::to_string(cls.segments) + ")");
-  std::vector<int> natural, tightest;
+  std::vector<int> natural, tightest, exact;
   segmentLengths(cls, row, natural, tightest);
-  plan.ends = shareOutFrames(cls, std::move(natural), tightest, where);
-  if (cls.bounds && (plan.ends.front() < cls.bounds->lowestEnd || plan.ends.back() > cls.bounds->highestEnd))
-    throw std::runtime_error(where + ": its end frames run from " + std::to_string(plan.ends.front()) + " to " +
-                             std::to_string(plan.ends.back()) + " (they must lie within " +
-                             std::to_string(cls.bounds->lowestEnd) + ".." + std::to_string(cls.bounds->highestEnd) + ")");
+  for (const SegmentRow& seg : row.segments) exact.push_back(seg.frames);
+  plan.ends = shareOutFrames(cls, std::move(natural), tightest, exact, where);
+  if (cls.lengths) requireLengths(cls, row, plan.ends);
   plan.frames = plan.ends.back();
   plans_[std::string(cls.name)] = plan;
 }
@@ -352,14 +364,34 @@ void Generator::segmentLengths(const StripClass& cls, const StripRow& row, std::
     // Where the catalogue fixes a short segment, the voice may run almost to its end.
     tightest.push_back(framesFor(samples) + kLeadFrames + 1);
   }
-  if (!cls.bounds) return;
+  if (!cls.lengths) return;
   for (size_t k = 0; k < natural.size(); ++k) {
-    if (natural[k] > cls.bounds->longestSegment)
+    if (natural[k] > cls.lengths->longest)
       throw std::runtime_error(row.segments[k].where + ": is " + std::to_string(natural[k]) +
-                               " frames long spoken (at most " + std::to_string(cls.bounds->longestSegment) +
+                               " frames long spoken (at most " + std::to_string(cls.lengths->longest) +
                                " fit this strip); shorten its text");
-    natural[k] = std::max(natural[k], cls.bounds->shortestSegment);
+    natural[k] = std::max(natural[k], cls.lengths->shortest);
   }
+}
+
+void Generator::requireLengths(const StripClass& cls, const StripRow& row, const std::vector<int>& ends) {
+  // The catalogue's range is the strip's own: within it, and both ends met.
+  int previous = 1, shortest = ends.front() - 1, longest = 0;
+  for (size_t k = 0; k < ends.size(); ++k) {
+    int length = ends[k] - previous;
+    previous = ends[k];
+    if (length < cls.lengths->shortest || length > cls.lengths->longest)
+      throw std::runtime_error(row.segments[k].where + ": comes out " + std::to_string(length) + " frames long (the " +
+                               "catalogue wants " + std::to_string(cls.lengths->shortest) + " to " +
+                               std::to_string(cls.lengths->longest) + "); set its \"frames\"");
+    shortest = std::min(shortest, length);
+    longest = std::max(longest, length);
+  }
+  if (shortest != cls.lengths->shortest || longest != cls.lengths->longest)
+    throw std::runtime_error("strips.json: " + std::string(cls.name) + ": its segments run from " +
+                             std::to_string(shortest) + " to " + std::to_string(longest) + " frames (the catalogue " +
+                             "wants exactly " + std::to_string(cls.lengths->shortest) + " to " +
+                             std::to_string(cls.lengths->longest) + "); give one segment that length in \"frames\"");
 }
 
 Json Generator::stripSymbol(const StripClass& cls) {

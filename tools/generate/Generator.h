@@ -109,8 +109,10 @@ class Generator {
   void planStrip(const StripClass& cls);
   void planIndicator(const StripClass& cls, const std::string& where);
   /// Each segment's frames when spoken with its rests (`natural`) and with the
-  /// least room its voice needs (`tightest`), within the strip's bounds.
+  /// least room its voice needs (`tightest`), within the strip's range of lengths.
   void segmentLengths(const StripClass& cls, const StripRow& row, std::vector<int>& natural, std::vector<int>& tightest);
+  /// Throws unless the segments of `cls` span exactly the catalogue's range of lengths.
+  void requireLengths(const StripClass& cls, const StripRow& row, const std::vector<int>& ends);
   Json stripSymbol(const StripClass& cls);
   Json indicatorSymbol(const StripClass& cls);
 

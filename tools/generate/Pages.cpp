@@ -36,8 +36,21 @@ std::string opt(const Json& block, const char* key, const std::string& fallback 
   return block.contains(key) && block[key].is_string() ? block[key].get<std::string>() : fallback;
 }
 
+/// Whether a text holds a letter or mark of the Arabic script.
+bool hasArabic(const std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+    // UTF-8 lead bytes of U+0600..U+06FF (D8..DB) and U+0750..U+077F (DD 90..DD BF).
+    if (a >= 0xd8 && a <= 0xdb && b >= 0x80 && b <= 0xbf) return true;
+    if (a == 0xdd && b >= 0x90 && b <= 0xbf) return true;
+  }
+  return false;
+}
+
 /// Lays a page's blocks out top to bottom in the content column and records
-/// where the named buttons landed, for highlights and indicators.
+/// where the named buttons landed, for highlights and indicators. Every piece
+/// takes one of the book's looks: word buttons, sound buttons, headings, or
+/// printed text with no frame at all.
 class Flow {
  public:
   Flow(Generator& gen, const PageRow& page, double scale)
@@ -68,6 +81,11 @@ class Flow {
   std::vector<PendingHighlight> highlights;
 
  private:
+  // Sizes shrink with the page's scale, never below the theme's minimums.
+  double body(double base = kHindiSize) const { return std::max(kMinBodySize, base * s_); }
+  double arabicSize(double base = kArabicSize) const { return std::max(kMinArabicSize, base * s_); }
+  double iconSize() const { return std::max(30.0, 40 * s_); }
+
   void block(const Json& b) {
     if (!b.is_object()) throw std::runtime_error(where_ + ": a block must be an object");
     if (b.contains("heading")) return heading(b);
@@ -76,6 +94,7 @@ class Flow {
     if (b.contains("para")) return para(b);
     if (b.contains("sub")) return sub(b);
     if (b.contains("arabic")) return arabic(b);
+    if (b.contains("marks")) return marks(b);
     if (b.contains("indicator"))
       return indicators.push_back({b["indicator"].get<std::string>(), need(b, "container", where_), where_});
     if (b.contains("container")) return container(b);
@@ -93,6 +112,26 @@ class Flow {
   }
 
   void advance(double h) { y_ += h + kGap * s_; }
+
+  /// Hindi text is set in the Hindi font at body size, where an Arabic mark
+  /// would be too small to see: Arabic belongs in its own block.
+  void requireHindi(const std::string& s, const char* field) const {
+    if (hasArabic(s))
+      throw std::runtime_error(where_ + ": \"" + field + "\" writes Arabic inside Hindi text, where it is too small " +
+                               "to read; show it in an \"arabic\" or \"marks\" block");
+  }
+  /// The header band already carries the page's title; a heading says something of its own.
+  void requireOwnWords(const std::string& face) const {
+    if (face == page_.title)
+      throw std::runtime_error(where_ + ": \"" + face + "\" repeats the page's title, which its header shows; " +
+                               "give the heading its own words or the page another title");
+  }
+
+  /// A button the layout places but gives no handler is printed, so nothing silent looks tappable.
+  bool silent(const std::string& name) const {
+    const SingleButton* sb = findButton(layout_, name);
+    return sb && sb->action == ButtonAction::NoHandler;
+  }
 
   /// The asset a single button of this layout plays, recorded with what it says.
   void noteAction(const std::string& name, const Json& b, const std::string& face, Voice voice) {
@@ -116,88 +155,139 @@ class Flow {
         break;
       }
       case ButtonAction::LabelTap:
-      case ButtonAction::TranslationReveal: {
-        auto strip = page_.strips.find(std::string(sb->strip));
-        if (strip == page_.strips.end())
-          throw std::runtime_error(where_ + ": button " + name + " starts the page's " + std::string(sb->strip) +
-                                   ", which the page lacks");
-        const StripRow& row = gen_.stripRow(strip->second, where_);
-        bool has = std::any_of(row.segments.begin(), row.segments.end(),
-                               [&](const SegmentRow& s) { return s.label == sb->label; });
-        if (!has)
-          throw std::runtime_error(where_ + ": strip " + strip->second + " has no segment labelled \"" +
-                                   std::string(sb->label) + "\" for button " + name);
-        break;
-      }
+      case ButtonAction::TranslationReveal: requireLabel(name, *sb); break;
       case ButtonAction::NoHandler: break;
     }
   }
 
+  void requireLabel(const std::string& name, const SingleButton& sb) {
+    auto strip = page_.strips.find(std::string(sb.strip));
+    if (strip == page_.strips.end())
+      throw std::runtime_error(where_ + ": button " + name + " starts the page's " + std::string(sb.strip) +
+                               ", which the page lacks");
+    const StripRow& row = gen_.stripRow(strip->second, where_);
+    bool has = std::any_of(row.segments.begin(), row.segments.end(),
+                           [&](const SegmentRow& s) { return s.label == sb.label; });
+    if (!has)
+      throw std::runtime_error(where_ + ": strip " + strip->second + " has no segment labelled \"" +
+                               std::string(sb.label) + "\" for button " + name);
+  }
+
+  /// A printed line in the place of a button that does nothing: a clip under the button's name.
+  void printed(const std::string& name, TextSpec t, double x, double w) {
+    t.multiline = true;
+    t.align = "center";
+    Box m = gen_.measure(t, w);
+    t.width = w;
+    t.height = m.h;
+    main.push_back(place(name, clip({place("", text(t))}), {x, y_}));
+    named[name] = {x, y_, w, m.h};
+    advance(m.h);
+  }
+
+  /// A heading: its spoken title on the heading look, with the speaker at its left.
+  Json headingButton(const std::string& face, double w, double minHeight, Box& size) {
+    TextSpec t = hindiText(face, body(kHeadingSize), kWhite);
+    t.bold = true;
+    t.multiline = true;
+    double icon = iconSize() + 8;
+    Box m = gen_.measure(t, labelRoom(w, icon));
+    size = {0, 0, w, std::round(std::max(minHeight, m.h + 30 * s_))};
+    return faceButton(gen_, headingLook(), t, w, size.h, "images/speaker.png", icon);
+  }
+
+  /// The width a face button leaves its label beside an icon (see faceArt).
+  static double labelRoom(double w, double icon) { return icon > 0 ? w - (18 + icon + 10) - 16 : w - 32; }
+
   void heading(const Json& b) {
     std::string name = b["heading"].get<std::string>();
     std::string face = need(b, "hi", where_);
-    double h = std::round(96 * s_);
-    TextSpec t = hindiText(face, kHeadingSize * s_, kWhite);
-    t.bold = true;
-    Json sym = faceButton(gen_, headingLook(), t, kContentW, h, "images/speaker.png", 48 * s_);
-    named[name] = {kMarginX, y_, kContentW, h};
-    main.push_back(place(name, sym, {kMarginX, y_}));
+    requireHindi(face, "hi");
+    requireOwnWords(face);
     noteAction(name, b, face, Voice::Hindi);
-    advance(h);
+    if (silent(name)) {
+      TextSpec t = hindiText(face, body(30), kHeader);
+      t.bold = true;
+      return printed(name, t, kMarginX, kContentW);
+    }
+    Box size;
+    Json sym = headingButton(face, kContentW, std::max(72.0, 96 * s_), size);
+    named[name] = {kMarginX, y_, kContentW, size.h};
+    main.push_back(place(name, sym, {kMarginX, y_}));
+    advance(size.h);
   }
 
-  Box singleSize(const Json& b) {
+  /// A sound button's label and its size: the text in white beside its icon.
+  /// `need` is the least width the label and icon take.
+  TextSpec soundLabel(const Json& b, std::string& face, std::string& icon, Box& size, double* need = nullptr) {
     bool arabicFace = b.contains("ar");
-    std::string face = arabicFace ? b["ar"].get<std::string>() : need(b, "hi", where_);
-    TextSpec t = arabicFace ? arabicText(face, kArabicSize * s_) : hindiText(face, kHindiSize * s_, kWhite);
-    if (arabicFace) t.color = kWhite;
+    face = arabicFace ? b["ar"].get<std::string>() : need_(b, "hi");
+    if (!arabicFace) requireHindi(face, "hi");
+    TextSpec t = arabicFace ? arabicText(face, arabicSize()) : hindiText(face, body(), kWhite);
+    t.color = kWhite;
+    icon = "images/" + opt(b, "icon", "speaker") + ".png";
     Box m = gen_.measure(t);
-    double icon = opt(b, "icon").empty() ? 0 : 56 * s_;
-    return {0, 0, std::max(220.0 * s_, m.w + 64 * s_ + icon), std::round((arabicFace ? 92 : 76) * s_)};
+    double least = m.w + 18 + iconSize() + 10 + 32;
+    if (need) *need = least;
+    size = {0, 0, std::max(220.0 * s_, least), std::round(std::max(64.0, m.h + 28 * s_))};
+    return t;
   }
+  std::string need_(const Json& b, const char* key) const { return need(b, key, where_); }
 
   void single(const Json& b, double x, double w, bool ownRow) {
     std::string name = b["button"].get<std::string>();
-    bool arabicFace = b.contains("ar");
-    std::string face = arabicFace ? b["ar"].get<std::string>() : need(b, "hi", where_);
-    TextSpec t = arabicFace ? arabicText(face, kArabicSize * s_) : hindiText(face, kHindiSize * s_, kWhite);
-    if (arabicFace) t.color = kWhite;
-    Box size = singleSize(b);
+    std::string face, icon;
+    Box size;
+    TextSpec t = soundLabel(b, face, icon, size);
+    noteAction(name, b, face, b.contains("ar") ? Voice::Arabic : Voice::Hindi);
+    if (silent(name)) {
+      TextSpec p = hindiText(face, body(), kInkSoft);
+      return printed(name, p, x, w);
+    }
     double bw = std::min(w, size.w);
     double bx = ownRow ? x + (w - bw) / 2 : x;
-    Look look = pillLook();
-    if (opt(b, "look") == "answer") look = answerLook();
-    Json sym = faceButton(gen_, look, t, bw, size.h, opt(b, "icon").empty() ? "" : "images/" + opt(b, "icon") + ".png",
-                          36 * s_);
+    Json sym = faceButton(gen_, soundLook(), t, bw, size.h, icon, iconSize());
     named[name] = {bx, y_, bw, size.h};
     main.push_back(place(name, sym, {bx, y_}));
-    noteAction(name, b, face, arabicFace ? Voice::Arabic : Voice::Hindi);
     if (ownRow) advance(size.h);
   }
 
   void row(const Json& b) {
     const Json& items = b["row"];
-    double total = 0, h = 0;
+    double total = 0, least = 0, h = 0;
     std::vector<Box> sizes;
+    std::vector<double> needs;
     for (const auto& item : items) {
-      sizes.push_back(singleSize(item));
-      total += sizes.back().w;
-      h = std::max(h, sizes.back().h);
+      std::string face, icon;
+      Box size;
+      double need = 0;
+      soundLabel(item, face, icon, size, &need);
+      sizes.push_back(size);
+      needs.push_back(need);
+      total += size.w;
+      least += need;
+      h = std::max(h, size.h);
     }
-    double gap = 20 * s_;
-    total += gap * (items.size() - 1);
-    double scale = total > kContentW ? kContentW / total : 1;
-    double x = kMarginX + (kContentW - std::min(total, kContentW)) / 2;
+    double gap = 20 * s_ * (items.size() - 1);
+    if (least + gap > kContentW)
+      throw std::runtime_error(where_ + ": the row's buttons need " + std::to_string(int(least + gap)) +
+                               " units, wider than the page; put them on rows of their own");
+    // Too wide at their usual widths: each gives up room down to what its label needs.
+    double f = total + gap > kContentW ? (kContentW - gap - least) / (total - least) : 1;
+    double x = kMarginX, used = gap;
+    for (size_t i = 0; i < items.size(); ++i) used += sizes[i].w = needs[i] + (sizes[i].w - needs[i]) * f;
+    x += (kContentW - used) / 2;
     for (size_t i = 0; i < items.size(); ++i) {
-      double w = sizes[i].w * scale;
-      single(items[i], x, w, false);
-      x += w + gap * scale;
+      single(items[i], x, sizes[i].w, false);
+      x += sizes[i].w + 20 * s_;
     }
     advance(h);
   }
 
   void para(const Json& b) {
-    TextSpec t = hindiText(b["para"].get<std::string>(), kHindiSize * s_, kInkSoft);
+    std::string words = b["para"].get<std::string>();
+    requireHindi(words, "para");
+    TextSpec t = hindiText(words, body(), kInkSoft);
     t.multiline = true;
     if (opt(b, "align") == "center") t.align = "center";
     Box m = gen_.measure(t, kContentW);
@@ -207,75 +297,206 @@ class Flow {
     advance(m.h);
   }
 
+  /// A printed section heading: bold, in the header's green, over a thin rule.
   void sub(const Json& b) {
-    TextSpec t = hindiText(b["sub"].get<std::string>(), 30 * s_, kHeader);
+    std::string words = b["sub"].get<std::string>();
+    requireHindi(words, "sub");
+    TextSpec t = hindiText(words, body(30), kHeader);
     t.bold = true;
     t.multiline = true;
     Box m = gen_.measure(t, kContentW);
     t.width = kContentW;
     t.height = m.h;
-    main.push_back(place("", shape({rectItem(0, m.h + 4, kContentW, 3, kHeader + "55", 1.5)}), {kMarginX, y_}));
+    main.push_back(place("", shape({rectItem(0, m.h + 4, kContentW, 3, kHeader + "55")}), {kMarginX, y_}));
     main.push_back(place("", text(t), {kMarginX, y_}));
     advance(m.h + 8);
   }
 
+  /// Printed Arabic: a line or verse set large, on the page itself.
   void arabic(const Json& b) {
-    double size = (b.contains("size") ? b["size"].get<double>() : 52) * s_;
-    TextSpec t = arabicText(b["arabic"].get<std::string>(), size);
+    double base = b.contains("size") ? b["size"].get<double>() : 52;
+    TextSpec t = arabicText(b["arabic"].get<std::string>(), arabicSize(base));
     t.multiline = true;
     Box m = gen_.measure(t, kContentW - 40);
-    double h = m.h + 36 * s_;
-    main.push_back(place("", card(kContentW, h), {kMarginX, y_}));
     t.width = kContentW - 40;
     t.height = m.h;
-    main.push_back(place("", text(t), {kMarginX + 20, y_ + 18 * s_}));
-    advance(h);
+    main.push_back(place("", text(t), {kMarginX + 20, y_ + 6 * s_}));
+    advance(m.h + 12 * s_);
   }
 
-  /// A grid of static Arabic words (pictures of the letters, not buttons).
+  /// The marks or letters an explanation teaches, each on its own at kMarkSize
+  /// with its name under it, side by side from the right.
+  void marks(const Json& b) {
+    const Json& items = b["marks"];
+    if (!items.is_array() || items.empty()) throw std::runtime_error(where_ + ": \"marks\" needs [arabic, name] pairs");
+    const int n = static_cast<int>(items.size());
+    const double cw = kContentW / n;
+    double rowH = 0;
+    std::vector<std::pair<TextSpec, TextSpec>> cells;
+    for (const auto& item : items) {
+      TextSpec a = arabicText(item.at(0).get<std::string>(), kMarkSize);
+      std::string caption = item.at(1).get<std::string>();
+      requireHindi(caption, "marks");
+      TextSpec h = hindiText(caption, body(), kInkSoft);
+      h.align = "center";
+      h.multiline = true;
+      Box ma = gen_.measure(a), mh = gen_.measure(h, cw - 8);
+      if (ma.w > cw) throw std::runtime_error(where_ + ": the marks are too wide for one row; make two blocks");
+      a.width = h.width = cw - 8;
+      a.height = ma.h;
+      h.height = mh.h;
+      rowH = std::max(rowH, ma.h + mh.h);
+      cells.push_back({a, h});
+    }
+    // Marks stand above the letter's box: room for them over the row.
+    const double above = 16;
+    for (int i = 0; i < n; ++i) {
+      double x = kMarginX + kContentW - (i + 1) * cw + 4;  // right to left
+      main.push_back(place("", text(cells[i].first), {x, y_ + above}));
+      main.push_back(place("", text(cells[i].second), {x, y_ + above + cells[i].first.height}));
+    }
+    advance(rowH + above);
+  }
+
+  /// A grid of printed Arabic words, read right to left.
   void words(const Json& b) {
     std::vector<std::string> list = b["words"].get<std::vector<std::string>>();
     int cols = b.contains("cols") ? b["cols"].get<int>() : 4;
     double gap = 12 * s_;
     double cw = (kContentW - gap * (cols - 1)) / cols;
-    double size = (b.contains("size") ? b["size"].get<double>() : kArabicSize) * s_;
-    double ch = std::round(size * 1.5 + 30 * s_);
+    double size = arabicSize(b.contains("size") ? b["size"].get<double>() : kArabicSize);
+    double ch = std::round(size * 1.5 + 12 * s_);
     for (size_t i = 0; i < list.size(); ++i) {
       int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
-      double x = kMarginX + kContentW - (c + 1) * cw - c * gap;  // right to left
+      double x = kMarginX + kContentW - (c + 1) * cw - c * gap;
       double y = y_ + r * (ch + gap);
       TextSpec t = arabicText(list[i], size);
       Box m = gen_.measure(t);
-      t.width = cw - 8;
+      if (m.w > cw) throw std::runtime_error(where_ + ": \"" + list[i] + "\" is wider than its cell; use fewer \"cols\"");
+      t.width = cw;
       t.height = m.h;
-      main.push_back(place("", shape({rectItem(0, 0, cw, ch, "#fffdf7", 16, kPaperEdge, 2)}), {x, y}));
-      main.push_back(place("", text(t), {x + 4, y + (ch - m.h) / 2}));
+      main.push_back(place("", text(t), {x, y + (ch - m.h) / 2}));
     }
     int rows = (static_cast<int>(list.size()) + cols - 1) / cols;
     advance(rows * ch + (rows - 1) * gap);
   }
 
-  /// Rows of an Arabic text with its Hindi meaning beside it.
+  /// Printed rows of an Arabic text with its Hindi meaning beside it, a thin rule between rows.
   void pairs(const Json& b) {
+    const double arW = kContentW * 0.46, hiW = kContentW - arW - 24;
+    bool first = true;
     for (const auto& p : b["pairs"]) {
       std::string ar = p.at(0).get<std::string>(), hi = p.at(1).get<std::string>();
-      double arW = kContentW * 0.46, hiW = kContentW - arW - 40;
-      TextSpec a = arabicText(ar, 44 * s_);
+      requireHindi(hi, "pairs");
+      TextSpec a = arabicText(ar, arabicSize(44));
       a.multiline = true;
-      TextSpec h = hindiText(hi, 25 * s_, kInkSoft);
+      TextSpec h = hindiText(hi, body(25), kInkSoft);
       h.multiline = true;
       Box ma = gen_.measure(a, arW), mh = gen_.measure(h, hiW);
-      double rowH = std::max(ma.h, mh.h) + 28 * s_;
-      main.push_back(place("", shape({rectItem(0, 0, kContentW, rowH, "#fffdf7", 14, kPaperEdge, 2)}), {kMarginX, y_}));
+      double rowH = std::max(ma.h, mh.h) + 16 * s_;
+      if (!first) main.push_back(place("", shape({rectItem(0, 0, kContentW, 2, kPaperEdge)}), {kMarginX, y_}));
+      first = false;
       a.width = arW;
       a.height = ma.h;
       h.width = hiW;
       h.height = mh.h;
-      main.push_back(place("", text(a), {kMarginX + kContentW - arW - 14, y_ + (rowH - ma.h) / 2}));
-      main.push_back(place("", text(h), {kMarginX + 16, y_ + (rowH - mh.h) / 2}));
-      y_ += rowH + 10 * s_;
+      main.push_back(place("", text(a), {kMarginX + kContentW - arW, y_ + (rowH - ma.h) / 2}));
+      main.push_back(place("", text(h), {kMarginX, y_ + (rowH - mh.h) / 2}));
+      y_ += rowH;
     }
-    y_ += kGap * s_ - 10 * s_;
+    y_ += kGap * s_;
+  }
+
+  /// How a segment of a container is drawn: a word in the grid, a full-width
+  /// word line, a Hindi recording (a sound button, in the grid or on its own
+  /// row) or a section's spoken title (a heading).
+  enum class SegmentLook { Word, WordLine, Sound, SoundLine, Heading };
+
+  SegmentLook lookOf(const StripClass* cls, int k, const SegmentRow& seg, bool inlineHindi, SegmentLook before,
+                     bool last) {
+    if (seg.arabicFace)
+      return gen_.measure(arabicText(seg.shown, arabicSize())).w > kContentW * 0.62 ? SegmentLook::WordLine
+                                                                                      : SegmentLook::Word;
+    // A Hindi segment that ends in a stop end opens a section with its title;
+    // one right under a title is its instruction, and one at the very end a
+    // closing word: both sound lines.
+    if (cls && segmentEndsInStop(*cls, k) && !last)
+      return before == SegmentLook::Heading ? SegmentLook::SoundLine : SegmentLook::Heading;
+    if (inlineHindi && gen_.measure(hindiText(seg.shown, body(), kWhite)).w + iconSize() + 60 <= kContentW * 0.45)
+      return SegmentLook::Sound;
+    return SegmentLook::SoundLine;
+  }
+
+  /// One grid cell's face: an Arabic word, or a short Hindi recording with its speaker.
+  Json cellButton(const SegmentRow& seg, double cw, double ch) {
+    if (seg.arabicFace) return faceButton(gen_, wordLook(), arabicText(seg.shown, arabicSize()), cw, ch);
+    return faceButton(gen_, soundLook(), hindiText(seg.shown, body(), kWhite), cw, ch, "images/speaker.png", iconSize());
+  }
+
+  /// Lays the pending grid items in right-to-left rows of equal cells.
+  void flushGrid(std::vector<const SegmentRow*>& pending, int maxCols, double top, std::vector<Json>& buttons,
+                 std::map<std::string, Box>& rects) {
+    if (pending.empty()) return;
+    // The words keep clear of their frames: at least 24 units each side, however small the page is set.
+    const double gap = 12 * s_, pad = std::max(24.0, 28 * s_);
+    double widest = 0;
+    for (const SegmentRow* seg : pending) {
+      double w = seg->arabicFace ? gen_.measure(arabicText(seg->shown, arabicSize())).w
+                                 : gen_.measure(hindiText(seg->shown, body(), kWhite)).w + iconSize() + 28;
+      widest = std::max(widest, w);
+    }
+    double cell = std::max(110 * s_, widest + 2 * pad);
+    int cols = std::clamp(static_cast<int>((kContentW + gap) / (cell + gap)), 1, maxCols);
+    double cw = (kContentW - gap * (cols - 1)) / cols;
+    double ch = std::round(std::max(arabicSize() * 1.5 + 26 * s_, arabicSize() * 1.9));
+    for (size_t i = 0; i < pending.size(); ++i) {
+      int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
+      double x = kMarginX + kContentW - (c + 1) * cw - c * gap;
+      double y = y_ + r * (ch + gap);
+      const SegmentRow& seg = *pending[i];
+      buttons.push_back(place("btn" + seg.label.substr(1), cellButton(seg, cw, ch), {x, y - top}));
+      rects[seg.label] = {x, y, cw, ch};
+    }
+    int rowsN = (static_cast<int>(pending.size()) + cols - 1) / cols;
+    y_ += rowsN * ch + rowsN * gap;
+    pending.clear();
+  }
+
+  /// A segment across the whole column: a long word line, a Hindi recording or a section heading.
+  void lineButton(const SegmentRow& seg, SegmentLook look, double top, std::vector<Json>& buttons,
+                  std::map<std::string, Box>& rects) {
+    const double gap = 12 * s_;
+    std::string bname = "btn" + seg.label.substr(1);
+    Box size;
+    Json face;
+    if (look == SegmentLook::Heading) {
+      requireOwnWords(seg.shown);
+      face = headingButton(seg.shown, kContentW, 64, size);
+    } else if (look == SegmentLook::WordLine) {
+      TextSpec t = arabicText(seg.shown, arabicSize(kArabicLineSize));
+      t.multiline = true;
+      Box m = gen_.measure(t, labelRoom(kContentW, 0));
+      size = {0, 0, kContentW, std::round(m.h + 30 * s_)};
+      face = faceButton(gen_, wordLook(), t, kContentW, size.h);
+    } else {
+      TextSpec t = hindiText(seg.shown, body(), kWhite);
+      t.multiline = true;
+      Box m = gen_.measure(t, labelRoom(kContentW, iconSize()));
+      size = {0, 0, kContentW, std::round(std::max(64.0, m.h + 28 * s_))};
+      face = faceButton(gen_, soundLook(), t, kContentW, size.h, "images/speaker.png", iconSize());
+    }
+    buttons.push_back(place(bname, face, {kMarginX, y_ - top}));
+    rects[seg.label] = {kMarginX, y_, kContentW, size.h};
+    y_ += size.h + gap;
+  }
+
+  /// The segments a container shows: those with a button label, not a whole
+  /// recitation's, not a translation that a button of its own starts.
+  bool showsSegment(const SegmentRow& seg, const std::set<std::string>& only) const {
+    if (seg.label.size() < 2 || seg.label[0] != '_' || !seg.silentLike.empty()) return false;
+    if (!only.empty() && !only.count(seg.label)) return false;
+    if ((seg.label == "_14" || seg.label == "_15") && layout_ && findButton(layout_, "btnTarguma")) return false;
+    return true;
   }
 
   void container(const Json& b) {
@@ -285,6 +506,7 @@ class Flow {
     if (cls == page_.strips.end())
       throw std::runtime_error(where_ + ": container " + name + " plays the page's " + slot + ", which \"strips\" lacks");
     const StripRow& row = gen_.stripRow(cls->second, where_);
+    const StripClass* stripClass = findStripClass(cls->second);
     std::set<std::string> only;
     if (b.contains("labels")) only = b["labels"].get<std::set<std::string>>();
     int maxCols = b.contains("cols") ? b["cols"].get<int>() : 4;
@@ -294,67 +516,29 @@ class Flow {
     double top = y_;
     std::vector<Json> buttons;
     auto& rects = containers[name];
-
-    // Words flow in right-to-left rows; Hindi rows and long lines take the full width.
     std::vector<const SegmentRow*> pending;
-    double gap = 12 * s_;
-    auto flushWords = [&]() {
-      if (pending.empty()) return;
-      double size = kArabicSize * s_;
-      double widest = 0;
-      auto faceOf = [&](const SegmentRow& seg) {
-        return seg.arabicFace ? arabicText(seg.shown, size) : hindiText(seg.shown, kHindiSize * s_, kInk);
-      };
-      for (const SegmentRow* seg : pending) widest = std::max(widest, gen_.measure(faceOf(*seg)).w);
-      double cell = std::max(110 * s_, widest + 44 * s_);
-      int cols = std::clamp(static_cast<int>((kContentW + gap) / (cell + gap)), 1, maxCols);
-      double cw = (kContentW - gap * (cols - 1)) / cols;
-      double ch = std::round(size * 1.5 + 26 * s_);
-      for (size_t i = 0; i < pending.size(); ++i) {
-        int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
-        double x = kMarginX + kContentW - (c + 1) * cw - c * gap;
-        double y = y_ + r * (ch + gap);
-        const SegmentRow& seg = *pending[i];
-        std::string bname = "btn" + seg.label.substr(1);
-        buttons.push_back(place(bname, faceButton(gen_, seg.arabicFace ? wordLook() : hindiLook(), faceOf(seg), cw, ch),
-                                {x, y - top}));
-        rects[seg.label] = {x, y, cw, ch};
-      }
-      int rowsN = (static_cast<int>(pending.size()) + cols - 1) / cols;
-      y_ += rowsN * ch + rowsN * gap;
-      pending.clear();
-    };
-    for (const SegmentRow& seg : row.segments) {
-      if (seg.label.size() < 2 || seg.label[0] != '_' || !seg.silentLike.empty()) continue;
-      if (!only.empty() && !only.count(seg.label)) continue;
-      if (seg.label == "_14" || seg.label == "_15") {
-        // Translation segments of the recitation layouts are started by their own button.
-        if (layout_ && findButton(layout_, "btnTarguma")) continue;
-      }
-      bool line = !seg.arabicFace;
-      if (line && inlineHindi) line = gen_.measure(hindiText(seg.shown, kHindiSize * s_, kInk)).w > kContentW * 0.45;
-      if (!line) line = seg.arabicFace && gen_.measure(arabicText(seg.shown, kArabicSize * s_)).w > kContentW * 0.62;
-      if (!line) {
+    SegmentLook before = SegmentLook::Word;
+    size_t lastShown = 0;
+    for (size_t k = 0; k < row.segments.size(); ++k)
+      if (showsSegment(row.segments[k], only)) lastShown = k;
+    for (size_t k = 0; k < row.segments.size(); ++k) {
+      const SegmentRow& seg = row.segments[k];
+      if (!showsSegment(seg, only)) continue;
+      SegmentLook look = before =
+          lookOf(stripClass, static_cast<int>(k) + 1, seg, inlineHindi, before, k == lastShown);
+      if (look == SegmentLook::Word || look == SegmentLook::Sound) {
         // A rule's name opens its own row, so it always sits beside its example.
-        if (!seg.arabicFace) flushWords();
+        if (look == SegmentLook::Sound) flushGrid(pending, maxCols, top, buttons, rects);
         pending.push_back(&seg);
         continue;
       }
-      flushWords();
-      bool hi = !seg.arabicFace;
-      TextSpec t = hi ? hindiText(seg.shown, kHindiSize * s_, kInk) : arabicText(seg.shown, kArabicLineSize * s_);
-      t.multiline = true;
-      Box m = gen_.measure(t, kContentW - 44);
-      double h = std::round(m.h + (hi ? 28 : 30) * s_);
-      std::string bname = "btn" + seg.label.substr(1);
-      buttons.push_back(place(bname, faceButton(gen_, hi ? hindiLook() : wordLook(), t, kContentW, h), {kMarginX, y_ - top}));
-      rects[seg.label] = {kMarginX, y_, kContentW, h};
-      y_ += h + gap;
+      flushGrid(pending, maxCols, top, buttons, rects);
+      lineButton(seg, look, top, buttons, rects);
     }
-    flushWords();
+    flushGrid(pending, maxCols, top, buttons, rects);
     if (buttons.empty()) throw std::runtime_error(where_ + ": container " + name + " shows no segment of " + cls->second);
     main.push_back(place(name, clip(buttons), {0, top}));
-    y_ += kGap * s_ - gap;
+    y_ += kGap * s_ - 12 * s_;
   }
 
   /// The translation panel: one shared class, so its art is the same on
@@ -369,10 +553,11 @@ class Flow {
       TextSpec body = hindiText(texts.at("body").get<std::string>(), 27, kInk);
       body.multiline = true;
       body.align = "center";
-      TextSpec hint = hindiText(texts.at("hint").get<std::string>(), 22, kInkSoft);
+      TextSpec hint = hindiText(texts.at("hint").get<std::string>(), kMinBodySize, kInkSoft);
       hint.align = "center";
+      hint.multiline = true;
       double w = kContentW - 40, inner = w - 60;
-      Box mt = gen_.measure(title), mb = gen_.measure(body, inner), mh = gen_.measure(hint);
+      Box mt = gen_.measure(title), mb = gen_.measure(body, inner), mh = gen_.measure(hint, inner);
       double h = mt.h + mb.h + mh.h + 200;
       double top = (kStageH - h) / 2 - 60;
       title.width = body.width = hint.width = inner;
@@ -393,27 +578,31 @@ class Flow {
     over.push_back(place(name, std::string(kPanelClass), at));
   }
 
+  /// A question and its answer: two sound buttons, each with its speaker.
   void qa(const Json& b) {
     if (!qa_) throw std::runtime_error(where_ + ": \"qa\" blocks belong on a question-and-answer page");
     int k = b["qa"].get<int>();
     if (k < 1 || k > static_cast<int>(qa_->pairs.size()))
       throw std::runtime_error(where_ + ": " + page_.layout + " has no question " + std::to_string(k));
     std::string q = need(b, "q", where_), a = need(b, "a", where_);
+    requireHindi(q, "q");
+    requireHindi(a, "a");
     const QaPair& pair = qa_->pairs[k - 1];
     gen_.requireAsset(std::string(pair.question), {Voice::Hindi, opt(b, "sayQ", q), 1, "", where_});
     gen_.requireAsset(std::string(pair.answer), {Voice::Hindi, opt(b, "sayA", a), 1, "", where_});
-    auto one = [&](const std::string& name, const std::string& label, const std::string& body, const Look& look,
-                   const std::string& colour) {
-      TextSpec t = hindiText(label + "  " + body, kHindiSize * s_, colour);
+    auto one = [&](const std::string& name, const std::string& words, bool bold) {
+      TextSpec t = hindiText(words, body(), kWhite);
       t.multiline = true;
-      Box m = gen_.measure(t, kContentW - 40);
-      double h = std::round(m.h + 30 * s_);
-      main.push_back(place(name, faceButton(gen_, look, t, kContentW, h), {kMarginX, y_}));
+      t.bold = bold;
+      Box m = gen_.measure(t, labelRoom(kContentW, iconSize()));
+      double h = std::round(std::max(64.0, m.h + 28 * s_));
+      main.push_back(place(name, faceButton(gen_, soundLook(), t, kContentW, h, "images/speaker.png", iconSize()),
+                           {kMarginX, y_}));
       named[name] = {kMarginX, y_, kContentW, h};
       y_ += h + 10 * s_;
     };
-    one(qaQuestionButton(k), "सवाल " + std::to_string(k) + ":", q, hindiLook(), kInk);
-    one(qaAnswerButton(k), "जवाब:", a, answerLook(), kInk);
+    one(qaQuestionButton(k), "सवाल " + std::to_string(k) + ":  " + q, true);
+    one(qaAnswerButton(k), "जवाब:  " + a, false);
     y_ += kGap * s_;
   }
 
@@ -470,9 +659,28 @@ Json pageTitle(Generator& gen, const PageRow& row) {
     title.size = 32 * titleW / tm.w;
     tm = gen.measure(title);
   }
+  if (title.size < kMinBodySize)
+    throw std::runtime_error(row.file + ": page " + std::to_string(row.page) + ": the title \"" + row.title +
+                             "\" is too long for the header band; shorten it");
   title.width = titleW;
   title.height = tm.h;
   return place("", text(title), At{150, (kHeaderH - 6 - tm.h) / 2, row.page, row.page});
+}
+
+/// The window of a scrolled page, its mask. Where the content runs on, the
+/// window stops short of the navigation bar, so its edge cuts the last row
+/// and the strip below it holds the cue; nothing lies over the content, which
+/// must take every press to drag.
+Json scrollWindow(bool runsOn) {
+  double bottom = runsOn ? kNavTop - kScrollCueH : kStageH;
+  return shape({rectItem(0, kHeaderH, kStageW, bottom - kHeaderH, kPaper)});
+}
+
+/// The cue under a cut window: a soft shadow along the cut and a chevron that says more follows.
+void scrollCue(std::vector<Json>& pageArt, int page) {
+  const double top = kNavTop - kScrollCueH, inset = 16;
+  pageArt.push_back(place("", bitmap("images/cut.png", kStageW - 2 * inset, 12), At{inset, top, page, page}));
+  pageArt.push_back(place("", bitmap("images/more.png", 48, 30), At{kStageW / 2 - 24, top + 8, page, page}));
 }
 
 /// Lays the page's blocks out, set smaller step by step until a page that does not scroll fits.
@@ -522,7 +730,7 @@ std::vector<Json> contentChildren(Flow& flow, bool scrolls) {
   // A scrolled layout needs a body as tall as its content, so a press between
   // two buttons still drags it; the body is clear, the page shows through.
   if (scrolls) {
-    double height = std::max(flow.bottom() + 170, kStageH + 1);
+    double height = std::max(flow.bottom() + 170 + kScrollCueH, kStageH + 1);
     children.push_back(place("", shape({rectItem(0, 0, kStageW, height, "#ffffff00")})));
   }
   for (auto* list : {&flow.under, &flow.main, &flow.over})
@@ -572,11 +780,12 @@ void blockPage(Generator& gen, const PageRow& row, BookParts& parts) {
   Json symbol = row.layout.empty() ? content : Json(row.layout);
   if (scrolls) {
     // The window lies below the header band, under which the content slides.
-    parts.pageArt.push_back(
-        place(std::string(kScrollMask), shape({rectItem(0, kHeaderH, kStageW, kStageH - kHeaderH, kPaper)}), on));
+    const bool runsOn = flow->bottom() > kContentBottom;
+    parts.pageArt.push_back(place(std::string(kScrollMask), scrollWindow(runsOn), on));
     At at = on;
     at.mask = std::string(kScrollMask);
     parts.pageArt.push_back(place(std::string(kScrollContent), symbol, at));
+    if (runsOn) scrollCue(parts.pageArt, p);
   } else {
     parts.pageArt.push_back(place(row.layout.empty() ? "" : std::string(kLayoutInstance), symbol, on));
   }
@@ -662,8 +871,9 @@ void Generator::contentsPage(const PageRow& row, std::vector<Json>& pageArt) {
       TextSpec name = hindiText(target.contentsTitle, 27, kInk);
       Box m = measure(name);
       if (m.w > kContentW - 170) {
-        name.size = 27 * (kContentW - 170) / m.w;
-        m = measure(name);
+        name.size = std::max(kMinBodySize, 27 * (kContentW - 170) / m.w);
+        name.multiline = true;
+        m = measure(name, kContentW - 170);
       }
       name.width = kContentW - 170;
       name.height = m.h;
@@ -686,24 +896,16 @@ void Generator::contentsPage(const PageRow& row, std::vector<Json>& pageArt) {
   }
   addSymbol("mcChaptersBtn_30", clip(buttons), where);
 
-  TextSpec head = hindiText(opt(tables_.screens, "contentsHeading", "विषय सूची"), 40, kHeader);
-  head.bold = true;
-  head.align = "center";
-  Box hm = measure(head);
-  head.width = kContentW;
-  head.height = hm.h;
-  TextSpec hint = hindiText(opt(tables_.screens, "contentsHint", ""), 24, kInkSoft);
+  // The page's title, in the header band, names the list; only the hint stands above it.
+  TextSpec hint = hindiText(opt(tables_.screens, "contentsHint", ""), kMinBodySize, kInkSoft);
   hint.align = "center";
   hint.multiline = true;
   Box im = measure(hint, kContentW);
   hint.width = kContentW;
   hint.height = im.h;
-  addSymbol("chapterstxt_21",
-            clip({place("", text(head)), place("", shape({rectItem(kContentW / 2 - 120, hm.h + 6, 240, 4, kWordEdge, 2)})),
-                  place("", text(hint), {0, hm.h + 20})}),
-            where);
-  double listTop = kContentTop + hm.h + im.h + 50;
-  double height = listTop + y + 190;
+  addSymbol("chapterstxt_21", clip({place("", text(hint), {0, 8})}), where);
+  double listTop = kContentTop + im.h + 36;
+  double height = listTop + y + 190 + kScrollCueH;
   addSymbol("soochi_mc_20",
             clip({place("", shape({rectItem(0, 0, kStageW, height, "#ffffff00")})),
                   place("", "chapterstxt_21", {kMarginX, kContentTop}),
@@ -711,11 +913,11 @@ void Generator::contentsPage(const PageRow& row, std::vector<Json>& pageArt) {
             where);
   requireAsset(std::string(kContentsAsset),
                {Voice::Hindi, opt(tables_.screens, "contentsSay", "फ़ेहरिस्त"), 1, "", where});
-  pageArt.push_back(place(std::string(kScrollMask), shape({rectItem(0, kHeaderH, kStageW, kStageH - kHeaderH, kPaper)}),
-                          At{0, 0, 1, 1}));
+  pageArt.push_back(place(std::string(kScrollMask), scrollWindow(true), At{0, 0, 1, 1}));
   At at{0, 0, 1, 1};
   at.mask = std::string(kScrollMask);
   pageArt.push_back(place(std::string(kScrollContent), "soochi_mc_20", at));
+  scrollCue(pageArt, 1);
 }
 
 }  // namespace vt::gen

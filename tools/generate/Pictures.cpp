@@ -86,6 +86,21 @@ Canvas list(Rgba c) {
   return k;
 }
 
+// The cue at the foot of a page that scrolls: a soft shadow under the edge
+// where the window cuts the last row, and a chevron pointing at what follows.
+Canvas cutShadow() {
+  Canvas k(8, 32);
+  k.verticalGradient(0, 0, 8, 32, Rgba::hex(0x1b2b3a, 70), Rgba::hex(0x1b2b3a, 0));
+  return k;
+}
+
+Canvas chevron(Rgba c) {
+  Canvas k(128, 80);
+  k.line({24, 20}, {64, 58}, 14, c);
+  k.line({64, 58}, {104, 20}, 14, c);
+  return k;
+}
+
 // The start screen: an evening sky over a mosque, and an open book on a stand.
 Canvas scene() {
   Canvas k(750, 1334);
@@ -204,6 +219,8 @@ void Generator::buildPictures() {
   addImage("maker", appLogo(9).png());
   addImage("sibling1", siblingIcon(1).png());
   addImage("sibling3", siblingIcon(3).png());
+  addImage("cut", cutShadow().png());
+  addImage("more", chevron(kGreen).png());
   // The strip shows its icons at 120 x 120, the size of the data file's logos.
   for (int n = 1; n <= 9; ++n) addFile("self_advert/logo/" + std::to_string(n) + ".png", appLogo(n).halved().png());
 }

@@ -116,14 +116,6 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
   Box mi = sizeOf(*this, intro, kContentW);
   pageArt.push_back(place("", label(*this, intro, kContentW), on(kMarginX, y)));
   y += mi.h + 24;
-  Look gold = pillLook();
-  gold.face = "#f4a261";
-  gold.down = "#d98b4a";
-  pageArt.push_back(place("btnPaypal", faceButton(*this, gold, hindiText(txt(d, "paypal"), 26, kWhite), 330, 76),
-                          on(kMarginX, y)));
-  pageArt.push_back(place("btnBankTransfer", faceButton(*this, pillLook(), hindiText(txt(d, "bank"), 26, kWhite), 330, 76),
-                          on(kMarginX + kContentW - 330, y)));
-  y += 110;
 
   // The two sibling apps, each with its download button.
   const Json& sib = tables_.screens.at("siblings");
@@ -133,7 +125,7 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
     const Json& s = sib.at(i);
     TextSpec name = hindiText(txt(s, "title"), 30, kInk);
     name.bold = true;
-    TextSpec about = hindiText(txt(s, "text"), 23, kInkSoft);
+    TextSpec about = hindiText(txt(s, "text"), kMinBodySize, kInkSoft);
     about.multiline = true;
     double textW = kContentW - 200;
     Box ma = sizeOf(*this, about, textW);
@@ -147,6 +139,16 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
     pageArt.push_back(place(i == 0 ? "mcKesrin" : "mcDownlo2", classes[i], on(kMarginX, y)));
     y += h + 24;
   }
+
+  // The donation buttons come last and carry their own words: the store build
+  // hides them, and nothing below them is left standing apart.
+  Look gold = pillLook();
+  gold.face = "#f4a261";
+  gold.down = "#d98b4a";
+  pageArt.push_back(place("btnPaypal", faceButton(*this, gold, hindiText(txt(d, "paypal"), 26, kWhite), 330, 76),
+                          on(kMarginX, y)));
+  pageArt.push_back(place("btnBankTransfer", faceButton(*this, pillLook(), hindiText(txt(d, "bank"), 26, kWhite), 330, 76),
+                          on(kMarginX + kContentW - 330, y)));
 
   // The donation form: six amounts, a submit and a close button.
   const double fw = kContentW, fh = 700, fx = kMarginX, fy = 220;
@@ -175,7 +177,7 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
   double bh = mb.h + 200;
   TextSpec btitle = hindiText(txt(d, "bankTitle"), 32, kHeader);
   btitle.bold = true;
-  TextSpec hint = hindiText(txt(d, "bankHint"), 22, kInkSoft);
+  TextSpec hint = hindiText(txt(d, "bankHint"), kMinBodySize, kInkSoft);
   addSymbol("mcBankDetails_556",
             clip({place("", shape({rectItem(-fx, -fy, kStageW, kStageH, "#1b2b3a99")})), place("", card(fw, bh)),
                   place("", label(*this, btitle), {40, 34}), place("", label(*this, bt, fw - 80), {40, 100}),
@@ -380,7 +382,7 @@ void Generator::pageDialog(std::vector<Json>& root) {
   max.font = kLatinFont;
   max.width = 100;
   max.height = sizeOf(*this, max).h;
-  TextSpec hint = hindiText(txt(pd, "hint"), 22, kInkSoft);
+  TextSpec hint = hindiText(txt(pd, "hint"), kMinBodySize, kInkSoft);
   hint.align = "center";
   hint.width = dw;
   hint.height = sizeOf(*this, hint).h;
@@ -438,7 +440,7 @@ void Generator::creditsScreen() {
   Look dark = pillLook();
   dark.face = "#264653";
   dark.down = "#1b343d";
-  TextSpec closeHint = hindiText(txt(c, "closeHint"), 22, kInkSoft);
+  TextSpec closeHint = hindiText(txt(c, "closeHint"), kMinBodySize, kInkSoft);
   closeHint.align = "center";
   closeHint.width = kStageW;
   closeHint.height = sizeOf(*this, closeHint).h;

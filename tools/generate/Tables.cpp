@@ -38,7 +38,7 @@ SegmentRow segment(const Json& j, size_t index, const std::string& where) {
   s.where = where;
   if (!j.is_object()) throw std::runtime_error(where + ": a segment must be an object");
   for (const auto& [key, value] : j.items()) {
-    static const char* known[] = {"label", "ar", "hi", "say", "hiSay", "repeat", "silentLike", "comment"};
+    static const char* known[] = {"label", "ar", "hi", "say", "hiSay", "repeat", "silentLike", "frames", "comment"};
     if (std::find_if(std::begin(known), std::end(known), [&key = key](const char* k) { return key == k; }) == std::end(known))
       throw std::runtime_error(where + ": unknown field \"" + key + "\"");
   }
@@ -61,6 +61,11 @@ SegmentRow segment(const Json& j, size_t index, const std::string& where) {
     if (!j["repeat"].is_number_integer() || j["repeat"].get<int>() < 1)
       throw std::runtime_error(where + ": \"repeat\" must be a whole number of at least 1");
     s.repeat = j["repeat"].get<int>();
+  }
+  if (j.contains("frames")) {
+    if (!j["frames"].is_number_integer() || j["frames"].get<int>() < 1)
+      throw std::runtime_error(where + ": \"frames\" must be a whole number of at least 1");
+    s.frames = j["frames"].get<int>();
   }
   return s;
 }

@@ -19,6 +19,7 @@ struct SegmentRow {
   std::string said;        ///< what is spoken (defaults to the face text)
   int repeat = 1;          ///< how many times it is said in the segment
   std::string silentLike;  ///< a silent segment as long as this asset (full recitations)
+  int frames = 0;          ///< the segment's exact length in frames (0: as long as its voice needs)
   std::string where;       ///< "strips.json: CLASS segment K" for messages
 };
 

@@ -13,6 +13,7 @@ inline constexpr double kContentW = kStageW - 2 * kMarginX;
 inline constexpr double kContentTop = kHeaderH + 18;
 inline constexpr double kContentBottom = kNavTop - 14;
 inline constexpr double kGap = 16;
+inline constexpr double kScrollCueH = 44;    ///< the strip under a cut scroll window that says more follows
 
 inline const std::string kArabicFont = "Amiri";
 inline const std::string kHindiFont = "Noto Sans Devanagari";
@@ -30,13 +31,25 @@ inline const std::string kWordFace = "#ffffff", kWordDown = "#d8f0e4", kWordEdge
 inline const std::string kHindiFace = "#e9f2fb", kHindiDown = "#cfe2f5", kHindiEdge = "#3c6e9f";
 inline const std::string kHeadFace = "#e76f51", kHeadDown = "#c65a3f";
 inline const std::string kPillFace = "#2a9d8f", kPillDown = "#1f7a6f";
-inline const std::string kAnswerFace = "#fff1e0", kAnswerDown = "#fbd9b0", kAnswerEdge = "#e09f3e";
 inline const std::string kHighlight = "#ffd166";
 inline const std::string kCard = "#ffffff", kCardEdge = "#e2d6bb";
 
+// Type sizes in stage units. A page that does not fit is set smaller, but
+// never below the minimums: the stage is 750 units wide, so on a phone 1080
+// pixels wide a unit is 1.44 px, and 24 units of body text come to about 35 px,
+// twice the 16 px a reader needs at arm's length. A mark or letter that an
+// explanation is about is shown on its own, at kMarkSize.
 inline constexpr double kArabicSize = 46;
 inline constexpr double kArabicLineSize = 40;
 inline constexpr double kHindiSize = 26;
 inline constexpr double kHeadingSize = 32;
+inline constexpr double kMinBodySize = 24;    ///< Hindi and Latin text: paragraphs, captions, button labels
+inline constexpr double kMinArabicSize = 36;  ///< any Arabic text, on a button or printed
+inline constexpr double kMarkSize = 88;       ///< a taught mark or letter, shown on its own
+
+// The one look of each kind of thing on a page: word buttons (an Arabic
+// segment), sound buttons (any other recording: explanations, translations,
+// questions), headings (a lesson's or a section's spoken title) and printed
+// text, which has no frame, shadow or button colour at all.
 
 }  // namespace vt::gen::theme

@@ -8,9 +8,9 @@ namespace vt::gen {
 
 Look wordLook() { return {theme::kWordFace, theme::kWordDown, theme::kWordEdge, 22, 3}; }
 Look hindiLook() { return {theme::kHindiFace, theme::kHindiDown, theme::kHindiEdge, 18, 2}; }
+Look soundLook() { return {theme::kPillFace, theme::kPillDown, "", 26, 0}; }
 Look headingLook() { return {theme::kHeadFace, theme::kHeadDown, "", 24, 0}; }
 Look pillLook() { return {theme::kPillFace, theme::kPillDown, "", 38, 0}; }
-Look answerLook() { return {theme::kAnswerFace, theme::kAnswerDown, theme::kAnswerEdge, 18, 2}; }
 
 TextSpec arabicText(const std::string& s, double size) {
   TextSpec t;

@@ -16,11 +16,15 @@ struct Look {
   double edgeWidth = 3;
 };
 
+/// A word button: an Arabic segment of a strip.
 Look wordLook();
-Look hindiLook();
+/// A sound button: a recording in Hindi (explanations, translations, questions and answers).
+Look soundLook();
+/// A heading: a lesson's or a section's spoken title.
 Look headingLook();
+/// The pill of the screens around the book (start, credits, dialogs).
 Look pillLook();
-Look answerLook();
+Look hindiLook();
 
 /// A button `w` x `h` whose face carries `label` centred (the label's box is
 /// measured by `gen`). `iconFile`, when given, is drawn at the left end.
