@@ -126,7 +126,9 @@ void DesktopServices::ask(const MessageBoxRequest& request, std::function<void(i
 void DesktopServices::showDialog(const std::string& title, const std::string& message, const std::string& yes,
                                  const std::string& no, std::function<void(const std::string&)> onAnswer) {
   record("dialog " + title + "|" + message + "|" + yes + "|" + no);
-  MessageBoxRequest request{title, message, {yes, no}, 0, 1, dark_};
+  // Return and Escape both say no: a yes/no question asks before something
+  // drastic (leaving the app), which a key pressed out of habit must not do.
+  MessageBoxRequest request{title, message, {yes, no}, 1, 1, dark_};
   ask(request, [this, yes, no, onAnswer = std::move(onAnswer)](int chosen) {
     std::string label = chosen == 0 ? yes : no;
     if (onAnswer) toAppThread([onAnswer, label] { onAnswer(label); });
