@@ -29,7 +29,8 @@ class DesktopInputTest : public ::testing::Test {
     }
     auto onKey = [this](rt::Event& e) {
       auto& k = static_cast<rt::KeyboardEvent&>(e);
-      static const char* const names[] = {"back", "menu", "search", "other"};
+      static const char* const names[] = {"back", "menu",  "search", "left",  "right",
+                                          "page-up", "page-down", "home", "space", "other"};
       seen.push_back(std::string("key ") + names[int(k.key())]);
     };
     runtime.application().addEventListener(rt::EventType::kKeyDown, rt::ListenerKey::tagged(this, 1), onKey);
@@ -125,6 +126,11 @@ TEST_F(DesktopInputTest, KeysBecomeTheAppsHardwareKeys) {
       {SDLK_MENU, 0, "key menu"},        {SDLK_APPLICATION, 0, "key menu"}, {SDLK_F2, 0, "key menu"},
       {SDLK_F3, 0, "key search"},        {SDLK_AC_SEARCH, 0, "key search"}, {SDLK_f, KMOD_LCTRL, "key search"},
       {SDLK_f, 0, "key other"},          {SDLK_F4, 0, "key other"},
+      {SDLK_RIGHT, 0, "key right"},      {SDLK_LEFT, 0, "key left"},        {SDLK_PAGEDOWN, 0, "key page-down"},
+      {SDLK_PAGEUP, 0, "key page-up"},   {SDLK_HOME, 0, "key home"},        {SDLK_SPACE, 0, "key space"},
+      {SDLK_RIGHT, KMOD_LSHIFT, "key right"},
+      // With Ctrl, Alt or the logo key the page keys are the desktop's shortcuts.
+      {SDLK_LEFT, KMOD_LALT, "key other"}, {SDLK_HOME, KMOD_LCTRL, "key other"}, {SDLK_SPACE, KMOD_LGUI, "key other"},
   };
   for (const Case& c : cases) {
     seen.clear();

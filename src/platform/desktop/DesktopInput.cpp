@@ -132,6 +132,24 @@ std::optional<Key> DesktopInput::hardwareKey(SDL_Keycode key, Uint16 modifiers) 
       if (modifiers & KMOD_CTRL) return Key::Search;
       return std::nullopt;
     default:
+      break;
+  }
+  // With Ctrl, Alt or the logo key held a page key is the desktop's shortcut.
+  if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
+  switch (key) {
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_SPACE:
+      return Key::Space;
+    default:
       return std::nullopt;
   }
 }

@@ -57,8 +57,9 @@ class DesktopInput {
   /// Gives all input to `modal` whenever it is active (null for none). Not owned.
   void setModal(ModalInput* modal) { modal_ = modal; }
 
-  /// The app's hardware key for an SDL key, or nothing for other keys.
-  /// Backspace maps to back here; `handle` first offers it to a focused input field.
+  /// The app's key for an SDL key (a hardware key, or a page key without
+  /// Ctrl, Alt or the logo key), or nothing for other keys. Backspace maps to
+  /// back here; `handle` first offers it to a focused input field.
   static std::optional<Key> hardwareKey(SDL_Keycode key, Uint16 modifiers);
 
   /// Starts SDL's text input (and the on-screen keyboard where there is one)

@@ -88,8 +88,9 @@ class MouseEvent : public Event {
   Point stage_;
 };
 
-/// Hardware keys the app reacts to; everything else arrives as kOther.
-enum class Key { Back, Menu, Search, Other };
+/// Keys the app reacts to: the hardware keys of a phone (back, menu, search)
+/// and a keyboard's page keys; everything else arrives as Other.
+enum class Key { Back, Menu, Search, Left, Right, PageUp, PageDown, Home, Space, Other };
 
 /// An application-wide key press. Cancelable: preventDefault() suppresses the
 /// platform's default action (for Back: leaving the app).

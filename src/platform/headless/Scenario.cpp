@@ -191,10 +191,14 @@ class LineParser {
 
   bool key(const std::string&, const std::vector<std::string>& a) {
     command_.kind = Kind::Key;
-    if (a.size() == 1 && a[0] == "back") command_.key = Key::Back;
-    else if (a.size() == 1 && a[0] == "menu") command_.key = Key::Menu;
-    else if (a.size() == 1 && a[0] == "search") command_.key = Key::Search;
-    else return usage("key back|menu|search");
+    static const std::map<std::string, Key> keys = {
+        {"back", Key::Back},         {"menu", Key::Menu},         {"search", Key::Search},
+        {"left", Key::Left},         {"right", Key::Right},       {"pageup", Key::PageUp},
+        {"pagedown", Key::PageDown}, {"home", Key::Home},         {"space", Key::Space},
+    };
+    auto found = a.size() == 1 ? keys.find(a[0]) : keys.end();
+    if (found == keys.end()) return usage("key back|menu|search|left|right|pageup|pagedown|home|space");
+    command_.key = found->second;
     return true;
   }
 
