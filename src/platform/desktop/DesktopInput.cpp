@@ -99,9 +99,13 @@ bool DesktopInput::handle(const SDL_Event& event) {
         if (!event.key.repeat) modal_->keyDown(sym, event.key.keysym.mod);
         return true;
       }
-      // A held backspace keeps deleting; a held hardware key acts once.
+      // A focused field takes its editing keys, so they never act as the
+      // app's keys: Backspace is no back key there. A held backspace or
+      // delete keeps deleting; a held hardware key acts once.
       if (sym == SDLK_BACKSPACE && runtime_.deleteBackward()) return true;
+      if (sym == SDLK_DELETE && runtime_.deleteForward()) return true;
       if (event.key.repeat) return true;
+      if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && runtime_.enterInField()) return true;
       auto key = hardwareKey(sym, event.key.keysym.mod);
       runtime_.keyDown(key.value_or(Key::Other), int(sym));
       return true;

@@ -42,6 +42,9 @@ class DesktopInput {
   /// Hands one event to the runtime when it is input. Returns whether it was
   /// pointer, key or text input (consumed or deliberately dropped).
   ///
+  /// Backspace, Delete and Return go to a focused input field (deleting, or
+  /// its kEnter) and not to the app's keys.
+  ///
   /// A press in a border is dropped, and so is everything until its release;
   /// while pressed on the stage, moves and the release outside it are pulled
   /// onto the stage's edge so the press always ends. Mouse events that SDL

@@ -21,6 +21,7 @@ inline constexpr const char* kComplete = "complete";     ///< a load finished
 inline constexpr const char* kIoError = "ioError";       ///< a load failed to read
 inline constexpr const char* kSecurityError = "securityError"; ///< a load was refused (path escaped)
 inline constexpr const char* kChange = "change";         ///< a text field's text changed by input
+inline constexpr const char* kEnter = "enter";           ///< Return in a focused input field (bubbles)
 inline constexpr const char* kKeyDown = "keyDown";       ///< application-wide hardware key
 }  // namespace EventType
 

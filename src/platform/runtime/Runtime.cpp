@@ -379,6 +379,8 @@ void Runtime::pointerUp(Point stagePoint) {
   if (target->stage() != stage_.get()) return;
   auto* field = dynamic_cast<TextField*>(target);
   stage_->setFocus(field && field->input ? field : nullptr);
+  // A tap in a field puts the caret there, which ends a selection.
+  if (field && field->input) field->clearSelection();
   dispatchPointer(EventType::kTap, stagePoint, target);
   if (target->stage() != stage_.get()) return;
   dispatchPointer(EventType::kClick, stagePoint, target);
@@ -401,14 +403,26 @@ void Runtime::textInput(const std::string& utf8) {
   DisplayObject::markChanged();
 }
 
-bool Runtime::deleteBackward() {
+bool Runtime::editFocused(void (*edit)(TextField&)) {
   TextField* field = stage_->focus();
   if (!field) return false;
   auto keep = field->weak_from_this().lock();
-  field->deleteBackward();
+  edit(*field);
   flushCreated();
   DisplayObject::markChanged();
   return true;
+}
+
+bool Runtime::deleteBackward() {
+  return editFocused([](TextField& field) { field.deleteBackward(); });
+}
+
+bool Runtime::deleteForward() {
+  return editFocused([](TextField& field) { field.deleteForward(); });
+}
+
+bool Runtime::enterInField() {
+  return editFocused([](TextField& field) { field.enter(); });
 }
 
 // --- other threads ---

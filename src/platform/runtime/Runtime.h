@@ -121,6 +121,11 @@ class Runtime : public AppContext {
   void textInput(const std::string& utf8);
   /// Backspace while an input field has focus; returns false when none has.
   bool deleteBackward();
+  /// Delete while an input field has focus; returns false when none has.
+  bool deleteForward();
+  /// Return while an input field has focus: the field dispatches kEnter.
+  /// Returns false when none has.
+  bool enterInField();
   bool pointerIsDown() const { return pointerDown_; }
 
   // --- other threads ---
@@ -149,6 +154,8 @@ class Runtime : public AppContext {
   void runTick();
   void updateTweens();
   void dispatchPointer(const char* type, Point stagePoint, DisplayObject* target);
+  /// Runs `edit` on the focused field as one input event; false when none has focus.
+  bool editFocused(void (*edit)(TextField&));
   void runDueTimers(int64_t upTo);
   void scheduleNextTick();
   uint64_t visualFingerprint() const;
