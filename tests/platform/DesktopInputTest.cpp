@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/Art.h"
+#include "platform/runtime/KineticScroller.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
@@ -162,6 +164,54 @@ TEST_F(DesktopInputTest, BackspaceAndTypingGoToAFocusedField) {
   send(key(SDLK_BACKSPACE));
   EXPECT_EQ(seen, (Lines{"key back"}));
   EXPECT_EQ(field->text(), "145");
+}
+
+TEST_F(DesktopInputTest, TheWheelScrollsTheContentUnderThePointerANotchAtATime) {
+  window(450, 800);  // 0.6 pixels a stage unit, no borders
+  auto content = std::make_shared<rt::Container>();
+  auto art = std::make_shared<rt::Shape>();
+  rt::ShapeItem item;
+  item.bounds = {0, 0, 750, 3000};
+  item.fill = rt::Color{0x808080, 1};
+  art->items.push_back(item);
+  content->addChild(art);
+  runtime.stage().addChild(content);
+  rt::KineticScroller scroller;
+  scroller.setContent(content);
+  scroller.setWindow(750, 1334);
+  auto wheel = [](float notches, bool flipped = false, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = which;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.preciseY = notches;
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = 225;
+    e.wheel.mouseY = 400;
+    return e;
+  };
+  struct Step {
+    SDL_Event event;
+    double y;
+    const char* name;
+  };
+  const double notch = rt::DesktopInput::kWheelNotchUnits;
+  const Step steps[] = {
+      {wheel(-3), -3 * notch, "turned towards the user: three notches down the content"},
+      {wheel(1), -2 * notch, "away from the user: back up"},
+      {wheel(-0.25f), -2.25 * notch, "a touchpad's fraction of a notch"},
+      {wheel(-1, true), -1.25 * notch, "a flipped wheel turns back"},
+      {wheel(-1, false, SDL_TOUCH_MOUSEID), -1.25 * notch, "a wheel made up from a touch is dropped"},
+  };
+  for (const Step& step : steps) {
+    send(step.event);
+    EXPECT_DOUBLE_EQ(content->y, step.y) << step.name;
+  }
+  window(1000, 800);  // the stage at x 275..725
+  SDL_Event border = wheel(-1);
+  border.wheel.mouseX = 100;
+  send(border);
+  EXPECT_DOUBLE_EQ(content->y, -1.25 * notch) << "a wheel over the border scrolled the stage";
 }
 
 }  // namespace

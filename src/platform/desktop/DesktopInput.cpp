@@ -68,6 +68,16 @@ void DesktopInput::release(double windowX, double windowY) {
   runtime_.pointerUp(*point);
 }
 
+void DesktopInput::wheel(const SDL_MouseWheelEvent& event) {
+  // While a dialog shows, nothing beneath it scrolls.
+  if (modalActive()) return;
+  auto point = toStage(event.mouseX, event.mouseY, false);
+  if (!point) return;
+  const double flip = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+  // SDL counts a turn away from the user as positive: that scrolls back up.
+  runtime_.wheel(*point, flip * event.preciseX * kWheelNotchUnits, -flip * event.preciseY * kWheelNotchUnits);
+}
+
 bool DesktopInput::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -81,6 +91,9 @@ bool DesktopInput::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return true;
       if (source_ == Source::Mouse) release(event.button.x, event.button.y);
+      return true;
+    case SDL_MOUSEWHEEL:
+      if (event.wheel.which != SDL_TOUCH_MOUSEID) wheel(event.wheel);
       return true;
     case SDL_FINGERDOWN:
       press(Source::Finger, event.tfinger.fingerId, event.tfinger.x * windowWidth_, event.tfinger.y * windowHeight_);

@@ -39,8 +39,16 @@ class DesktopInput {
   /// placement in those pixels.
   void setGeometry(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight, const Letterbox& box);
 
+  /// Stage units one notch of a mouse wheel scrolls; touchpads scroll by
+  /// fractions of a notch.
+  static constexpr double kWheelNotchUnits = 100;
+
   /// Hands one event to the runtime when it is input. Returns whether it was
   /// pointer, key or text input (consumed or deliberately dropped).
+  ///
+  /// The wheel and the touchpad's scrolling go to the scroller under the
+  /// pointer (Runtime::wheel), kWheelNotchUnits a notch; over a border, or
+  /// while the modal input is active, they scroll nothing.
   ///
   /// Backspace, Delete and Return go to a focused input field (deleting, or
   /// its kEnter) and not to the app's keys.
@@ -77,6 +85,7 @@ class DesktopInput {
   void press(Source source, SDL_FingerID finger, double windowX, double windowY);
   void move(double windowX, double windowY);
   void release(double windowX, double windowY);
+  void wheel(const SDL_MouseWheelEvent& event);
 
   bool modalActive() const { return modal_ && modal_->active(); }
 

@@ -111,6 +111,7 @@ class LineParser {
         {"launch", &LineParser::bare},  {"relaunch", &LineParser::bare}, {"mark", &LineParser::bare},
         {"wait", &LineParser::wait},    {"tap", &LineParser::pointer},   {"press", &LineParser::pointer},
         {"move", &LineParser::pointer}, {"release", &LineParser::pointer}, {"drag", &LineParser::drag},
+        {"wheel", &LineParser::wheel},
         {"key", &LineParser::key},      {"type", &LineParser::text},     {"answer", &LineParser::text},
         {"shot", &LineParser::shot},    {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
     };
@@ -187,6 +188,22 @@ class LineParser {
     }
     command_.steps = static_cast<int>(steps);
     return true;
+  }
+
+  bool wheel(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Wheel;
+    const char* form = "wheel X Y DY | wheel PATH DY";
+    double x, y, dy;
+    if (a.size() == 3 && toNumber(a[0], x) && toNumber(a[1], y)) {
+      command_.atPoint = true;
+      if (!coordinate(a[0], x, command_.point.x) || !coordinate(a[1], y, command_.point.y)) return false;
+    } else if (a.size() == 2 && !toNumber(a[0], x)) {
+      if (!path(a[0])) return false;
+    } else {
+      return usage(form);
+    }
+    if (!toNumber(a.back(), dy)) return usage(form, "with DY a number");
+    return coordinate(a.back(), dy, command_.dy);
   }
 
   bool key(const std::string&, const std::vector<std::string>& a) {
