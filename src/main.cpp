@@ -195,8 +195,10 @@ int main(int argc, char** argv) {
 
   if (line->headless) return runHeadless(*line, options);
   rt::DesktopIdentity identity;
-  identity.organisation = "velmitorvel";
-  identity.application = "part2";
+  identity.dataFolderName = "velmi-torvel";
+  // Where SDL_GetPrefPath("velmitorvel", "part2") kept the data before.
+  identity.legacyFolder = fs::path("velmitorvel") / "part2";
   identity.windowTitle = vt::Const::strAppName;
+  identity.icon = "images/app_icon.png";
   return rt::runDesktop(options, identity);
 }

@@ -92,15 +92,6 @@ DesktopServices::DesktopServices(std::filesystem::path dataFolder, DesktopHooks 
   reportProblem("reading the rate prompt counters", rate_.load());
 }
 
-std::optional<std::filesystem::path> DesktopServices::preferredDataFolder(const std::string& organisation,
-                                                                          const std::string& application) {
-  char* path = SDL_GetPrefPath(organisation.c_str(), application.c_str());
-  if (!path) return std::nullopt;
-  std::filesystem::path folder(path);
-  SDL_free(path);
-  return folder;
-}
-
 void DesktopServices::record(const std::string& effect) {
   if (Runtime::exists()) runtime().recordEffect(effect);
 }

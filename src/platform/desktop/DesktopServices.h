@@ -66,11 +66,6 @@ class DesktopServices : public Services {
   /// a file that does not read is set aside and logged.
   explicit DesktopServices(std::filesystem::path dataFolder, DesktopHooks hooks = DesktopHooks::sdl());
 
-  /// The per-user data folder SDL chooses for `organisation` / `application`
-  /// (SDL_GetPrefPath, created if missing), or nothing when SDL has none.
-  static std::optional<std::filesystem::path> preferredDataFolder(const std::string& organisation,
-                                                                  const std::string& application);
-
   /// Replaces the exit hook (the backend's loop sets it once it runs).
   void setExitHandler(std::function<void()> onExit) { hooks_.onExit = std::move(onExit); }
 
