@@ -108,6 +108,25 @@ void logDialogLayout(const InWindowDialog& dialog) {
   }
 }
 
+/// Opens the app's window, hidden until the app has launched, where
+/// `placement` says; null (with SDL's error) when it cannot.
+SDL_Window* openWindow(const WindowPlacement& placement, const DesktopIdentity& identity,
+                       const std::filesystem::path& contentDir) {
+  std::vector<WindowRect> usable, screens;
+  measureScreens(usable, screens);
+  std::string problem;
+  WindowRect place = placement.choose(usable, screens, kPhoneWidth, kPhoneHeight, &problem);
+  if (!problem.empty()) SDL_Log("window: %s", problem.c_str());
+  const int x = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.x;
+  const int y = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.y;
+  SDL_Window* window = SDL_CreateWindow(identity.windowTitle.c_str(), x, y, place.width, place.height,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (!window) return nullptr;
+  SDL_SetWindowMinimumSize(window, WindowPlacement::kMinimumWidth, WindowPlacement::kMinimumHeight);
+  setWindowIcon(window, contentDir, identity.icon);
+  return window;
+}
+
 /// The window, its renderer and the loop that drives one launched app.
 class DesktopApp {
  public:
@@ -278,23 +297,12 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   resolved.dataDir = chooseDataFolder(options, identity);
   SharedStorage::setDataDirectory(resolved.dataDir);
 
-  std::vector<WindowRect> usable, screens;
-  measureScreens(usable, screens);
   WindowPlacement placement(resolved.dataDir / "window.json");
-  std::string placementProblem;
-  WindowRect place = placement.choose(usable, screens, kPhoneWidth, kPhoneHeight, &placementProblem);
-  if (!placementProblem.empty()) SDL_Log("window: %s", placementProblem.c_str());
-  const int x = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.x;
-  const int y = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.y;
-  std::unique_ptr<SDL_Window, WindowDeleter> window(
-      SDL_CreateWindow(identity.windowTitle.c_str(), x, y, place.width, place.height,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+  std::unique_ptr<SDL_Window, WindowDeleter> window(openWindow(placement, identity, resolved.contentDir));
   if (!window) {
     std::cerr << "cannot open a window: " << SDL_GetError() << '\n';
     return 1;
   }
-  SDL_SetWindowMinimumSize(window.get(), WindowPlacement::kMinimumWidth, WindowPlacement::kMinimumHeight);
-  setWindowIcon(window.get(), resolved.contentDir, identity.icon);
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
       SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer) {
