@@ -8,8 +8,8 @@ namespace rt {
 
 /// The per-user folder the desktop keeps the app's data in, by the XDG base
 /// directories: $XDG_DATA_HOME/NAME, or ~/.local/share/NAME when
-/// XDG_DATA_HOME is unset, empty or not an absolute path (as the
-/// specification asks).
+/// XDG_DATA_HOME is unset, empty or not an absolute path, which the XDG
+/// rules say to ignore.
 class DataFolder {
  public:
   /// Reads an environment variable; null when unset. Tests pass their own.
