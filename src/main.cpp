@@ -29,9 +29,10 @@ const char* const kUsage =
     "       velmi-torvel --headless [--scenario FILE] [--shots DIR] [--content DIR] [--data DIR] [--fresh-data] [--trace]\n"
     "       velmi-torvel --check-content DIR\n"
     "\n"
-    "  --content DIR        the content pack (default: ./content, else the one beside the build)\n"
-    "  --data DIR           the folder for stored records (default: the platform's, or a\n"
-    "                       temporary one when headless)\n"
+    "  --content DIR        the content pack (default: the installed one in ../share/velmi-torvel/content,\n"
+    "                       else ./content, else the repository's beside the build)\n"
+    "  --data DIR           the folder for stored records (default: $XDG_DATA_HOME/velmi-torvel or\n"
+    "                       ~/.local/share/velmi-torvel, or a temporary one when headless)\n"
     "  --fresh-data         empty the --data folder before starting\n"
     "  --trace              print every effect line (sounds, dialogs, storage writes...) to stderr\n"
     "  --headless           run without a window, driven by --scenario FILE\n"
@@ -90,13 +91,17 @@ fs::path executableDir() {
   return ec ? fs::path() : exe.parent_path();
 }
 
-/// The pack in the working directory, else the one two folders above the
-/// executable (build/NAME/velmi-torvel in the repository).
+/// The installed pack (PREFIX/share/velmi-torvel/content beside PREFIX/bin),
+/// else the one in the working directory, else the repository's two folders
+/// above the executable (build/NAME/velmi-torvel).
 fs::path defaultContent() {
   std::error_code ec;
+  const fs::path exe = executableDir();
+  fs::path installed = exe / ".." / "share" / "velmi-torvel" / "content";
+  if (!exe.empty() && fs::exists(installed / "library.json", ec)) return fs::weakly_canonical(installed, ec);
   if (fs::exists("content/library.json", ec)) return "content";
-  fs::path beside = executableDir() / ".." / ".." / "content";
-  if (fs::exists(beside / "library.json", ec)) return fs::weakly_canonical(beside, ec);
+  fs::path repository = exe / ".." / ".." / "content";
+  if (!exe.empty() && fs::exists(repository / "library.json", ec)) return fs::weakly_canonical(repository, ec);
   return "content";
 }
 
@@ -194,8 +199,10 @@ int main(int argc, char** argv) {
 
   if (line->headless) return runHeadless(*line, options);
   rt::DesktopIdentity identity;
-  identity.organisation = "velmitorvel";
-  identity.application = "part2";
+  identity.dataFolderName = "velmi-torvel";
+  // Where SDL_GetPrefPath("velmitorvel", "part2") kept the data before.
+  identity.legacyFolder = fs::path("velmitorvel") / "part2";
   identity.windowTitle = vt::Const::strAppName;
+  identity.icon = "images/app_icon.png";
   return rt::runDesktop(options, identity);
 }

@@ -149,7 +149,45 @@ void VelmiTorvel::checkKeypress(rt::KeyboardEvent& event) {
     case rt::Key::Search:
       showCloseAlert();
       return;
+    case rt::Key::Left:
+    case rt::Key::Right:
+    case rt::Key::PageUp:
+    case rt::Key::PageDown:
+    case rt::Key::Home:
+    case rt::Key::Space:
+      pageKey(event.key());
+      return;
     case rt::Key::Other:
+      return;
+  }
+}
+
+void VelmiTorvel::pageKey(rt::Key key) {
+  // The keys press the navigator's buttons, so they act only where those can
+  // be pressed: on the main screen, with no credits screen over it, and not
+  // while a text field (the page jump dialog's entry) takes the keyboard.
+  if (!onMainScreen() || creditWindow || rt::runtime().stage().focus()) return;
+  mcCon_18* mcCon = book();
+  if (!mcCon) return;
+  const int page = mcCon->currentFrame();
+  // The buttons hide at the ends of the book; the keys stop there instead.
+  // Right is the next page, as a finger moving right turns to it.
+  rt::Event press(rt::EventType::kTap);
+  switch (key) {
+    case rt::Key::Right:
+    case rt::Key::PageDown:
+    case rt::Key::Space:
+      if (page < mcCon->totalFrames()) nextHandler(press);
+      return;
+    case rt::Key::Left:
+    case rt::Key::PageUp:
+      if (page > 1) prevHandler(press);
+      return;
+    case rt::Key::Home:
+      // The back button from a page beyond the contents; never the start screen.
+      if (page > 1) backHandler(press);
+      return;
+    default:
       return;
   }
 }

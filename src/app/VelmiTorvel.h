@@ -84,6 +84,9 @@ class VelmiTorvel : public rt::Clip, public RootStatics {
   /// Shows the pause button while something is heard or a strip of the page moves.
   void showPauseWhilePlaying(rt::Event& event);
   void closeCreditWindow();
+  /// A page key on the main screen: Right, PageDown and Space as the next
+  /// button, Left and PageUp as the previous one, Home as back to the contents.
+  void pageKey(rt::Key key);
 
   bool startupDone_ = false;
   bool nativeServices_ = false;

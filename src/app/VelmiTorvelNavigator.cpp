@@ -8,6 +8,7 @@
 #include "app/TouchToolEvent.h"
 #include "app/VelmiTorvel.h"
 #include "book/mcCon_18.h"
+#include "book/mcPageDialog_568.h"
 #include "platform/content/Library.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/display/TextField.h"
@@ -93,7 +94,17 @@ std::string VelmiTorvel::getPageNumber(int page) {
 }
 
 void VelmiTorvel::openPagePopup(rt::Event&) {
-  if (auto* dialog = getChildByName(names::kPageDialog)) dialog->visible = !dialog->visible;
+  auto* dialog = getChildByName(names::kPageDialog);
+  if (!dialog) return;
+  // The dialog's own show and hide hand the keyboard to its entry and back.
+  if (auto* pageDialog = dynamic_cast<mcPageDialog_568*>(dialog)) {
+    if (pageDialog->visible)
+      pageDialog->hide();
+    else
+      pageDialog->show();
+    return;
+  }
+  dialog->visible = !dialog->visible;
 }
 
 // --- swipe paging ---

@@ -5,6 +5,7 @@
 #include "book/mcCon_18.h"
 #include "platform/content/Library.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 
 namespace vt {
@@ -24,7 +25,10 @@ mcPageDialog_568::mcPageDialog_568() {
 }
 
 void mcPageDialog_568::delayCall1() {
-  if (auto* entry = child<rt::TextField>(names::kDialogEntry)) entry->setRestrict("0-9");
+  if (auto* entry = child<rt::TextField>(names::kDialogEntry)) {
+    entry->setRestrict("0-9");
+    entry->addEventListener(rt::EventType::kEnter, this, &mcPageDialog_568::goHandler);
+  }
   mcCon = parent() ? parent()->child<mcCon_18>(names::kBook) : nullptr;
   totalFrame = mcCon ? mcCon->totalFrames() : 0;
   if (auto* max = child<rt::TextField>("txtMax")) max->setText(std::to_string(totalFrame));
@@ -48,11 +52,29 @@ void mcPageDialog_568::goHandler(rt::Event&) {
   auto* entry = child<rt::TextField>(names::kDialogEntry);
   int page = parseEntry(entry ? entry->text() : std::string());
   if (page < 1 || page > totalFrame || !mcCon) return;
-  visible = false;
+  hide();
   mcCon->gotoAndStop(page);
   requestManageNP(*mcCon);
 }
 
-void mcPageDialog_568::closeHandler(rt::Event&) { visible = false; }
+void mcPageDialog_568::closeHandler(rt::Event&) { hide(); }
+
+void mcPageDialog_568::show() {
+  visible = true;
+  auto* entry = child<rt::TextField>(names::kDialogEntry);
+  if (!entry || !rt::Runtime::exists()) return;
+  rt::runtime().stage().setFocus(entry);
+  entry->selectAll();
+}
+
+void mcPageDialog_568::hide() {
+  visible = false;
+  if (!rt::Runtime::exists()) return;
+  rt::Stage& stage = rt::runtime().stage();
+  // A hidden entry must not keep the keyboard: typing would go nowhere to be
+  // seen, and the keys it takes would do nothing.
+  auto* entry = child<rt::TextField>(names::kDialogEntry);
+  if (entry && stage.focus() == entry) stage.setFocus(nullptr);
+}
 
 }  // namespace vt

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "platform/AudioFixtures.h"
@@ -104,6 +106,48 @@ TEST(AudioDevice, RunsOnTheDummyDriverToo) {
   device.attach(nullptr);
   device.close();
   EXPECT_GT(mixer.renderedFrames(), 0) << "the callback should have rendered the mixer";
+}
+
+/// The lines a call wrote to stderr, the file descriptor itself: the sound
+/// libraries SDL loads write there, not through SDL's log.
+template <class F>
+std::vector<std::string> stderrLines(F&& call) {
+  ::testing::internal::CaptureStderr();
+  call();
+  std::string text = ::testing::internal::GetCapturedStderr();
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(AudioDevice, TriesTheDriversQuietlyAndSaysOneLineWhenNoneWorks) {
+  struct Restore {
+    ~Restore() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  } restore;
+  // Left to choose, it tries the real drivers; on a machine without sound
+  // every one fails, and the libraries behind them must not be heard.
+  unsetenv("SDL_AUDIODRIVER");
+  rt::AudioDevice device;
+  bool opened = false;
+  std::vector<std::string> lines = stderrLines([&] { opened = device.open(); });
+  if (opened) {
+    EXPECT_TRUE(lines.empty()) << "a device opened, yet something was printed: " << lines[0];
+  } else {
+    ASSERT_EQ(lines.size(), 1u) << "more than the one line, first: " << lines[0] << "\nsecond: " << lines[1];
+    EXPECT_NE(lines[0].find("running silent"), std::string::npos) << lines[0];
+  }
+  device.close();
+
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  lines = stderrLines([&] { opened = device.open(); });
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("no-such-driver"), std::string::npos) << "the line does not name the driver asked for: " << lines[0];
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/Art.h"
+#include "platform/runtime/KineticScroller.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
@@ -29,7 +31,8 @@ class DesktopInputTest : public ::testing::Test {
     }
     auto onKey = [this](rt::Event& e) {
       auto& k = static_cast<rt::KeyboardEvent&>(e);
-      static const char* const names[] = {"back", "menu", "search", "other"};
+      static const char* const names[] = {"back", "menu",  "search", "left",  "right",
+                                          "page-up", "page-down", "home", "space", "other"};
       seen.push_back(std::string("key ") + names[int(k.key())]);
     };
     runtime.application().addEventListener(rt::EventType::kKeyDown, rt::ListenerKey::tagged(this, 1), onKey);
@@ -125,6 +128,11 @@ TEST_F(DesktopInputTest, KeysBecomeTheAppsHardwareKeys) {
       {SDLK_MENU, 0, "key menu"},        {SDLK_APPLICATION, 0, "key menu"}, {SDLK_F2, 0, "key menu"},
       {SDLK_F3, 0, "key search"},        {SDLK_AC_SEARCH, 0, "key search"}, {SDLK_f, KMOD_LCTRL, "key search"},
       {SDLK_f, 0, "key other"},          {SDLK_F4, 0, "key other"},
+      {SDLK_RIGHT, 0, "key right"},      {SDLK_LEFT, 0, "key left"},        {SDLK_PAGEDOWN, 0, "key page-down"},
+      {SDLK_PAGEUP, 0, "key page-up"},   {SDLK_HOME, 0, "key home"},        {SDLK_SPACE, 0, "key space"},
+      {SDLK_RIGHT, KMOD_LSHIFT, "key right"},
+      // With Ctrl, Alt or the logo key the page keys are the desktop's shortcuts.
+      {SDLK_LEFT, KMOD_LALT, "key other"}, {SDLK_HOME, KMOD_LCTRL, "key other"}, {SDLK_SPACE, KMOD_LGUI, "key other"},
   };
   for (const Case& c : cases) {
     seen.clear();
@@ -156,6 +164,54 @@ TEST_F(DesktopInputTest, BackspaceAndTypingGoToAFocusedField) {
   send(key(SDLK_BACKSPACE));
   EXPECT_EQ(seen, (Lines{"key back"}));
   EXPECT_EQ(field->text(), "145");
+}
+
+TEST_F(DesktopInputTest, TheWheelScrollsTheContentUnderThePointerANotchAtATime) {
+  window(450, 800);  // 0.6 pixels a stage unit, no borders
+  auto content = std::make_shared<rt::Container>();
+  auto art = std::make_shared<rt::Shape>();
+  rt::ShapeItem item;
+  item.bounds = {0, 0, 750, 3000};
+  item.fill = rt::Color{0x808080, 1};
+  art->items.push_back(item);
+  content->addChild(art);
+  runtime.stage().addChild(content);
+  rt::KineticScroller scroller;
+  scroller.setContent(content);
+  scroller.setWindow(750, 1334);
+  auto wheel = [](float notches, bool flipped = false, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = which;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.preciseY = notches;
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = 225;
+    e.wheel.mouseY = 400;
+    return e;
+  };
+  struct Step {
+    SDL_Event event;
+    double y;
+    const char* name;
+  };
+  const double notch = rt::DesktopInput::kWheelNotchUnits;
+  const Step steps[] = {
+      {wheel(-3), -3 * notch, "turned towards the user: three notches down the content"},
+      {wheel(1), -2 * notch, "away from the user: back up"},
+      {wheel(-0.25f), -2.25 * notch, "a touchpad's fraction of a notch"},
+      {wheel(-1, true), -1.25 * notch, "a flipped wheel turns back"},
+      {wheel(-1, false, SDL_TOUCH_MOUSEID), -1.25 * notch, "a wheel made up from a touch is dropped"},
+  };
+  for (const Step& step : steps) {
+    send(step.event);
+    EXPECT_DOUBLE_EQ(content->y, step.y) << step.name;
+  }
+  window(1000, 800);  // the stage at x 275..725
+  SDL_Event border = wheel(-1);
+  border.wheel.mouseX = 100;
+  send(border);
+  EXPECT_DOUBLE_EQ(content->y, -1.25 * notch) << "a wheel over the border scrolled the stage";
 }
 
 }  // namespace

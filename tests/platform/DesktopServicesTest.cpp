@@ -267,6 +267,7 @@ TEST_F(DesktopServicesTest, DialogAnswersArriveOnTheAppThreadAfterTheBox) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].dark);
   EXPECT_EQ(boxes[0].escapeKeyButton, 1) << "Escape must choose no";
+  EXPECT_EQ(boxes[0].returnKeyButton, 1) << "Return must choose no, the highlighted answer";
   EXPECT_TRUE(answers.empty()) << "answered inside the caller's handler";
   boxAnswer = -1;  // closed without a choice, or no box could be shown
   services.showDialog("Confirmation", "Q?", "हाँ!", "नहीं!", record);
@@ -297,15 +298,17 @@ TEST_F(DesktopServicesTest, InWindowDialogsAnswerInTurnOnTheAppThread) {
 
   runtime.runPosted();
   EXPECT_TRUE(answers.empty()) << "answered before anything was chosen";
+  EXPECT_EQ(dialog.focused(), 1) << "the highlighted answer must be no";
   dialog.keyDown(SDLK_RETURN, 0);
   EXPECT_TRUE(answers.empty()) << "answered inside the dialog's input handling, not on the app thread's turn";
   EXPECT_EQ(dialog.request()->title, "Second");
   runtime.runPosted();
-  EXPECT_EQ(answers, std::vector<std::string>{"हाँ!"});
+  EXPECT_EQ(answers, std::vector<std::string>{"नहीं!"}) << "Return chose other than the highlighted no";
 
-  dialog.keyDown(SDLK_ESCAPE, 0);
+  dialog.keyDown(SDLK_LEFT, 0);
+  dialog.keyDown(SDLK_RETURN, 0);
   runtime.advanceBy(10);  // the loop's next step runs what was posted
-  EXPECT_EQ(answers, (std::vector<std::string>{"हाँ!", "no"}));
+  EXPECT_EQ(answers, (std::vector<std::string>{"नहीं!", "yes"}));
   EXPECT_FALSE(dialog.active());
 }
 

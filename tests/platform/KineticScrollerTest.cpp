@@ -347,4 +347,97 @@ TEST_F(KineticScrollerTest, AContentThatShrinksOrGoesAwayIsHandledQuietly) {
   runtime_.advanceBy(100);
 }
 
+TEST_F(KineticScrollerTest, TheWheelMovesAtOnceWithinTheEndsAndStopsAGlide) {
+  struct Step {
+    double units;
+    double position;
+    bool moved;
+  };
+  // Travel 1000: the wheel moves by its amount, never past either end.
+  const Step steps[] = {{100, -100, true}, {250.5, -350.5, true}, {-50, -300.5, true}, {5000, -1000, true},
+                        {1, -1000, false}, {-5000, 0, true},        {-1, 0, false}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(scroller_->wheel(s.units), s.moved) << s.units;
+    EXPECT_DOUBLE_EQ(scroller_->position(), s.position) << "after " << s.units;
+  }
+  wait(600);
+  EXPECT_DOUBLE_EQ(scroller_->position(), 0) << "a wheel at the top sprang from somewhere";
+
+  // A glide under way stops where the wheel leaves the content.
+  press(900);
+  swipe(-200, -20, 16);
+  scroller_->release();
+  runtime_.advanceBy(100);
+  scroller_->update(runtime_.now());
+  const double gliding = scroller_->position();
+  ASSERT_LT(gliding, -200);
+  scroller_->wheel(10);
+  wait(1000);
+  EXPECT_DOUBLE_EQ(scroller_->position(), gliding - 10);
+}
+
+TEST_F(KineticScrollerTest, UnderAPressedFingerTheDragGoesOnFromWhereTheWheelLeftTheContent) {
+  restAt(-300);
+  press(700);
+  moveTo(650);  // following: -350
+  ASSERT_DOUBLE_EQ(scroller_->position(), -350);
+  scroller_->wheel(100);
+  EXPECT_DOUBLE_EQ(scroller_->position(), -450);
+  moveTo(640);
+  EXPECT_DOUBLE_EQ(scroller_->position(), -460) << "the drag jumped back to where the finger had it";
+  scroller_->release();
+  wait(600);
+
+  // Pressed but not yet following: the hold is still measured from the press.
+  restAt(-300);
+  press(700);
+  scroller_->wheel(-100);
+  moveTo(695);
+  EXPECT_DOUBLE_EQ(scroller_->position(), -200);
+  moveTo(690);
+  EXPECT_DOUBLE_EQ(scroller_->position(), -210);
+  scroller_->release();
+}
+
+TEST_F(KineticScrollerTest, TheRuntimesWheelReachesTheInnermostScrollerThatCanMove) {
+  // The list is a scrolled content inside the page's own, as a bookmark list on a scrolled page.
+  auto list = contentOf(300, 900);
+  content_->addChild(list);
+  list->y = 200;
+  KineticScroller inner;
+  configure(inner, list, KineticScroller::Orientation::Vertical, 300, 400);  // travel 500
+  auto strip = add(contentOf(1750, 100));
+  strip->y = 1500;
+  KineticScroller sideways;
+  configure(sideways, strip, KineticScroller::Orientation::Horizontal, 750, 100);  // travel 1000
+  wait(600);
+
+  EXPECT_TRUE(runtime_.wheel({100, 300}, 0, 300));
+  EXPECT_DOUBLE_EQ(inner.position(), -300) << "the list under the pointer did not scroll";
+  EXPECT_DOUBLE_EQ(scroller_->position(), 0) << "the page scrolled under the list";
+  EXPECT_TRUE(runtime_.wheel({100, 300}, 0, 300));
+  EXPECT_DOUBLE_EQ(inner.position(), -500) << "the list went past its end";
+  EXPECT_DOUBLE_EQ(scroller_->position(), 0);
+  EXPECT_TRUE(runtime_.wheel({100, 300}, 0, 100));
+  EXPECT_DOUBLE_EQ(scroller_->position(), -100) << "a list at its end did not pass the wheel to the page";
+  EXPECT_TRUE(runtime_.wheel({600, 300}, 0, 50));
+  EXPECT_DOUBLE_EQ(scroller_->position(), -150) << "beside the list the page scrolls";
+  EXPECT_DOUBLE_EQ(inner.position(), -500);
+
+  // A wheel turned up or down moves a sideways strip; a touchpad's sideways scroll does too.
+  EXPECT_TRUE(runtime_.wheel({375, 1550}, 0, 120));
+  EXPECT_DOUBLE_EQ(strip->x, -120);
+  EXPECT_TRUE(runtime_.wheel({375, 1550}, 80, 0));
+  EXPECT_DOUBLE_EQ(strip->x, -200);
+
+  EXPECT_FALSE(runtime_.wheel({375, 1650}, 0, 100)) << "nothing scrolls where no content is";
+  sideways.setContent(nullptr);
+  EXPECT_FALSE(runtime_.wheel({375, 1550}, 0, 100)) << "a scroller still took the wheel for a content it let go";
+  {
+    KineticScroller gone;
+    configure(gone, strip, KineticScroller::Orientation::Horizontal, 750, 100);
+  }
+  EXPECT_FALSE(runtime_.wheel({375, 1550}, 0, 100)) << "a destroyed scroller still took the wheel";
+}
+
 }  // namespace

@@ -357,6 +357,33 @@ TEST_F(RendererTest, FocusedInputFieldShowsACaret) {
   EXPECT_GT(inkIn(renderer.snapshot(stage, 200, 100), 9, 0, 13, 100), 15) << "caret at the start of an empty field";
 }
 
+TEST_F(RendererTest, ASelectedEntryShowsABandBehindItsTextInsteadOfTheCaret) {
+  rt::Stage stage(200, 100);
+  auto input = field("12", "Noto Sans", 150, 40);
+  input->input = true;
+  input->x = 10;
+  input->y = 10;
+  stage.addChild(input);
+  int end = 10 + static_cast<int>(std::ceil(text.measure(input->style, "12", 0).width));
+  auto bluish = [](const rt::Image& image, int x0, int x1) {
+    int count = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Rgba c = pixel(image, x, y);
+        count += c.b > c.r + 40;
+      }
+    return count;
+  };
+  stage.setFocus(input.get());
+  input->selectAll();
+  rt::Image selected = renderer.snapshot(stage, 200, 100);
+  EXPECT_GT(bluish(selected, 10, end), 100) << "no selection band behind the text";
+  EXPECT_EQ(bluish(selected, end + 2, 200), 0) << "the band reaches past the text";
+  EXPECT_EQ(inkIn(selected, end + 1, 0, end + 6, 100), 0) << "a caret shows beside the selection";
+  input->clearSelection();
+  EXPECT_EQ(bluish(renderer.snapshot(stage, 200, 100), 0, 200), 0) << "the band outlived the selection";
+}
+
 TEST_F(RendererTest, MissingFontFamilyIsReportedAndTextFallsBack) {
   root->addChild(field("Hello", "No Such Family", 150, 40));
   rt::Image image = shot();

@@ -75,7 +75,7 @@ TEST_F(ScenarioRunnerTest, LinesThatAreNotCommandsMakeTheScenarioUnreadable) {
       {"launch\nfly away\n", "t.scn:2: unknown command \"fly\""},
       {"# comment\n\nwait soon\n", "t.scn:3: expected \"wait MS"},
       {"wait -5\n", "t.scn:1: expected \"wait MS"},
-      {"key home\n", "t.scn:1: expected \"key back|menu|search\""},
+      {"key end\n", "t.scn:1: expected \"key back|menu|search|left|right|pageup|pagedown|home|space\""},
       {"expect text field \"open\n", "t.scn:1: a quoted argument is not closed"},
       {"expect visible box maybe\n", "t.scn:1: expected \"expect visible PATH yes|no\""},
       {"expect colour box red\n", "t.scn:1: unknown expectation \"colour\""},

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/display/Container.h"
 #include "platform/display/TextField.h"
 
 using namespace rt;
@@ -61,4 +62,62 @@ TEST(TextFieldTest, ChangeIsDispatchedOnlyWhenTypingChangedTheText) {
   EXPECT_EQ(changes, 1);
   f.appendText("34");
   EXPECT_EQ(f.text(), "12\n34");
+}
+
+TEST(TextFieldTest, ASelectedTextIsReplacedByTypingAndRemovedByEitherDelete) {
+  struct Case {
+    const char* name;
+    void (*edit)(TextField&);
+    const char* left;
+    bool stillSelected;
+  };
+  const Case cases[] = {
+      {"typing replaces", [](TextField& f) { f.typeText("7"); }, "7", false},
+      {"a refused character keeps it", [](TextField& f) { f.typeText("x"); }, "64", true},
+      {"backspace removes it", [](TextField& f) { f.deleteBackward(); }, "", false},
+      {"delete removes it", [](TextField& f) { f.deleteForward(); }, "", false},
+      {"set by code: no selection", [](TextField& f) { f.setText("12"); }, "12", false},
+  };
+  for (const Case& c : cases) {
+    TextField f;
+    f.input = true;
+    f.setRestrict("0-9");
+    f.maxChars = 2;
+    f.setText("64");
+    f.selectAll();
+    ASSERT_TRUE(f.allSelected()) << c.name;
+    c.edit(f);
+    EXPECT_EQ(f.text(), c.left) << c.name;
+    EXPECT_EQ(f.allSelected(), c.stillSelected) << c.name;
+  }
+
+  TextField f;
+  f.input = true;
+  f.maxChars = 2;
+  f.setText("64");
+  f.selectAll();
+  EXPECT_TRUE(f.typeText("12")) << "a full field takes a whole new entry over its selection";
+  EXPECT_EQ(f.text(), "12");
+  f.deleteForward();
+  EXPECT_EQ(f.text(), "12") << "nothing follows the caret without a selection";
+  f.deleteBackward();
+  f.typeText("3");
+  EXPECT_EQ(f.text(), "13") << "once the selection is gone typing appends";
+  f.setText("");
+  f.selectAll();
+  EXPECT_FALSE(f.allSelected()) << "an empty text has nothing to select";
+}
+
+TEST(TextFieldTest, EnterBubblesFromTheField) {
+  auto f = std::make_shared<TextField>();
+  f->input = true;
+  auto parent = std::make_shared<Container>();
+  parent->addChild(f);
+  int entered = 0;
+  parent->addEventListener(EventType::kEnter, ListenerKey::tagged(&entered, 0), [&](Event& e) {
+    ++entered;
+    EXPECT_EQ(e.targetObject(), f.get());
+  });
+  f->enter();
+  EXPECT_EQ(entered, 1);
 }

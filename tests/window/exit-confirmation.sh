@@ -3,8 +3,9 @@
 # folder and replaced, not added to, by the next start; Escape on the start
 # screen opens the yes/no dialog inside the app's window (dimmed stage, dark
 # panel, no window of its own), which keeps clicks from the app beneath it;
-# its Escape says no, a click on its no button says no, its Return says yes
-# and ends the app; the exit button ends it without asking.
+# its Escape says no, a click on its no button says no, Return says no (the
+# highlighted answer), Left then Return says yes and ends the app; the exit
+# button ends it without asking.
 #   $1: the app binary   $2: the source folder
 #   DIALOG_SHOT=FILE keeps the screenshot taken while the dialog shows.
 set -u
@@ -80,11 +81,20 @@ click_stage "$APP_WINDOW" "$no_button"
 sleep 0.5
 kill -0 "$APP_PID" 2>/dev/null || fail "a click on the no button ended the app"
 
+# The highlighted answer is no: Return out of habit keeps the app running.
 xdotool key Escape
 wait_for_count "$question" 3 10 || fail "Escape after the no button asked nothing"
 wait_for_count 'in-window dialog "Confirmation": button 1 ' 3 10 || fail "the third dialog did not show"
 xdotool key Return
-wait_for_exit 10 || fail "Return in the dialog (yes) did not end the app"
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || fail "Return in the dialog ended the app: the highlighted answer is not no"
+grep -q '^exit$' "$APP_LOG" && fail "an exit was traced after Return in the dialog"
+
+xdotool key Escape
+wait_for_count "$question" 4 10 || fail "Escape after Return asked nothing"
+wait_for_count 'in-window dialog "Confirmation": button 1 ' 4 10 || fail "the fourth dialog did not show"
+xdotool key Left Return
+wait_for_exit 10 || fail "Left and Return in the dialog (yes) did not end the app"
 wait_for_output '^exit$' 1 || fail "no exit effect was traced"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
 [ -n "${DIALOG_SHOT:-}" ] && cp "$work/dialog.png" "$DIALOG_SHOT"
@@ -101,4 +111,4 @@ click_stage "$APP_WINDOW" "$(stage_centre_of "$binary" "$pack" btnClose)"
 wait_for_exit 10 || fail "a click on the exit button did not end the app"
 grep -q '^dialog ' "$APP_LOG" && fail "the exit button asked before ending"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
-echo "ok: reminder replaced across starts, the in-window exit confirmation (dark, modal) answered by Escape, a click and Return, the exit button"
+echo "ok: reminder replaced across starts, the in-window exit confirmation (dark, modal, no highlighted) answered by Escape, a click, Return and Left Return, the exit button"

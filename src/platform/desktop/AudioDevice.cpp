@@ -1,23 +1,87 @@
 #include "platform/desktop/AudioDevice.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/sound/Mixer.h"
 
 namespace rt {
 
+namespace {
+
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* format, ...);
+
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+/// ALSA writes its own complaints to stderr whenever a device will not open.
+/// SDL loads the library by name, so setting the handler in the copy this
+/// process loads (looked up by name too: ALSA is no dependency of ours) quiets
+/// SDL's use of it for the rest of the run.
+void quietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  auto setHandler = reinterpret_cast<int (*)(AlsaErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (setHandler) setHandler(&dropAlsaError);
+  // Kept loaded, so the handler stays with the library SDL uses.
+}
+
+/// Sends stderr to /dev/null while it lives: other sound libraries SDL tries
+/// (sndio, OSS) print their failures with no way to turn them off. Only the
+/// probing of drivers runs under it, before the app has threads of its own.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) restore();
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() { restore(); }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  int saved_ = -1;
+};
+
+/// SDL_AUDIODRIVER when set (the user's or a test's choice), otherwise every
+/// driver SDL has, in its order of preference, but those that play nothing.
+std::vector<std::string> driversToTry() {
+  const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
+  if (chosen && *chosen) return {chosen};
+  std::vector<std::string> drivers;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    std::string name = SDL_GetAudioDriver(i);
+    if (name != "dummy" && name != "disk") drivers.push_back(name);
+  }
+  return drivers;
+}
+
+}  // namespace
+
 AudioDevice::~AudioDevice() { close(); }
 
 bool AudioDevice::open(int preferredRate, int bufferFrames) {
   close();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    SDL_Log("audio: cannot start SDL audio (%s); running silent", SDL_GetError());
-    return false;
-  }
-  subsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = preferredRate > 0 ? preferredRate : 48000;
   want.format = AUDIO_F32SYS;
@@ -28,16 +92,37 @@ bool AudioDevice::open(int preferredRate, int bufferFrames) {
   want.samples = static_cast<Uint16>(frames);
   want.callback = &AudioDevice::fill;
   want.userdata = this;
+  quietAlsa();
+  std::string tried;
+  for (const std::string& driver : driversToTry()) {
+    if (openWith(driver, want)) {
+      SDL_PauseAudioDevice(device_, 0);
+      return true;
+    }
+    tried += (tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+  }
+  SDL_Log("audio: no sound device (%s); running silent", tried.empty() ? "SDL has no audio driver" : tried.c_str());
+  return false;
+}
+
+bool AudioDevice::openWith(const std::string& driver, const SDL_AudioSpec& want) {
+  QuietStderr quiet;
+  // A hint names the driver; an SDL_AUDIODRIVER of the user's is the same
+  // name already, and SDL keeps it over any hint.
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+  bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!started) return false;
+  subsystem_ = true;
   // The rate may follow the device (the mixer is made to match); format,
   // channels and buffer size are converted by SDL when the device differs.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) {
-    SDL_Log("audio: no output device (%s); running silent", SDL_GetError());
-    close();
-    return false;
-  }
-  SDL_PauseAudioDevice(device_, 0);
-  return true;
+  if (device_ != 0) return true;
+  // Keep the reason past the subsystem's shutdown, which may set its own.
+  std::string reason = SDL_GetError();
+  close();
+  SDL_SetError("%s", reason.c_str());
+  return false;
 }
 
 void AudioDevice::close() {

@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL_audio.h>
 
+#include <string>
+
 namespace rt {
 
 class Mixer;
@@ -25,11 +27,15 @@ class AudioDevice {
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
-  /// Starts SDL's audio subsystem if needed and opens the default output for
-  /// float stereo at `preferredRate` Hz (the device's own rate when it insists)
+  /// Starts SDL's audio subsystem and opens the default output for float
+  /// stereo at `preferredRate` Hz (the device's own rate when it insists)
   /// with buffers of `bufferFrames` frames (at most 512), then lets it run,
-  /// playing silence. Returns false, with SDL's reason logged, when there is no
-  /// usable device; the app then runs silent. Opening again first closes.
+  /// playing silence. Tries the driver SDL_AUDIODRIVER names, or else each of
+  /// SDL's drivers in its order (PulseAudio, ALSA, PipeWire, ...; never the
+  /// dummy or disk ones), quietly: what the sound libraries print while they
+  /// fail is dropped. Returns false when none gives a device, after one log
+  /// line with each driver's reason; the app then runs silent. Opening again
+  /// first closes.
   bool open(int preferredRate = 48000, int bufferFrames = 512);
   /// Stops the device and releases the audio subsystem. The attached mixer is
   /// never called again once this returns.
@@ -49,6 +55,8 @@ class AudioDevice {
 
  private:
   static void SDLCALL fill(void* self, Uint8* stream, int bytes);
+  /// One attempt with one driver; false with SDL's error set when it fails.
+  bool openWith(const std::string& driver, const SDL_AudioSpec& want);
 
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};

@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopBackend.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,9 +17,11 @@
 #include "platform/storage/SharedStorage.h"
 #include "platform/display/Stage.h"
 #include "platform/desktop/AudioDevice.h"
+#include "platform/desktop/DataFolder.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/InWindowDialog.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
@@ -28,8 +31,10 @@ namespace rt {
 
 namespace {
 
-constexpr int kStartWidth = 450;
-constexpr int kStartHeight = 800;
+// The window takes the design stage's shape; the pack may only say its size
+// once it is loaded, after the window is open.
+constexpr int kPhoneWidth = 750;
+constexpr int kPhoneHeight = 1334;
 constexpr int kPreferredAudioRate = 48000;
 // Loads completed on other threads are posted without waking the loop, so
 // while any is outstanding the loop looks in often; otherwise it sleeps until
@@ -52,12 +57,37 @@ struct RendererDeleter {
 
 std::filesystem::path chooseDataFolder(const LaunchOptions& options, const DesktopIdentity& identity) {
   if (!options.dataDir.empty()) return options.dataDir;
-  if (!identity.organisation.empty() || !identity.application.empty()) {
-    if (auto folder = DesktopServices::preferredDataFolder(identity.organisation, identity.application))
-      return *folder;
-    SDL_Log("no per-user data folder (%s); keeping data in ./data", SDL_GetError());
+  if (!identity.dataFolderName.empty()) {
+    if (auto choice = DataFolder::choose(identity.dataFolderName, identity.legacyFolder)) {
+      if (!choice->note.empty()) SDL_Log("data folder: %s", choice->note.c_str());
+      return choice->folder;
+    }
+    SDL_Log("no per-user data folder (neither XDG_DATA_HOME nor a home folder); keeping data in ./data");
   }
   return "data";
+}
+
+/// The usable area (without panels and docks) and the whole of every screen.
+void measureScreens(std::vector<WindowRect>& usable, std::vector<WindowRect>& screens) {
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect whole, area;
+    if (SDL_GetDisplayBounds(i, &whole) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &area) != 0) area = whole;
+    screens.push_back({whole.x, whole.y, whole.w, whole.h});
+    usable.push_back({area.x, area.y, area.w, area.h});
+  }
+}
+
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& contentDir, const std::filesystem::path& icon) {
+  if (icon.empty()) return;
+  std::filesystem::path file = contentDir / icon;
+  SDL_Surface* picture = IMG_Load(file.c_str());
+  if (!picture) {
+    SDL_Log("window: no icon (%s: %s)", file.c_str(), IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, picture);
+  SDL_FreeSurface(picture);
 }
 
 std::string stagePoint(double x, double y) { return std::to_string(std::lround(x)) + "," + std::to_string(std::lround(y)); }
@@ -78,17 +108,39 @@ void logDialogLayout(const InWindowDialog& dialog) {
   }
 }
 
+/// Opens the app's window, hidden until the app has launched, where
+/// `placement` says; null (with SDL's error) when it cannot.
+SDL_Window* openWindow(const WindowPlacement& placement, const DesktopIdentity& identity,
+                       const std::filesystem::path& contentDir) {
+  std::vector<WindowRect> usable, screens;
+  measureScreens(usable, screens);
+  std::string problem;
+  WindowRect place = placement.choose(usable, screens, kPhoneWidth, kPhoneHeight, &problem);
+  if (!problem.empty()) SDL_Log("window: %s", problem.c_str());
+  const int x = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.x;
+  const int y = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.y;
+  SDL_Window* window = SDL_CreateWindow(identity.windowTitle.c_str(), x, y, place.width, place.height,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (!window) return nullptr;
+  SDL_SetWindowMinimumSize(window, WindowPlacement::kMinimumWidth, WindowPlacement::kMinimumHeight);
+  setWindowIcon(window, contentDir, identity.icon);
+  return window;
+}
+
 /// The window, its renderer and the loop that drives one launched app.
 class DesktopApp {
  public:
-  DesktopApp(SDL_Window* window, SDL_Renderer* renderer, AppHost& host, SdlTextEngine& text, InWindowDialog& dialogs)
+  DesktopApp(SDL_Window* window, SDL_Renderer* renderer, AppHost& host, SdlTextEngine& text, InWindowDialog& dialogs,
+             const WindowPlacement& placement)
       : window_(window),
         sdlRenderer_(renderer),
         host_(host),
         dialogs_(dialogs),
+        placementFile_(placement),
         drawer_(renderer, text),
         input_(host.runtime()) {
     input_.setModal(&dialogs_);
+    noteWindowedPlace();
   }
 
   int run() {
@@ -112,6 +164,7 @@ class DesktopApp {
       if (wait > 0 && SDL_WaitEventTimeout(&event, int(std::clamp<int64_t>(wait, 1, INT_MAX))))
         windowChanged_ |= handle(event);
     }
+    rememberPlace();
     return 0;
   }
 
@@ -135,13 +188,52 @@ class DesktopApp {
     }
   }
 
+  /// The window's place as the user left it, while it is neither full
+  /// screen, maximised nor minimised: what the next start opens at.
+  void noteWindowedPlace() {
+    if (SDL_GetWindowFlags(window_) &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+      return;
+    WindowRect now;
+    SDL_GetWindowPosition(window_, &now.x, &now.y);
+    SDL_GetWindowSize(window_, &now.width, &now.height);
+    // SDL reports where the drawable area is, but a window opened at a place
+    // has its frame's corner put there: keep the frame's, or every start
+    // would open one title bar lower.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+      now.x -= left;
+      now.y -= top;
+    }
+    windowed_ = now;
+  }
+
+  void rememberPlace() {
+    std::string problem;
+    if (!placementFile_.save(windowed_, &problem)) SDL_Log("window: cannot remember its place: %s", problem.c_str());
+  }
+
+  void toggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full) noteWindowedPlace();
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      SDL_Log("window: cannot %s full screen: %s", full ? "leave" : "enter", SDL_GetError());
+  }
+
   /// Handles one event; returns whether the window needs a fresh layout and drawing.
   bool handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
       quit_ = true;
       return false;
     }
+    // F11 is the window's, whatever shows in it: full screen on and off.
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
+      if (!event.key.repeat) toggleFullScreen();
+      return true;
+    }
     if (event.type == SDL_WINDOWEVENT) {
+      if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        noteWindowedPlace();
       switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -176,6 +268,8 @@ class DesktopApp {
   SDL_Renderer* sdlRenderer_;
   AppHost& host_;
   InWindowDialog& dialogs_;
+  const WindowPlacement& placementFile_;
+  WindowRect windowed_;
   Renderer drawer_;
   DesktopInput input_;
   Letterbox placement_;
@@ -199,9 +293,12 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
     std::cerr << "cannot start SDL: " << SDL_GetError() << '\n';
     return 1;
   }
-  std::unique_ptr<SDL_Window, WindowDeleter> window(
-      SDL_CreateWindow(identity.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
-                       kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+  LaunchOptions resolved = options;
+  resolved.dataDir = chooseDataFolder(options, identity);
+  SharedStorage::setDataDirectory(resolved.dataDir);
+
+  WindowPlacement placement(resolved.dataDir / "window.json");
+  std::unique_ptr<SDL_Window, WindowDeleter> window(openWindow(placement, identity, resolved.contentDir));
   if (!window) {
     std::cerr << "cannot open a window: " << SDL_GetError() << '\n';
     return 1;
@@ -216,10 +313,6 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
     std::cerr << "cannot create a renderer: " << SDL_GetError() << '\n';
     return 1;
   }
-
-  LaunchOptions resolved = options;
-  resolved.dataDir = chooseDataFolder(options, identity);
-  SharedStorage::setDataDirectory(resolved.dataDir);
 
   // The device may insist on its own rate, and the mixer must run at that one.
   AudioDevice speakers;
@@ -259,7 +352,7 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
 
   if (!host.launch()) return 2;
   SDL_ShowWindow(window.get());
-  DesktopApp loop(window.get(), renderer.get(), host, text, dialogs);
+  DesktopApp loop(window.get(), renderer.get(), host, text, dialogs, placement);
   app = &loop;
   int status = exitBeforeLoop ? 0 : loop.run();
   app = nullptr;

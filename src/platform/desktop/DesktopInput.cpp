@@ -68,6 +68,16 @@ void DesktopInput::release(double windowX, double windowY) {
   runtime_.pointerUp(*point);
 }
 
+void DesktopInput::wheel(const SDL_MouseWheelEvent& event) {
+  // While a dialog shows, nothing beneath it scrolls.
+  if (modalActive()) return;
+  auto point = toStage(event.mouseX, event.mouseY, false);
+  if (!point) return;
+  const double flip = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+  // SDL counts a turn away from the user as positive: that scrolls back up.
+  runtime_.wheel(*point, flip * event.preciseX * kWheelNotchUnits, -flip * event.preciseY * kWheelNotchUnits);
+}
+
 bool DesktopInput::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -81,6 +91,9 @@ bool DesktopInput::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return true;
       if (source_ == Source::Mouse) release(event.button.x, event.button.y);
+      return true;
+    case SDL_MOUSEWHEEL:
+      if (event.wheel.which != SDL_TOUCH_MOUSEID) wheel(event.wheel);
       return true;
     case SDL_FINGERDOWN:
       press(Source::Finger, event.tfinger.fingerId, event.tfinger.x * windowWidth_, event.tfinger.y * windowHeight_);
@@ -99,9 +112,13 @@ bool DesktopInput::handle(const SDL_Event& event) {
         if (!event.key.repeat) modal_->keyDown(sym, event.key.keysym.mod);
         return true;
       }
-      // A held backspace keeps deleting; a held hardware key acts once.
+      // A focused field takes its editing keys, so they never act as the
+      // app's keys: Backspace is no back key there. A held backspace or
+      // delete keeps deleting; a held hardware key acts once.
       if (sym == SDLK_BACKSPACE && runtime_.deleteBackward()) return true;
+      if (sym == SDLK_DELETE && runtime_.deleteForward()) return true;
       if (event.key.repeat) return true;
+      if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && runtime_.enterInField()) return true;
       auto key = hardwareKey(sym, event.key.keysym.mod);
       runtime_.keyDown(key.value_or(Key::Other), int(sym));
       return true;
@@ -131,6 +148,24 @@ std::optional<Key> DesktopInput::hardwareKey(SDL_Keycode key, Uint16 modifiers) 
     case SDLK_f:
       if (modifiers & KMOD_CTRL) return Key::Search;
       return std::nullopt;
+    default:
+      break;
+  }
+  // With Ctrl, Alt or the logo key held a page key is the desktop's shortcut.
+  if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
+  switch (key) {
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_SPACE:
+      return Key::Space;
     default:
       return std::nullopt;
   }

@@ -39,8 +39,19 @@ class DesktopInput {
   /// placement in those pixels.
   void setGeometry(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight, const Letterbox& box);
 
+  /// Stage units one notch of a mouse wheel scrolls; touchpads scroll by
+  /// fractions of a notch.
+  static constexpr double kWheelNotchUnits = 100;
+
   /// Hands one event to the runtime when it is input. Returns whether it was
   /// pointer, key or text input (consumed or deliberately dropped).
+  ///
+  /// The wheel and the touchpad's scrolling go to the scroller under the
+  /// pointer (Runtime::wheel), kWheelNotchUnits a notch; over a border, or
+  /// while the modal input is active, they scroll nothing.
+  ///
+  /// Backspace, Delete and Return go to a focused input field (deleting, or
+  /// its kEnter) and not to the app's keys.
   ///
   /// A press in a border is dropped, and so is everything until its release;
   /// while pressed on the stage, moves and the release outside it are pulled
@@ -57,8 +68,9 @@ class DesktopInput {
   /// Gives all input to `modal` whenever it is active (null for none). Not owned.
   void setModal(ModalInput* modal) { modal_ = modal; }
 
-  /// The app's hardware key for an SDL key, or nothing for other keys.
-  /// Backspace maps to back here; `handle` first offers it to a focused input field.
+  /// The app's key for an SDL key (a hardware key, or a page key without
+  /// Ctrl, Alt or the logo key), or nothing for other keys. Backspace maps to
+  /// back here; `handle` first offers it to a focused input field.
   static std::optional<Key> hardwareKey(SDL_Keycode key, Uint16 modifiers);
 
   /// Starts SDL's text input (and the on-screen keyboard where there is one)
@@ -73,6 +85,7 @@ class DesktopInput {
   void press(Source source, SDL_FingerID finger, double windowX, double windowY);
   void move(double windowX, double windowY);
   void release(double windowX, double windowY);
+  void wheel(const SDL_MouseWheelEvent& event);
 
   bool modalActive() const { return modal_ && modal_->active(); }
 

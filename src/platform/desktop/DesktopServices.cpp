@@ -93,15 +93,6 @@ DesktopServices::DesktopServices(std::filesystem::path dataFolder, DesktopHooks 
   reportProblem("reading the rate prompt counters", rate_.load());
 }
 
-std::optional<std::filesystem::path> DesktopServices::preferredDataFolder(const std::string& organisation,
-                                                                          const std::string& application) {
-  char* path = SDL_GetPrefPath(organisation.c_str(), application.c_str());
-  if (!path) return std::nullopt;
-  std::filesystem::path folder(path);
-  SDL_free(path);
-  return folder;
-}
-
 void DesktopServices::record(const std::string& effect) {
   if (Runtime::exists()) runtime().recordEffect(effect);
 }
@@ -127,7 +118,9 @@ void DesktopServices::ask(const MessageBoxRequest& request, std::function<void(i
 void DesktopServices::showDialog(const std::string& title, const std::string& message, const std::string& yes,
                                  const std::string& no, std::function<void(const std::string&)> onAnswer) {
   record(effect::dialog(title, message, yes, no));
-  MessageBoxRequest request{title, message, {yes, no}, 0, 1, dark_};
+  // Return and Escape both say no: a yes/no question asks before something
+  // drastic (leaving the app), which a key pressed out of habit must not do.
+  MessageBoxRequest request{title, message, {yes, no}, 1, 1, dark_};
   ask(request, [this, yes, no, onAnswer = std::move(onAnswer)](int chosen) {
     std::string label = chosen == 0 ? yes : no;
     if (onAnswer) toAppThread([onAnswer, label] { onAnswer(label); });

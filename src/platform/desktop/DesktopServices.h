@@ -66,11 +66,6 @@ class DesktopServices : public Services {
   /// a file that does not read is set aside and logged.
   explicit DesktopServices(std::filesystem::path dataFolder, DesktopHooks hooks = DesktopHooks::sdl());
 
-  /// The per-user data folder SDL chooses for `organisation` / `application`
-  /// (SDL_GetPrefPath, created if missing), or nothing when SDL has none.
-  static std::optional<std::filesystem::path> preferredDataFolder(const std::string& organisation,
-                                                                  const std::string& application);
-
   /// Replaces the exit hook (the backend's loop sets it once it runs).
   void setExitHandler(std::function<void()> onExit) { hooks_.onExit = std::move(onExit); }
 
@@ -83,9 +78,10 @@ class DesktopServices : public Services {
   bool nativeSupported() const override { return true; }
   /// Shows the dialog (in the window, or as a message box that blocks the
   /// loop while open) and posts `onAnswer` with the chosen label to the app
-  /// thread once it is answered, never from inside this call. Return chooses
-  /// `yes`, Escape `no`; a dialog closed without a choice or not shown at all
-  /// also answers `no`, so nothing drastic follows.
+  /// thread once it is answered, never from inside this call. `no` is the
+  /// highlighted answer, which Return chooses, and Escape chooses it too; a
+  /// dialog closed without a choice or not shown at all also answers `no`, so
+  /// nothing drastic follows.
   void showDialog(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
                   std::function<void(const std::string&)> onAnswer) override;
   /// Later message boxes (dialogs and the rate prompt) use a dark colour

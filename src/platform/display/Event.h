@@ -21,6 +21,7 @@ inline constexpr const char* kComplete = "complete";     ///< a load finished
 inline constexpr const char* kIoError = "ioError";       ///< a load failed to read
 inline constexpr const char* kSecurityError = "securityError"; ///< a load was refused (path escaped)
 inline constexpr const char* kChange = "change";         ///< a text field's text changed by input
+inline constexpr const char* kEnter = "enter";           ///< Return in a focused input field (bubbles)
 inline constexpr const char* kKeyDown = "keyDown";       ///< application-wide hardware key
 }  // namespace EventType
 
@@ -88,8 +89,9 @@ class MouseEvent : public Event {
   Point stage_;
 };
 
-/// Hardware keys the app reacts to; everything else arrives as kOther.
-enum class Key { Back, Menu, Search, Other };
+/// Keys the app reacts to: the hardware keys of a phone (back, menu, search)
+/// and a keyboard's page keys; everything else arrives as Other.
+enum class Key { Back, Menu, Search, Left, Right, PageUp, PageDown, Home, Space, Other };
 
 /// An application-wide key press. Cancelable: preventDefault() suppresses the
 /// platform's default action (for Back: leaving the app).

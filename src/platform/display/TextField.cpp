@@ -10,6 +10,7 @@ namespace rt {
 void TextField::setText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  selected_ = false;
   markChanged();
 }
 
@@ -53,8 +54,7 @@ bool TextField::accepts(char32_t cp) const {
 }
 
 bool TextField::typeText(const std::string& utf8) {
-  std::u32string have = decodeUtf8(text_);
-  size_t count = have.size();
+  size_t count = selected_ ? 0 : decodeUtf8(text_).size();
   std::string added;
   for (char32_t cp : decodeUtf8(utf8)) {
     if (maxChars > 0 && count >= static_cast<size_t>(maxChars)) break;
@@ -63,21 +63,53 @@ bool TextField::typeText(const std::string& utf8) {
     ++count;
   }
   if (added.empty()) return false;
+  if (selected_) text_.clear();
   text_ += added;
-  markChanged();
-  Event change(EventType::kChange, true);
-  dispatchEvent(change);
+  changedByInput();
   return true;
 }
 
 void TextField::deleteBackward() {
   if (text_.empty()) return;
-  size_t end = text_.size() - 1;
-  while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) --end;
-  text_.erase(end);
+  if (selected_) {
+    text_.clear();
+  } else {
+    size_t end = text_.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) --end;
+    text_.erase(end);
+  }
+  changedByInput();
+}
+
+void TextField::deleteForward() {
+  if (!selected_ || text_.empty()) return;
+  text_.clear();
+  changedByInput();
+}
+
+void TextField::changedByInput() {
+  selected_ = false;
   markChanged();
   Event change(EventType::kChange, true);
   dispatchEvent(change);
+}
+
+void TextField::enter() {
+  Event enter(EventType::kEnter, true);
+  dispatchEvent(enter);
+}
+
+void TextField::selectAll() {
+  bool select = !text_.empty();
+  if (select == selected_) return;
+  selected_ = select;
+  markChanged();
+}
+
+void TextField::clearSelection() {
+  if (!selected_) return;
+  selected_ = false;
+  markChanged();
 }
 
 double TextField::textWidth() const {

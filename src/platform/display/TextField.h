@@ -53,11 +53,25 @@ class TextField : public DisplayObject {
   int maxChars = 0;  ///< 0: no limit
   /// Whether `codepoint` may be typed into the field.
   bool accepts(char32_t codepoint) const;
-  /// Inserts typed text at the end, dropping characters the field refuses.
+  /// Inserts typed text at the end, dropping characters the field refuses;
+  /// a selected text is replaced by what is kept (and stays when nothing is).
   /// Dispatches kChange when the text changed. Returns whether anything was kept.
   bool typeText(const std::string& utf8);
-  /// Removes the last character (a backspace while the field has focus).
+  /// Removes the last character, or the selected text (a backspace while the
+  /// field has focus).
   void deleteBackward();
+  /// Removes the selected text; with none nothing follows the caret, so
+  /// nothing is removed (a delete while the field has focus).
+  void deleteForward();
+  /// Return while the field has focus: dispatches kEnter, which bubbles.
+  void enter();
+
+  /// The whole text is selected, so typing replaces it, as a phone selects a
+  /// kept entry. The caret stands after the last character otherwise: there
+  /// is no caret movement. An empty text has nothing to select.
+  void selectAll();
+  void clearSelection();
+  bool allSelected() const { return selected_; }
 
   /// Measured size of the text in its style (0 without a text engine).
   double textWidth() const;
@@ -69,8 +83,11 @@ class TextField : public DisplayObject {
   bool isInteractive() const override { return input; }
 
  private:
+  void changedByInput();
+
   std::string text_;
   std::string restrict_;
+  bool selected_ = false;
 };
 
 }  // namespace rt

@@ -114,6 +114,7 @@ class LineParser {
         {"wait", &LineParser::wait},    {"speed", &LineParser::speed},   {"tap", &LineParser::pointer},
         {"press", &LineParser::pointer},
         {"move", &LineParser::pointer}, {"release", &LineParser::pointer}, {"drag", &LineParser::drag},
+        {"wheel", &LineParser::wheel},
         {"key", &LineParser::key},      {"type", &LineParser::text},     {"answer", &LineParser::text},
         {"shot", &LineParser::shot},    {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
     };
@@ -205,12 +206,32 @@ class LineParser {
     return true;
   }
 
+  bool wheel(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Wheel;
+    const char* form = "wheel X Y DY | wheel PATH DY";
+    double x, y, dy;
+    if (a.size() == 3 && toNumber(a[0], x) && toNumber(a[1], y)) {
+      command_.atPoint = true;
+      if (!coordinate(a[0], x, command_.point.x) || !coordinate(a[1], y, command_.point.y)) return false;
+    } else if (a.size() == 2 && !toNumber(a[0], x)) {
+      if (!path(a[0])) return false;
+    } else {
+      return usage(form);
+    }
+    if (!toNumber(a.back(), dy)) return usage(form, "with DY a number");
+    return coordinate(a.back(), dy, command_.dy);
+  }
+
   bool key(const std::string&, const std::vector<std::string>& a) {
     command_.kind = Kind::Key;
-    if (a.size() == 1 && a[0] == "back") command_.key = Key::Back;
-    else if (a.size() == 1 && a[0] == "menu") command_.key = Key::Menu;
-    else if (a.size() == 1 && a[0] == "search") command_.key = Key::Search;
-    else return usage("key back|menu|search");
+    static const std::map<std::string, Key> keys = {
+        {"back", Key::Back},         {"menu", Key::Menu},         {"search", Key::Search},
+        {"left", Key::Left},         {"right", Key::Right},       {"pageup", Key::PageUp},
+        {"pagedown", Key::PageDown}, {"home", Key::Home},         {"space", Key::Space},
+    };
+    auto found = a.size() == 1 ? keys.find(a[0]) : keys.end();
+    if (found == keys.end()) return usage("key back|menu|search|left|right|pageup|pagedown|home|space");
+    command_.key = found->second;
     return true;
   }
 

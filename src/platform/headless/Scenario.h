@@ -13,7 +13,7 @@ namespace rt {
 struct ScenarioCommand {
   enum class Kind {
     Launch, Relaunch, Wait, Speed,
-    Tap, Press, Move, Release, Drag, Key, Type, Answer,
+    Tap, Press, Move, Release, Drag, Wheel, Key, Type, Answer,
     ExpectFrame, ExpectVisible, ExpectExists, ExpectText, ExpectStatic, ExpectPlaying, ExpectSilent, ExpectEffect, ExpectEffects,
     ExpectShot,
     Mark, Shot, Dump,
@@ -26,7 +26,7 @@ struct ScenarioCommand {
   std::string path;
   bool atPoint = false;
   Point point;
-  double dx = 0, dy = 0;  ///< drag distance
+  double dx = 0, dy = 0;  ///< drag distance; wheel: dy, the units scrolled towards the end
   int steps = 10;         ///< drag moves
 
   int64_t ms = 0;             ///< wait

@@ -143,6 +143,7 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScenarioCommand& c) {
       {Kind::Move, {true, &ScenarioRunner::move}},
       {Kind::Release, {true, &ScenarioRunner::release}},
       {Kind::Drag, {true, &ScenarioRunner::drag}},
+      {Kind::Wheel, {true, &ScenarioRunner::wheel}},
       {Kind::Key, {true, &ScenarioRunner::key}},
       {Kind::Type, {true, &ScenarioRunner::type}},
       {Kind::Answer, {true, &ScenarioRunner::answer}},
@@ -363,6 +364,16 @@ ScenarioRunner::Outcome ScenarioRunner::drag(const ScenarioCommand& c) {
   settle();
   runtime.pointerUp({p.x + c.dx, p.y + c.dy});
   runtime.flushCreated();
+  return o;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::wheel(const ScenarioCommand& c) {
+  Outcome o;
+  Point p;
+  if (!pointOf(c, p, o)) return o;
+  // A wheel at an end of what it scrolls moves nothing, and that is no failure.
+  host_.runtime().wheel(p, 0, c.dy);
+  host_.runtime().flushCreated();
   return o;
 }
 

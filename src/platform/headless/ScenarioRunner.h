@@ -44,7 +44,8 @@ struct ScenarioConfig {
 ///
 /// Pointer commands happen at one instant: `tap` is a press and a release at
 /// the centre of the object's bounds on the stage, `drag` a press, STEPS
-/// moves and a release with no time between them. A path that names a hidden
+/// moves and a release with no time between them, `wheel` one wheel scroll
+/// with the pointer there (a press in progress stays pressed). A path that names a hidden
 /// object (or one inside a hidden object) or one without area fails the line;
 /// when something else lies over the centre the press still happens, with a
 /// note on the error stream saying what covers it.
@@ -110,6 +111,7 @@ class ScenarioRunner {
   Outcome move(const ScenarioCommand& command);
   Outcome release(const ScenarioCommand& command);
   Outcome drag(const ScenarioCommand& command);
+  Outcome wheel(const ScenarioCommand& command);
   Outcome key(const ScenarioCommand& command);
   Outcome type(const ScenarioCommand& command);
   Outcome answer(const ScenarioCommand& command);

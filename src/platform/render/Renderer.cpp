@@ -355,13 +355,38 @@ void Renderer::drawCaret(const TextField& field, const Transform& toPixels, doub
   SDL_RenderFillRect(renderer_, &rect);
 }
 
+void Renderer::drawSelection(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
+  // A band behind the whole text, in the system's usual selection blue, says
+  // that typing replaces it.
+  const TextStyle& style = field.style;
+  Rect measured = text_.measure(style, field.text(), style.multiline ? field.boxWidth : 0);
+  double width = std::min(measured.width, field.boxWidth);
+  bool rightToLeft = style.direction == TextDirection::RightToLeft;
+  double x = style.align == TextAlign::Center                    ? (field.boxWidth - width) / 2
+             : style.align == TextAlign::Right || (rightToLeft && style.align != TextAlign::Left) ? field.boxWidth - width
+                                                                                        : 0;
+  double height = std::clamp(measured.height, style.size, field.boxHeight);
+  double top = style.multiline ? 0 : std::max(0.0, (style.size * style.lineSpacing - style.size) / 2);
+  SDL_Rect rect = pixelRect(toPixels.apply(Rect{x, top, width, style.multiline ? height : style.size}));
+  if (emptyRect(rect) || !overlaps(rect, clip)) return;
+  setClip(clip);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 0x33, 0x90, 0xff, byteOf(alpha * 0.45));
+  SDL_RenderFillRect(renderer_, &rect);
+}
+
 void Renderer::drawText(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
   const std::string& text = field.text();
   const TextStyle& style = field.style;
   double a = alpha * std::clamp(style.color.alpha, 0.0, 1.0);
   if (field.input && field.boxWidth > 0) {
     Stage* stage = field.stage();
-    if (stage && stage->focus() == &field) drawCaret(field, toPixels, alpha, clip);
+    if (stage && stage->focus() == &field) {
+      if (field.allSelected())
+        drawSelection(field, toPixels, alpha, clip);
+      else
+        drawCaret(field, toPixels, alpha, clip);
+    }
   }
   if (text.empty() || a <= 0.5 / 255 || field.boxWidth <= 0 || field.boxHeight <= 0) return;
   Rect px = toPixels.apply(Rect{0, 0, field.boxWidth, field.boxHeight});

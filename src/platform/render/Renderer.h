@@ -118,6 +118,7 @@ class Renderer {
   void drawText(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   Texture& textTexture(const TextField& field, double scale);
   void drawCaret(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip);
+  void drawSelection(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   const std::vector<SDL_Rect>& maskClips(const DisplayObject& mask, const Frame& frame, const SDL_Rect& clip);
   void setClip(const SDL_Rect& clip);
   void endFrame();

@@ -140,6 +140,22 @@ struct KineticScroller::Impl {
       return (last.axis - first.axis) / double(last.ms - first.ms);
     }
 
+    bool wheel(double units) {
+      if (!object() || units == 0) return false;
+      const double here = position();
+      const double target = std::clamp(here - units, -travel(), 0.0);
+      if (target == here) return false;
+      motion = Motion::None;
+      place(target);
+      if (pressed) {
+        // The finger keeps its offset from the content: a drag that goes on
+        // moves it from here, as if it had been pressed where it now is.
+        const double moved = following && !samples.empty() ? samples.back().axis - pressAxis : 0;
+        rawStart = target - moved;
+      }
+      return true;
+    }
+
     void update(int64_t now) {
       if (pressed || motion == Motion::None) return;
       if (!object()) {
@@ -182,6 +198,7 @@ struct KineticScroller::Impl {
   std::shared_ptr<State> state = std::make_shared<State>();
   Runtime* runtime = nullptr;
   uint64_t ticker = 0;
+  uint64_t wheelScroller = 0;
 
   int64_t now() const { return Runtime::exists() ? Runtime::current().now() : 0; }
 
@@ -193,6 +210,13 @@ struct KineticScroller::Impl {
     ticker = runtime->addTicker([weak](int64_t nowMs) {
       if (auto s = weak.lock()) s->update(nowMs);
     });
+    wheelScroller = runtime->addWheelScroller([weak](const DisplayObject* over, double dx, double dy) {
+      auto s = weak.lock();
+      if (!s || !over || s->object() != over) return false;
+      // A mouse wheel turns only one way: a sideways strip takes it as its own.
+      double along = s->vertical() ? dy : dx != 0 ? dx : dy;
+      return s->wheel(along);
+    });
   }
 };
 
@@ -201,8 +225,10 @@ KineticScroller::KineticScroller() : impl_(std::make_unique<Impl>()) { impl_->en
 KineticScroller::~KineticScroller() {
   // Only the runtime that is current can be trusted to still be alive here;
   // should another be, the ticker it keeps finds the state gone and does nothing.
-  if (impl_->runtime && Runtime::exists() && &Runtime::current() == impl_->runtime)
+  if (impl_->runtime && Runtime::exists() && &Runtime::current() == impl_->runtime) {
     impl_->runtime->removeTicker(impl_->ticker);
+    impl_->runtime->removeWheelScroller(impl_->wheelScroller);
+  }
 }
 
 void KineticScroller::setContent(std::shared_ptr<DisplayObject> content) {
@@ -306,6 +332,8 @@ void KineticScroller::release() {
   s.to = rest;
   s.velocity = v;
 }
+
+bool KineticScroller::wheel(double units) { return impl_->state->wheel(units); }
 
 bool KineticScroller::dragging() const { return impl_->state->pressed; }
 

@@ -25,8 +25,14 @@ class DisplayObject;
 /// factor 0.998 every millisecond, and a glide that would run past an end
 /// eases to that end instead. Eased moves use the ease over the move duration.
 ///
+/// The wheel: a wheel or touchpad scroll moves the content at once by its
+/// amount, held within the same ends a settled drag ends within (there is
+/// no release to spring back from past one). It stops a glide or move; under
+/// a pressed finger the drag carries on from where the wheel left the content.
+///
 /// The scroller animates through a ticker of the runtime that exists when it
-/// is made (or first used) and removes it when destroyed. It holds the content
+/// is made (or first used), takes that runtime's wheel over its content
+/// (Runtime::wheel), and removes both when destroyed. It holds the content
 /// weakly: a content that goes away leaves it idle, never dangling.
 class KineticScroller {
  public:
@@ -61,6 +67,10 @@ class KineticScroller {
   void drag(Point stagePoint);
   /// The finger was lifted: glide on with the recent speed, or spring back.
   void release();
+  /// A wheel or touchpad scroll of `units` along the axis, towards the end
+  /// (the content moves up, or left) when positive. Returns whether the
+  /// content moved; at an end, or without content, it stays.
+  bool wheel(double units);
 
   /// Whether a press is being tracked (from dragStart to release).
   bool dragging() const;

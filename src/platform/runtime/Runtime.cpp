@@ -97,6 +97,7 @@ Runtime::~Runtime() {
   timers_.clear();
   tweens_.clear();
   tickers_.clear();
+  wheelScrollers_.clear();
   created_.clear();
   {
     std::lock_guard lock(postMutex_);
@@ -430,10 +431,42 @@ void Runtime::pointerUp(Point stagePoint) {
   if (target->stage() != stage_.get()) return;
   auto* field = dynamic_cast<TextField*>(target);
   stage_->setFocus(field && field->input ? field : nullptr);
+  // A tap in a field puts the caret there, which ends a selection.
+  if (field && field->input) field->clearSelection();
   dispatchPointer(EventType::kTap, stagePoint, target);
   if (target->stage() != stage_.get()) return;
   dispatchPointer(EventType::kClick, stagePoint, target);
 }
+
+bool Runtime::wheel(Point stagePoint, double dx, double dy) {
+  if (dx == 0 && dy == 0) return false;
+  DisplayObject* target = pointerTarget(stagePoint);
+  auto keep = target->weak_from_this().lock();
+  std::vector<uint64_t> ids;
+  for (const auto& [id, scroller] : wheelScrollers_) ids.push_back(id);
+  bool moved = false;
+  for (const DisplayObject* over = target; over && !moved; over = over->parent()) {
+    for (uint64_t id : ids) {
+      auto it = wheelScrollers_.find(id);
+      if (it == wheelScrollers_.end()) continue;
+      WheelScroller scroller = it->second;
+      if (scroller(over, dx, dy)) {
+        moved = true;
+        break;
+      }
+    }
+  }
+  flushCreated();
+  return moved;
+}
+
+uint64_t Runtime::addWheelScroller(WheelScroller scroller) {
+  uint64_t id = nextWheelId_++;
+  wheelScrollers_[id] = std::move(scroller);
+  return id;
+}
+
+void Runtime::removeWheelScroller(uint64_t id) { wheelScrollers_.erase(id); }
 
 void Runtime::keyDown(Key key, int rawCode) {
   KeyboardEvent event(key, rawCode);
@@ -452,14 +485,26 @@ void Runtime::textInput(const std::string& utf8) {
   DisplayObject::markChanged();
 }
 
-bool Runtime::deleteBackward() {
+bool Runtime::editFocused(void (*edit)(TextField&)) {
   TextField* field = stage_->focus();
   if (!field) return false;
   auto keep = field->weak_from_this().lock();
-  field->deleteBackward();
+  edit(*field);
   flushCreated();
   DisplayObject::markChanged();
   return true;
+}
+
+bool Runtime::deleteBackward() {
+  return editFocused([](TextField& field) { field.deleteBackward(); });
+}
+
+bool Runtime::deleteForward() {
+  return editFocused([](TextField& field) { field.deleteForward(); });
+}
+
+bool Runtime::enterInField() {
+  return editFocused([](TextField& field) { field.enter(); });
 }
 
 // --- other threads ---

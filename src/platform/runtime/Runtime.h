@@ -145,7 +145,26 @@ class Runtime : public AppContext {
   void textInput(const std::string& utf8);
   /// Backspace while an input field has focus; returns false when none has.
   bool deleteBackward();
+  /// Delete while an input field has focus; returns false when none has.
+  bool deleteForward();
+  /// Return while an input field has focus: the field dispatches kEnter.
+  /// Returns false when none has.
+  bool enterInField();
   bool pointerIsDown() const { return pointerDown_; }
+
+  /// A wheel or touchpad scroll with the pointer at `stagePoint`: `dx`, `dy`
+  /// stage units towards the end of what is scrolled (right, down). Offered
+  /// to the scrollers whose content holds the pointer's target, the innermost
+  /// first; one that cannot move that way passes it outwards. Returns whether
+  /// a content moved. A press in progress carries on; the app's tap guards
+  /// see the move as they see a drag's.
+  bool wheel(Point stagePoint, double dx, double dy);
+  /// A scroller's answer to a wheel over `over` (one object on the way from
+  /// the target out to the stage): true when `over` is its content and it moved.
+  using WheelScroller = std::function<bool(const DisplayObject* over, double dx, double dy)>;
+  /// Registers a scroller for wheel(); returns an id for removeWheelScroller.
+  uint64_t addWheelScroller(WheelScroller scroller);
+  void removeWheelScroller(uint64_t id);
 
   // --- other threads ---
   /// Queues `fn` to run on the app thread in phase 1 of the next step. Thread-safe.
@@ -174,6 +193,8 @@ class Runtime : public AppContext {
   void advanceTimelines();
   void updateTweens();
   void dispatchPointer(const char* type, Point stagePoint, DisplayObject* target);
+  /// Runs `edit` on the focused field as one input event; false when none has focus.
+  bool editFocused(void (*edit)(TextField&));
   void runDueTimers(int64_t upTo);
   void scheduleNextTick();
   bool timelinesOwnTicks() const { return playbackSpeed_ != 1.0; }
@@ -214,6 +235,8 @@ class Runtime : public AppContext {
   std::vector<TweenState> tweens_;
   uint64_t nextTickerId_ = 1;
   std::map<uint64_t, std::function<void(int64_t)>> tickers_;
+  uint64_t nextWheelId_ = 1;
+  std::map<uint64_t, WheelScroller> wheelScrollers_;
   std::vector<std::weak_ptr<Clip>> created_;
   bool flushing_ = false;
   // Pointer state: the object that took the press, for taps.

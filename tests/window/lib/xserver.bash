@@ -7,11 +7,13 @@
 #   start_app BIN PACK WORK    runs the app traced; sets APP_PID, APP_WINDOW, APP_LOG
 #   sanitizer_env BIN          the environment a sanitizer build of BIN needs in a window
 #   stage_centre_of BIN PACK NAME   "X,Y" of an instance, from a headless tree dump
+#   main_screen_centre_of BIN PACK NAME   the same once play has opened the main screen
 #   stage_rect / stage_to_screen    where the stage is on the screen (show-all)
 #   stage_region ID X Y W H         a stage rectangle as "W H X Y" on the screen
 #   click_stage, drag_between, resize_window, focus_message_box
 #   wait_for_output, wait_for_count, wait_for_exit (sets APP_STATUS)
 #   region_max, region_mean, region_min_of_max    screenshot brightness checks
+#   screen_shot, stage_difference                  screenshots compared over a stage area
 
 XVFB_PID=
 _x_cleanup_hooks=()
@@ -115,9 +117,18 @@ region_mean() { convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -format "%[fx:m
 # PACK just after launch, so the tests follow the pack's layout instead of
 # repeating it.
 stage_centre_of() {
-  local binary=$1 pack=$2 name=$3 scenario
+  _centre_after "$1" "$2" "$3" 'launch\nwait 300\ndump\n'
+}
+
+# The same on the main screen, just after the play button opened it.
+main_screen_centre_of() {
+  _centre_after "$1" "$2" "$3" 'launch\ntap mcPlay\nwait 300\ndump\n'
+}
+
+_centre_after() {
+  local binary=$1 pack=$2 name=$3 lines=$4 scenario
   scenario=$(mktemp)
-  printf 'launch\nwait 300\ndump\n' >"$scenario"
+  printf "$lines" >"$scenario"
   SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$binary" --headless --scenario "$scenario" --content "$pack" 2>&1 |
     awk -v n="$name" '$1 == n {
       for (i = 2; i <= NF - 4; i++) if ($i == "yes") { printf "%d,%d\n", $(i+1) + $(i+3) / 2, $(i+2) + $(i+4) / 2; exit }
@@ -259,6 +270,23 @@ resize_window() {
 # "W H X Y" (W or H is 1): 0 when any pixel of the line is black.
 region_min_of_max() {
   convert "$1" -crop "${2}x${3}+${4}+${5}" +repage -separate -evaluate-sequence max -format "%[fx:minima]\n" info:
+}
+
+# Saves the screen as WORK/NAME.png, once the app has had time to draw.
+screen_shot() {
+  sleep "${2:-0.6}"
+  import -window root "$work/$1.png"
+}
+
+# How many pixels differ between screenshots A and B (names in $work) inside
+# the stage rectangle X Y W H (stage units) of window ID; 0 when alike.
+stage_difference() {
+  local id=$1 a=$2 b=$3 region
+  region=$(stage_region "$id" "$4" "$5" "$6" "$7")
+  read -r rw rh rx ry <<<"$region"
+  convert "$work/$a.png" -crop "${rw}x${rh}+${rx}+${ry}" +repage "$work/$a.crop.png"
+  convert "$work/$b.png" -crop "${rw}x${rh}+${rx}+${ry}" +repage "$work/$b.crop.png"
+  compare -metric AE -fuzz 3% "$work/$a.crop.png" "$work/$b.crop.png" null: 2>&1 | cut -d' ' -f1
 }
 
 # The common start of a window test: a private X server (or a clean skip when
