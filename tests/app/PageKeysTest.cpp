@@ -63,7 +63,7 @@ TEST_F(PageKeys, DoNothingOnTheStartScreenUnderTheCreditsOrWhileAFieldHasTheKeyb
   launch();
   for (rt::Key k : {rt::Key::Right, rt::Key::Space, rt::Key::Home}) key(k);
   EXPECT_EQ(root_->currentFrame(), 1) << "a page key left the start screen";
-  EXPECT_EQ(services_.exits, 0);
+  EXPECT_EQ(services_.count("exit"), 0);
 
   tap(root_->getChildByName("mcPlay"));
   wait(100);

@@ -91,7 +91,7 @@ TEST_F(PageDialogKeys, BackspaceAndDeleteEditTheEntryAndNeverActAsBack) {
   EXPECT_EQ(page(), 12) << "a backspace too many acted as the back key";
   EXPECT_EQ(root_->currentLabel(), "main");
   EXPECT_TRUE(dialog_->visible);
-  EXPECT_EQ(services_.exits, 0);
+  EXPECT_EQ(services_.count("exit"), 0);
 
   // Closed by its shade, the dialog gives the keyboard back: Backspace is back again.
   tap(dialog_->getChildByName("mcPopBg"));

@@ -42,7 +42,7 @@ open_page() {
 click_stage "$APP_WINDOW" "$play"
 screen_shot contents 1.5
 # Row 15 of the contents list, and rows stand 98 units apart.
-row15=375,702
+row15=375,635
 wheel_at "$row15" 10
 screen_shot down
 differs contents down || fail "ten notches down left the contents list where it was"
@@ -52,7 +52,7 @@ differs contents up && fail "ten notches back up did not bring the list back to 
 
 # A press on row 15, the list wheeled two rows under it, the release: no chapter.
 changes=$(page_changes)
-read -r x y < <(stage_to_screen "$APP_WINDOW" 375 702)
+read -r x y < <(stage_to_screen "$APP_WINDOW" 375 635)
 xdotool mousemove "$x" "$y" mousedown 1
 sleep 0.2
 xdotool click 5
