@@ -20,7 +20,12 @@ question='^dialog Confirmation\|क्या आप बन्द करना �
 
 # One pending reminder, id 6543, due a day after START (epoch seconds) give or take a minute.
 check_schedule() {
-  local start=$1 due
+  local start=$1 due tries
+  # The app traces the scheduling before it writes the file: give the write a moment.
+  for tries in $(seq 1 50); do
+    [ -f "$schedule" ] && [ "$(grep -c '"id":' "$schedule")" = 1 ] && break
+    sleep 0.1
+  done
   [ -f "$schedule" ] || fail "no notification schedule in the data folder"
   [ "$(grep -c '"id":' "$schedule")" = 1 ] || fail "expected one pending notification, found: $(cat "$schedule")"
   grep -q '"id": 6543' "$schedule" || fail "the pending notification is not 6543: $(cat "$schedule")"
