@@ -54,6 +54,22 @@ wait_for_count 'in-window dialog "Confirmation": button 1 ' 1 10 || fail "the di
 xwininfo -root -tree | grep -q '"Confirmation":' && fail "the dialog opened a window of its own"
 sleep 0.5
 import -window root "$work/dialog.png"
+# The question as a learner sees it, against its reference picture (written
+# anew with VT_UPDATE_REFERENCES=1 after a change meant to alter it).
+reference=$source_dir/tests/reference/exit-question.png
+import -window "$APP_WINDOW" "$work/exit-question.png"
+if [ -n "${VT_UPDATE_REFERENCES:-}" ] && [ "$VT_UPDATE_REFERENCES" != 0 ]; then
+  cp "$work/exit-question.png" "$reference"
+else
+  [ -f "$reference" ] || fail "no reference picture $reference (run with VT_UPDATE_REFERENCES=1 to write it)"
+  read -r rw rh < <(identify -format '%w %h\n' "$reference")
+  read -r aw ah < <(identify -format '%w %h\n' "$work/exit-question.png")
+  [ "$rw x $rh" = "$aw x $ah" ] || fail "the window is ${aw}x${ah}, its reference ${rw}x${rh}"
+  # Pixels further apart than a fifth of the range count; at most half a percent may.
+  apart=$(compare -metric AE -fuzz 20% "$work/exit-question.png" "$reference" "$work/exit-question-diff.png" 2>&1 >/dev/null | cut -d' ' -f1)
+  awk -v a="$apart" -v n=$((rw * rh)) 'BEGIN { exit !(a + 0 <= n * 0.005) }' ||
+    fail "the exit question differs from its reference in $apart pixels (see $work/exit-question-diff.png)"
+fi
 read -r px py pw ph < <(dialog_line 'panel' | sed -n 's/.* panel \([0-9-]*\),\([0-9-]*\) \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p')
 [ -n "${ph:-}" ] || fail "no panel layout was logged: $(dialog_line panel)"
 # Inside the panel, away from its text: dark. Across the whole panel: light text on it.
