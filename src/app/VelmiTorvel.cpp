@@ -22,7 +22,7 @@ using names::kLastStartScreenFrame;
 using names::kMainFrame;
 using names::kStartupFrame;
 constexpr int kReminderId = 6543;
-constexpr int64_t kOneDaySeconds = 24 * 60 * 60;
+constexpr int64_t kOneDaySeconds = int64_t{24} * 60 * 60;
 const char* const kYes = "हाँ!";
 
 rt::Services* services() { return rt::Runtime::exists() ? rt::runtime().services() : nullptr; }

@@ -22,6 +22,7 @@ const std::vector<ChapterButton>& chapterButtons() {
                                    "btnq3", "btnqunoot", "btnsana", "btnsurate1", "btnwakf"})
       names.push_back(named);
     std::vector<ChapterButton> out;
+    out.reserve(names.size());
     for (auto name : names) out.push_back({name, labelFromButtonName(name)});
     return out;
   }();

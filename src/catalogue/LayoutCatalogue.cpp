@@ -84,7 +84,7 @@ LayoutClass twinIndicators(std::string_view name, std::vector<SingleButton> butt
 }
 
 LayoutClass recitation(std::string_view name, bool guarded, std::string_view asset,
-                       std::vector<SingleButton> more = {}, std::vector<Step> before = {}) {
+                       const std::vector<SingleButton>& more = {}, std::vector<Step> before = {}) {
   return {name, G::Recitation, guarded, false, {con("mcBtnCon", "mcSound1", std::move(before))}, {},
           false, join({fullRecitation(asset)}, more)};
 }

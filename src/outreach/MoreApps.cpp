@@ -56,7 +56,7 @@ mcApps_8::mcApps_8() {
   addFrameScript(1, [this] {
     totalObjects = 0;
     std::weak_ptr<DisplayObject> self = weak_from_this();
-    rt::Files::loadText(kDataFile, [self](rt::TextLoadResult result) {
+    rt::Files::loadText(kDataFile, [self](const rt::TextLoadResult& result) {
       auto apps = std::static_pointer_cast<mcApps_8>(self.lock());
       if (!apps) return;
       switch (result.status) {

@@ -156,7 +156,9 @@ std::optional<fs::path> AtomicFile::setAside(std::string* problem) const {
       return aside;
     }
     if (errno != EEXIST) break;
-    aside = dir / (stem + "-" + std::to_string(attempt) + extension);
+    std::string name = stem;
+    name += "-" + std::to_string(attempt) + extension;
+    aside = dir / name;
   }
   describe(problem, std::strerror(errno));
   return std::nullopt;

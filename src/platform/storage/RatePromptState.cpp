@@ -6,7 +6,7 @@ namespace rt {
 
 namespace {
 
-constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
+constexpr int64_t kSecondsPerDay = int64_t{24} * 60 * 60;
 
 /// Reads a whole number under `key` into `into`, bounded to [0, the most
 /// `into` holds]: the file is outside input, and a count or a time that went
