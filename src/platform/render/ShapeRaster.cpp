@@ -119,8 +119,23 @@ RoundRectSlices roundRectSlices(const ShapeTile& tile) {
   const int midW = texW - out.cornerL - out.cornerR, midH = texH - out.cornerT - out.cornerB;
   // In the middle columns the coverage depends on the row alone, and in the
   // middle rows on the column alone; one sample per line tells it.
+  // Neighbouring lines of the same opacity (the solid rows of a thick
+  // stroke) are one rectangle.
   auto line = [&out](SDL_Rect rect, double coverage) {
-    if (coverage > 0) out.edges.push_back({rect, coverage});
+    if (byteOf(coverage) == 0) return;
+    if (!out.edges.empty()) {
+      RoundRectSlices::Line& last = out.edges.back();
+      bool sameOpacity = byteOf(last.coverage) == byteOf(coverage);
+      if (sameOpacity && last.rect.x == rect.x && last.rect.w == rect.w && last.rect.y + last.rect.h == rect.y) {
+        last.rect.h += rect.h;
+        return;
+      }
+      if (sameOpacity && last.rect.y == rect.y && last.rect.h == rect.h && last.rect.x + last.rect.w == rect.x) {
+        last.rect.w += rect.w;
+        return;
+      }
+    }
+    out.edges.push_back({rect, coverage});
   };
   const int midX = out.cornerL + midW / 2, midY = out.cornerT + midH / 2;
   for (int y = 0; y < bandT; ++y) line({out.cornerL, y, midW, 1}, tileCoverage(tile, midX, y));
