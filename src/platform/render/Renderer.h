@@ -75,7 +75,7 @@ class Renderer {
 
   /// Byte budgets of the texture caches.
   struct CacheBudget {
-    size_t textBytes = 16u << 20;
+    size_t textBytes = 48u << 20;
     size_t shapeBytes = 4u << 20;
     size_t bitmapBytes = 16u << 20;
   };
