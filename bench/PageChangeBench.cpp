@@ -167,7 +167,8 @@ double residentMb() {
 }
 
 double textureMb(const rt::Renderer::CacheStats& stats) {
-  return static_cast<double>(stats.textBytes + stats.shapeBytes + stats.bitmapBytes) / (1024.0 * 1024.0);
+  return static_cast<double>(stats.textBytes + stats.shapeBytes + stats.bitmapBytes + stats.fillTileBytes) /
+         (1024.0 * 1024.0);
 }
 
 int runTours(const Settings& settings) {

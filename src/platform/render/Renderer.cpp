@@ -75,6 +75,11 @@ std::vector<SDL_Rect> damagedAreas(const std::vector<Rect>& rects, const Transfo
 
 // Corners smaller than this are drawn square.
 constexpr double kSquareCorner = 0.25;
+// Curved items larger than this many pixels either way are not drawn.
+constexpr int kMaxTile = 8192;
+// Plain fills are copies of a tile of their colour this size.
+constexpr int kFillTileWidth = 512, kFillTileHeight = 32;
+constexpr size_t kFillTileBudget = 4u << 20;
 
 /// A shape item's fill or stroke in output pixels.
 struct ItemPixels {
@@ -112,6 +117,7 @@ void opaqueInside(ShapeItem::Kind kind, const ItemPixels& fill, std::vector<SDL_
     return;
   }
   ShapeTile tile = shapeTile(kind, false, fill.px, fill.radius, 0);
+  if (tile.width > kMaxTile || tile.height > kMaxTile) return;  // not drawn at all
   RoundRectSlices slices = roundRectSlices(tile);
   if (slices.whole) return;
   for (const SDL_Rect& piece : slices.inside)
@@ -178,7 +184,8 @@ Renderer::Renderer(SDL_Renderer* renderer, SdlTextEngine& text, TargetPixels tar
       target_(target),
       textTextures_(CacheBudget{}.textBytes),
       shapeTextures_(CacheBudget{}.shapeBytes),
-      bitmapTextures_(CacheBudget{}.bitmapBytes) {
+      bitmapTextures_(CacheBudget{}.bitmapBytes),
+      fillTiles_(kFillTileBudget) {
   IMG_Init(IMG_INIT_PNG);
 }
 
@@ -189,6 +196,7 @@ Renderer::~Renderer() {
   textTextures_.clear();
   shapeTextures_.clear();
   bitmapTextures_.clear();
+  fillTiles_.clear();
   if (canvas_) SDL_DestroyTexture(canvas_);
   offscreen_.reset();
 }
@@ -208,6 +216,8 @@ Renderer::CacheStats Renderer::cacheStats() const {
   s.textBytes = textTextures_.bytes();
   s.shapeBytes = shapeTextures_.bytes();
   s.bitmapBytes = bitmapTextures_.bytes();
+  s.fillTiles = fillTiles_.size();
+  s.fillTileBytes = fillTiles_.bytes();
   s.evictions = textTextures_.evictions() + shapeTextures_.evictions() + bitmapTextures_.evictions();
   if (offscreen_ && offscreen_->painter) {
     CacheStats o = offscreen_->painter->cacheStats();
@@ -217,6 +227,8 @@ Renderer::CacheStats Renderer::cacheStats() const {
     s.textBytes += o.textBytes;
     s.shapeBytes += o.shapeBytes;
     s.bitmapBytes += o.bitmapBytes;
+    s.fillTiles += o.fillTiles;
+    s.fillTileBytes += o.fillTileBytes;
     s.textBuilds += o.textBuilds;
     s.shapeBuilds += o.shapeBuilds;
     s.bitmapLoads += o.bitmapLoads;
@@ -365,11 +377,8 @@ void Renderer::repaint(const DisplayObject& root, const Transform& rootToPixels,
     // on it, in order, so it ends up as a whole draw would leave it. A page
     // whose first art is an opaque rectangle over all of it needs no white.
     setClip(a);
-    if (!root.mask() && firstLeafCovers(root, rootToPixels, 1.0, a) != Cover::Covers) {
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
-      SDL_RenderFillRect(renderer_, &a);
-    }
+    if (!root.mask() && firstLeafCovers(root, rootToPixels, 1.0, a) != Cover::Covers)
+      fillRect(a, 0xFFFFFF, 1.0, a);
     drawRoot(root, rootToPixels, a);
   }
 }
@@ -467,6 +476,11 @@ void Renderer::drawContent(const DisplayObject& object, const Frame& frame, cons
 
 void Renderer::drawShape(const Shape& shape, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
   const std::vector<ShapeItem>& items = shape.items;
+  if (items.size() == 1) {
+    if (items[0].fill) drawShapeItem(items[0], toPixels, alpha, clip, false, {});
+    if (items[0].stroke) drawShapeItem(items[0], toPixels, alpha, clip, true, {});
+    return;
+  }
   // What a later opaque fill of the same shape paints over is not drawn
   // beneath it (a button's shadow under its face, a page under its frame).
   std::vector<std::vector<SDL_Rect>> hidden(items.size());
@@ -496,14 +510,13 @@ void Renderer::drawShapeItem(const ShapeItem& item, const Transform& toPixels, d
     SDL_Rect rect = pixelRect(px);
     if (emptyRect(rect) || !overlaps(rect, clip)) return;
     setClip(clip);
-    setFillColor(rgb, a);
-    fillVisible(rect, hidden, clip);
+    fillVisible(rect, rgb, a, hidden, clip);
     return;
   }
 
   ShapeTile tile = shapeTile(item.kind, stroke, px, radius, strokeWidth);
   SDL_Rect dst = tile.placement();
-  if (!overlaps(dst, clip) || tile.width > 8192 || tile.height > 8192) return;
+  if (!overlaps(dst, clip) || tile.width > kMaxTile || tile.height > kMaxTile) return;
   setClip(clip);
   if (item.kind == ShapeItem::Kind::Rect) {
     RoundRectSlices slices = roundRectSlices(tile);
@@ -541,20 +554,19 @@ void Renderer::drawRoundRect(const ShapeTile& tile, const RoundRectSlices& slice
   for (const RoundRectSlices::Line& line : slices.edges) {
     SDL_Rect to = place(line.rect);
     if (emptyRect(to) || !overlaps(to, clip)) continue;
-    setFillColor(rgb, byteOf(line.coverage) * opacity / (255.0 * 255.0));
-    SDL_RenderFillRect(renderer_, &to);
+    fillRect(to, rgb, byteOf(line.coverage) * opacity / (255.0 * 255.0), clip);
   }
   if (tile.stroke) return;
-  setFillColor(rgb, alpha);
   for (const SDL_Rect& piece : slices.inside) {
     SDL_Rect to = place(piece);
-    if (!emptyRect(to) && overlaps(to, clip)) fillVisible(to, hidden, clip);
+    if (!emptyRect(to) && overlaps(to, clip)) fillVisible(to, rgb, alpha, hidden, clip);
   }
 }
 
-void Renderer::fillVisible(const SDL_Rect& rect, const std::vector<SDL_Rect>& hidden, const SDL_Rect& clip) {
+void Renderer::fillVisible(const SDL_Rect& rect, uint32_t rgb, double alpha, const std::vector<SDL_Rect>& hidden,
+                           const SDL_Rect& clip) {
   if (hidden.empty()) {
-    SDL_RenderFillRect(renderer_, &rect);
+    fillRect(rect, rgb, alpha, clip);
     return;
   }
   std::vector<SDL_Rect> pieces{intersect(rect, clip)};
@@ -564,7 +576,49 @@ void Renderer::fillVisible(const SDL_Rect& rect, const std::vector<SDL_Rect>& hi
     pieces = std::move(left);
     if (pieces.empty()) return;
   }
-  for (const SDL_Rect& piece : pieces) SDL_RenderFillRect(renderer_, &piece);
+  for (const SDL_Rect& piece : pieces) fillRect(piece, rgb, alpha, clip);
+}
+
+void Renderer::fillRect(const SDL_Rect& rect, uint32_t rgb, double alpha, const SDL_Rect& clip) {
+  SDL_Rect r = intersect(rect, clip);
+  if (emptyRect(r)) return;
+  // On the software renderer a fill writes past the cache and a blended
+  // fill is slow pixel by pixel; copies of a plain tile are several times
+  // faster. The way a colour is drawn never depends on the rectangle, so a
+  // repaint clipped anywhere blends every pixel as a whole draw does.
+  const Uint8 opacity = byteOf(alpha);
+  Texture* tile = fillTile(rgb, opacity);
+  if (!tile) {
+    setFillColor(rgb, alpha);
+    SDL_RenderFillRect(renderer_, &r);
+    return;
+  }
+  for (int y = r.y; y < r.y + r.h; y += tile->height)
+    for (int x = r.x; x < r.x + r.w; x += tile->width) {
+      SDL_Rect from{0, 0, std::min(tile->width, r.x + r.w - x), std::min(tile->height, r.y + r.h - y)};
+      SDL_Rect to{x, y, from.w, from.h};
+      SDL_RenderCopy(renderer_, tile->texture, &from, &to);
+    }
+}
+
+Renderer::Texture* Renderer::fillTile(uint32_t rgb, Uint8 opacity) {
+  char key[24];
+  std::snprintf(key, sizeof key, "%06x%02x", static_cast<unsigned>(rgb & 0xFFFFFF), opacity);
+  if (std::unique_ptr<Texture>* found = fillTiles_.find(key)) return (*found)->texture ? found->get() : nullptr;
+  auto tex = std::make_unique<Texture>();
+  // See-through colours come in many opacities (every soft edge has a few), so their tiles are smaller.
+  const int w = kFillTileWidth, h = opacity == 255 ? kFillTileHeight : kFillTileHeight / 4;
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (surface) {
+    SDL_FillRect(surface.get(), nullptr, (Uint32{opacity} << 24) | (rgb & 0xFFFFFF));
+    tex->texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
+    tex->width = w;
+    tex->height = h;
+    if (tex->texture)
+      SDL_SetTextureBlendMode(tex->texture, opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
+  std::unique_ptr<Texture>& held = fillTiles_.insert(key, std::move(tex), textureBytes(w, h));
+  return held->texture ? held.get() : nullptr;
 }
 
 Renderer::Texture* Renderer::shapeTexture(const std::string& key, SurfacePtr (*paint)(const ShapeTile&, uint32_t),
@@ -828,6 +882,9 @@ Image Renderer::snapshot(const DisplayObject& root, int width, int height) {
     SDL_Log("render: cannot read the snapshot back: %s", SDL_GetError());
     return Image{};
   }
+  // Blended copies round the target's own alpha a little below opaque; the
+  // picture is over opaque white, so it is opaque.
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
   return image;
 }
 

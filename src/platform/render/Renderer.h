@@ -60,8 +60,10 @@ class TextField;
 /// rectangle with the same corners shares one), shaped text (by text,
 /// style, colour, box and pixel scale) and scaled pictures (by path and
 /// size) are reused across frames and objects; opacity is applied when
-/// drawing, so fades rebuild nothing. Each cache is bounded by the bytes
-/// its textures hold and drops the least recently used first.
+/// drawing, so fades rebuild nothing. Plain fills are copies of a small
+/// tile of their colour, which the software renderer does several times
+/// faster than a fill. Each cache is bounded by the bytes its textures hold
+/// and drops the least recently used first.
 class Renderer {
  public:
   /// What becomes of the target's pixels between draws.
@@ -147,6 +149,7 @@ class Renderer {
   struct CacheStats {
     size_t textTextures = 0, shapeTextures = 0, bitmapTextures = 0;
     size_t textBytes = 0, shapeBytes = 0, bitmapBytes = 0;
+    size_t fillTiles = 0, fillTileBytes = 0;  ///< plain tiles fills are copied from
     uint64_t textBuilds = 0, shapeBuilds = 0, bitmapLoads = 0;
     uint64_t evictions = 0;
     uint64_t wholeRepaints = 0, partialRepaints = 0;
@@ -185,8 +188,12 @@ class Renderer {
                      bool stroke, const std::vector<SDL_Rect>& hidden);
   void drawRoundRect(const ShapeTile& tile, const RoundRectSlices& slices, uint32_t rgb, double alpha,
                      const SDL_Rect& clip, const std::vector<SDL_Rect>& hidden);
-  /// Fills `rect` in the current colour, less the `hidden` rectangles.
-  void fillVisible(const SDL_Rect& rect, const std::vector<SDL_Rect>& hidden, const SDL_Rect& clip);
+  /// Fills `rect` (within `clip`) less the `hidden` rectangles.
+  void fillVisible(const SDL_Rect& rect, uint32_t rgb, double alpha, const std::vector<SDL_Rect>& hidden,
+                   const SDL_Rect& clip);
+  void fillRect(const SDL_Rect& rect, uint32_t rgb, double alpha, const SDL_Rect& clip);
+  /// A plain tile of the colour at the opacity, or null when it cannot be made.
+  Texture* fillTile(uint32_t rgb, Uint8 opacity);
   Texture* shapeTexture(const std::string& key, SurfacePtr (*paint)(const ShapeTile&, uint32_t),
                         const ShapeTile& tile, uint32_t rgb);
   void setFillColor(uint32_t rgb, double alpha);
@@ -208,6 +215,7 @@ class Renderer {
   TextureCache textTextures_;
   TextureCache shapeTextures_;
   TextureCache bitmapTextures_;
+  TextureCache fillTiles_;
   // Natural sizes of pictures drawn without a box, and pictures that would not load (reported once).
   std::unordered_map<std::string, std::pair<int, int>> pictureSizes_;
   std::unordered_set<std::string> missingPictures_;
