@@ -48,6 +48,7 @@ namespace fs = std::filesystem;
 struct PageFigures {
   std::vector<double> logic, logicAndDraw, after;
   double firstDraw = -1;  ///< logic + draw the first time the renderer met the page
+  uint64_t rebuilt = 0;   ///< textures made by the last logic + draw, once every page had been drawn
   bench::PagedApp::Idle idle;  ///< standing on the page once it has settled and been drawn
 };
 
@@ -100,6 +101,10 @@ void printSummary(const std::map<int, PageFigures>& pages) {
                 firstPage, firstWorst);
 }
 
+uint64_t textureBuilds(const rt::Renderer::CacheStats& stats) {
+  return stats.textBuilds + stats.shapeBuilds + stats.bitmapLoads;
+}
+
 int runTable(const Settings& settings) {
   PagedApp app(settings.pack);
   if (!app.ok()) {
@@ -118,9 +123,11 @@ int runTable(const Settings& settings) {
     // every page's art for the first time.
     for (int p = 1; p <= app.pages(); ++p) {
       app.standOn(app.neighbourOf(p), true);
+      const uint64_t builds = textureBuilds(app.cacheStats());
       double ms = app.change(p);
       ms += app.draw();
       pages[p].logicAndDraw.push_back(ms);
+      pages[p].rebuilt = textureBuilds(app.cacheStats()) - builds;
       if (sweep == 0) {
         pages[p].firstDraw = ms;
         app.settle();
@@ -129,12 +136,12 @@ int runTable(const Settings& settings) {
       }
     }
   }
-  std::printf("%4s %10s %10s %14s %12s %12s %10s %6s\n", "page", "logic ms", "worst ms", "logic+draw ms", "first ms",
-              "after ms", "idle %", "draws");
+  std::printf("%4s %10s %10s %14s %12s %8s %12s %10s %6s\n", "page", "logic ms", "worst ms", "logic+draw ms",
+              "first ms", "rebuilt", "after ms", "idle %", "draws");
   for (const auto& [p, f] : pages) {
-    std::printf("%4d %10.3f %10.3f %14.3f %12.3f %12.3f %10.3f %6d\n", p, median(f.logic),
+    std::printf("%4d %10.3f %10.3f %14.3f %12.3f %8llu %12.3f %10.3f %6d\n", p, median(f.logic),
                 *std::max_element(f.logic.begin(), f.logic.end()), median(f.logicAndDraw), f.firstDraw,
-                median(f.after), f.idle.msPerSecond / 10, f.idle.draws);
+                static_cast<unsigned long long>(f.rebuilt), median(f.after), f.idle.msPerSecond / 10, f.idle.draws);
   }
   printSummary(pages);
   double idleWorst = 0;
@@ -178,8 +185,8 @@ int runTours(const Settings& settings) {
     return 2;
   }
   std::printf("after launch: peak %.1f MB, resident %.1f MB\n", peakResidentMb(), residentMb());
-  std::printf("%4s %10s %12s %8s %8s %8s %10s\n", "tour", "peak MB", "resident MB", "text", "shape", "bitmap",
-              "texture MB");
+  std::printf("%4s %10s %12s %8s %8s %8s %10s %16s\n", "tour", "peak MB", "resident MB", "text", "shape", "bitmap",
+              "texture MB", "text/shape MB");
   for (int tour = 1; tour <= settings.tours; ++tour) {
     for (int p = 1; p <= app.pages(); ++p) {
       app.change(p);
@@ -188,8 +195,9 @@ int runTours(const Settings& settings) {
       app.draw();
     }
     auto stats = app.cacheStats();
-    std::printf("%4d %10.1f %12.1f %8zu %8zu %8zu %10.1f\n", tour, peakResidentMb(), residentMb(), stats.textTextures,
-                stats.shapeTextures, stats.bitmapTextures, textureMb(stats));
+    std::printf("%4d %10.1f %12.1f %8zu %8zu %8zu %10.1f %8.1f/%.1f\n", tour, peakResidentMb(), residentMb(),
+                stats.textTextures, stats.shapeTextures, stats.bitmapTextures, textureMb(stats),
+                stats.textBytes / 1048576.0, stats.shapeBytes / 1048576.0);
   }
   return 0;
 }

@@ -306,7 +306,10 @@ TEST_F(RendererRepaintTest, RoundedRectanglesInSlicesMatchTheWholeShape) {
   struct Case {
     double x, y, w, h, radius, stroke;
   } cases[] = {{10, 10, 120, 50, 12, 0},       {10.25, 20.75, 97.5, 44.25, 8, 0}, {5.5, 5.5, 200, 80, 20, 2},
-               {30.75, 8.25, 61, 90, 0, 1.5}, {12, 12, 150, 60, 20, 0},          {8.5, 9.25, 140, 70, 14, 3}};
+               {30.75, 8.25, 61, 90, 0, 1.5}, {12, 12, 150, 60, 20, 0},          {8.5, 9.25, 140, 70, 14, 3},
+               // pills, lying and standing, and a thin rule
+               {10.25, 20.5, 200, 50, 25, 0}, {20, 10, 180, 76, 38, 2},          {30.5, 5.75, 40, 120, 20, 0},
+               {5, 60.25, 230, 3, 1.5, 0}};
   for (const Case& c : cases) {
     auto top = std::make_shared<rt::Container>();
     auto shape = std::make_shared<rt::Shape>();

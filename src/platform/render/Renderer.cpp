@@ -536,7 +536,7 @@ void Renderer::drawRoundRect(const ShapeTile& tile, const RoundRectSlices& slice
                              const SDL_Rect& clip, const std::vector<SDL_Rect>& hidden) {
   const int x0 = tile.originX, y0 = tile.originY;
   auto place = [&](const SDL_Rect& r) { return SDL_Rect{x0 + r.x, y0 + r.y, r.w, r.h}; };
-  if (Texture* corners = shapeTexture(cornerKey(tile, rgb), rasterizeCorners, tile, rgb)) {
+  if (Texture* corners = shapeTexture(cornerKey(tile, slices, rgb), rasterizeCorners, tile, rgb)) {
     SDL_SetTextureAlphaMod(corners->texture, byteOf(alpha));
     const int cl = slices.cornerL, ct = slices.cornerT, cr = slices.cornerR, cb = slices.cornerB;
     const int right = tile.width - cr, bottom = tile.height - cb;

@@ -104,58 +104,80 @@ RoundRectSlices roundRectSlices(const ShapeTile& tile) {
   const int bandT = static_cast<int>(std::ceil(edgeTop + reach + 1));
   const int bandR = texW - static_cast<int>(std::floor(edgeRight - reach - 1));
   const int bandB = texH - static_cast<int>(std::floor(edgeBottom - reach - 1));
-  out.cornerL = std::max(bandL, static_cast<int>(std::ceil(edgeLeft + rad + 1)));
-  out.cornerT = std::max(bandT, static_cast<int>(std::ceil(edgeTop + rad + 1)));
-  out.cornerR = std::max(bandR, texW - static_cast<int>(std::floor(edgeRight - rad - 1)));
-  out.cornerB = std::max(bandB, texH - static_cast<int>(std::floor(edgeBottom - rad - 1)));
+  int cl = std::max(bandL, static_cast<int>(std::ceil(edgeLeft + rad + 1)));
+  int ct = std::max(bandT, static_cast<int>(std::ceil(edgeTop + rad + 1)));
+  int cr = std::max(bandR, texW - static_cast<int>(std::floor(edgeRight - rad - 1)));
+  int cb = std::max(bandB, texH - static_cast<int>(std::floor(edgeBottom - rad - 1)));
   // Corners shared between sizes must each lie wholly on their own side of
-  // the centre, so keep a clear column and row between them.
+  // the centre, so keep a clear column (row) between them. Where they meet
+  // across the height, the ends are caps of the whole height (a pill), and
+  // likewise across the width; where they meet both ways the tile is whole.
   const double centreX = (edgeLeft + edgeRight) / 2, centreY = (edgeTop + edgeBottom) / 2;
-  if (out.cornerL + 1 > centreX || texW - out.cornerR - 1 < centreX || out.cornerT + 1 > centreY ||
-      texH - out.cornerB - 1 < centreY) {
+  const bool splitX = cl + 1 <= centreX && texW - cr - 1 >= centreX;
+  const bool splitY = ct + 1 <= centreY && texH - cb - 1 >= centreY;
+  if (!splitX && !splitY) {
     out.whole = true;
     return out;
   }
-  const int midW = texW - out.cornerL - out.cornerR, midH = texH - out.cornerT - out.cornerB;
+  if (!splitY) ct = texH, cb = 0;
+  if (!splitX) cl = texW, cr = 0;
+  out.cornerL = cl, out.cornerT = ct, out.cornerR = cr, out.cornerB = cb;
+  const int midW = texW - cl - cr, midH = texH - ct - cb;
   // In the middle columns the coverage depends on the row alone, and in the
   // middle rows on the column alone; one sample per line tells it.
   // Neighbouring lines of the same opacity (the solid rows of a thick
   // stroke) are one rectangle.
   auto line = [&out](SDL_Rect rect, double coverage) {
-    if (byteOf(coverage) == 0) return;
+    if (byteOf(coverage) == 0 || rect.w <= 0 || rect.h <= 0) return;
     if (!out.edges.empty()) {
       RoundRectSlices::Line& last = out.edges.back();
-      bool sameOpacity = byteOf(last.coverage) == byteOf(coverage);
-      if (sameOpacity && last.rect.x == rect.x && last.rect.w == rect.w && last.rect.y + last.rect.h == rect.y) {
+      if (byteOf(last.coverage) == byteOf(coverage) && last.rect.x == rect.x && last.rect.w == rect.w &&
+          last.rect.y + last.rect.h == rect.y) {
         last.rect.h += rect.h;
-        return;
-      }
-      if (sameOpacity && last.rect.y == rect.y && last.rect.h == rect.h && last.rect.x + last.rect.w == rect.x) {
-        last.rect.w += rect.w;
         return;
       }
     }
     out.edges.push_back({rect, coverage});
   };
-  const int midX = out.cornerL + midW / 2, midY = out.cornerT + midH / 2;
-  for (int y = 0; y < bandT; ++y) line({out.cornerL, y, midW, 1}, tileCoverage(tile, midX, y));
-  for (int y = texH - bandB; y < texH; ++y) line({out.cornerL, y, midW, 1}, tileCoverage(tile, midX, y));
-  for (int x = 0; x < bandL; ++x) line({x, out.cornerT, 1, midH}, tileCoverage(tile, x, midY));
-  for (int x = texW - bandR; x < texW; ++x) line({x, out.cornerT, 1, midH}, tileCoverage(tile, x, midY));
+  // When the bands along two opposite edges meet (a thin line), every line
+  // between those edges is an edge line and nothing is plainly inside.
+  const bool rowsMeet = bandT > texH - bandB, columnsMeet = bandL > texW - bandR;
+  const int midX = cl + midW / 2, midY = ct + midH / 2;
+  if (midW > 0) {
+    for (int y = 0; y < texH; ++y) {
+      if (!rowsMeet && y == bandT) y = texH - bandB;
+      if (y >= texH) break;
+      line({cl, y, midW, 1}, tileCoverage(tile, midX, y));
+    }
+  }
+  if (midH > 0) {
+    for (int x = 0; x < texW; ++x) {
+      if (!columnsMeet && x == bandL) x = texW - bandR;
+      if (x >= texW) break;
+      line({x, ct, 1, midH}, tileCoverage(tile, x, midY));
+    }
+  }
   if (!tile.stroke) {
+    const SDL_Rect none{0, 0, 0, 0};
     out.inside = {{
-        {out.cornerL, bandT, midW, texH - bandT - bandB},
-        {bandL, out.cornerT, out.cornerL - bandL, midH},
-        {texW - out.cornerR, out.cornerT, out.cornerR - bandR, midH},
+        // the middle rows, between the side bands
+        columnsMeet ? none : SDL_Rect{bandL, ct, texW - bandR - bandL, midH},
+        // the middle columns above and below them, inside the top and bottom bands
+        rowsMeet ? none : SDL_Rect{cl, bandT, midW, std::min(ct, texH - bandB) - bandT},
+        rowsMeet ? none : SDL_Rect{cl, std::max(texH - cb, bandT), midW, texH - bandB - std::max(texH - cb, bandT)},
     }};
   }
   return out;
 }
 
-std::string cornerKey(const ShapeTile& tile, uint32_t rgb) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "c%c%d,%d,%d,%d,%d,%d,%06x", tile.stroke ? 's' : 'f', tile.fx, tile.fy,
-                (tile.fx + tile.wq) % 4, (tile.fy + tile.hq) % 4, tile.rq, tile.sq, static_cast<unsigned>(rgb & 0xFFFFFF));
+std::string cornerKey(const ShapeTile& tile, const RoundRectSlices& slices, uint32_t rgb) {
+  // Caps of the whole width or height depend on that size too.
+  const int w = slices.cornerWidth() == tile.width ? tile.wq : -1;
+  const int h = slices.cornerHeight() == tile.height ? tile.hq : -1;
+  char buf[112];
+  std::snprintf(buf, sizeof buf, "c%c%d,%d,%d,%d,%d,%d,%d,%d,%06x", tile.stroke ? 's' : 'f', tile.fx, tile.fy,
+                (tile.fx + tile.wq) % 4, (tile.fy + tile.hq) % 4, tile.rq, tile.sq, w, h,
+                static_cast<unsigned>(rgb & 0xFFFFFF));
   return buf;
 }
 

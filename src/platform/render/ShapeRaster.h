@@ -51,7 +51,10 @@ double tileCoverage(const ShapeTile& tile, int x, int y);
 /// (cornerKey(), rasterizeCorners()); along a straight edge the coverage
 /// changes only across the edge, so each edge is a few one-pixel lines of
 /// plain colour at that line's coverage; the inside of a fill is plain
-/// rectangles and that of a stroke is left alone. Rectangles are in tile
+/// rectangles and that of a stroke is left alone. A pill, whose corners
+/// meet across its height, is its two end caps (corners of the whole
+/// height: the bottom ones are empty) and its straight middle; a rectangle
+/// whose corners meet both ways is drawn whole. Rectangles are in tile
 /// pixels; lines of no coverage are left out.
 struct RoundRectSlices {
   /// The tile is too small to split (its corners meet): draw it whole.
@@ -70,8 +73,9 @@ RoundRectSlices roundRectSlices(const ShapeTile& tile);
 
 /// What tells corner textures apart: the corners depend on the radius, the
 /// stroke, the colour and where the edges fall within their pixels, not on
-/// the rectangle's size, so rectangles of any size share them.
-std::string cornerKey(const ShapeTile& tile, uint32_t rgb);
+/// the rectangle's size, so rectangles of any size share them (caps of a
+/// pill depend on its height, and share across widths).
+std::string cornerKey(const ShapeTile& tile, const RoundRectSlices& slices, uint32_t rgb);
 
 /// The tile's four corners packed together, top-left, top-right, bottom-left
 /// and bottom-right, as roundRectSlices() measures them: cornerWidth() x
