@@ -10,6 +10,10 @@
 //   PageChangeBench --table [--content DIR] [--sweeps N]
 //       turns every page N times without the benchmark library and prints a
 //       table, one line per page, and the same summary
+//   PageChangeBench --tours N [--content DIR]
+//       reads the book N times from the first page to the last, every page
+//       drawn, and prints the process's memory after each tour: its peak
+//       resident size so far (getrusage) and what it holds now
 //
 // Every change starts from the neighbouring page (the one a reader turns from),
 // after that page has settled: its deferred set-ups have run and its frame has
@@ -20,11 +24,13 @@
 // moves ("idle": app-thread work per second of clock as a share of one core,
 // and how many frames needed drawing in that time).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -42,6 +48,7 @@ namespace fs = std::filesystem;
 struct PageFigures {
   std::vector<double> logic, logicAndDraw, after;
   double firstDraw = -1;  ///< logic + draw the first time the renderer met the page
+  uint64_t rebuilt = 0;   ///< textures made by the last logic + draw, once every page had been drawn
   bench::PagedApp::Idle idle;  ///< standing on the page once it has settled and been drawn
 };
 
@@ -52,6 +59,7 @@ struct Settings {
   fs::path pack = fs::path(VT_SOURCE_DIR) / "content";
   int iterations = 20;
   int sweeps = 5;
+  int tours = 0;
   bool table = false;
 };
 
@@ -93,6 +101,10 @@ void printSummary(const std::map<int, PageFigures>& pages) {
                 firstPage, firstWorst);
 }
 
+uint64_t textureBuilds(const rt::Renderer::CacheStats& stats) {
+  return stats.textBuilds + stats.shapeBuilds + stats.bitmapLoads;
+}
+
 int runTable(const Settings& settings) {
   PagedApp app(settings.pack);
   if (!app.ok()) {
@@ -111,9 +123,11 @@ int runTable(const Settings& settings) {
     // every page's art for the first time.
     for (int p = 1; p <= app.pages(); ++p) {
       app.standOn(app.neighbourOf(p), true);
+      const uint64_t builds = textureBuilds(app.cacheStats());
       double ms = app.change(p);
       ms += app.draw();
       pages[p].logicAndDraw.push_back(ms);
+      pages[p].rebuilt = textureBuilds(app.cacheStats()) - builds;
       if (sweep == 0) {
         pages[p].firstDraw = ms;
         app.settle();
@@ -122,12 +136,12 @@ int runTable(const Settings& settings) {
       }
     }
   }
-  std::printf("%4s %10s %10s %14s %12s %12s %10s %6s\n", "page", "logic ms", "worst ms", "logic+draw ms", "first ms",
-              "after ms", "idle %", "draws");
+  std::printf("%4s %10s %10s %14s %12s %8s %12s %10s %6s\n", "page", "logic ms", "worst ms", "logic+draw ms",
+              "first ms", "rebuilt", "after ms", "idle %", "draws");
   for (const auto& [p, f] : pages) {
-    std::printf("%4d %10.3f %10.3f %14.3f %12.3f %12.3f %10.3f %6d\n", p, median(f.logic),
+    std::printf("%4d %10.3f %10.3f %14.3f %12.3f %8llu %12.3f %10.3f %6d\n", p, median(f.logic),
                 *std::max_element(f.logic.begin(), f.logic.end()), median(f.logicAndDraw), f.firstDraw,
-                median(f.after), f.idle.msPerSecond / 10, f.idle.draws);
+                static_cast<unsigned long long>(f.rebuilt), median(f.after), f.idle.msPerSecond / 10, f.idle.draws);
   }
   printSummary(pages);
   double idleWorst = 0;
@@ -143,6 +157,48 @@ int runTable(const Settings& settings) {
   auto stats = app.cacheStats();
   std::printf("renderer caches at the end: %zu text, %zu shape, %zu bitmap textures\n", stats.textTextures,
               stats.shapeTextures, stats.bitmapTextures);
+  return 0;
+}
+
+double peakResidentMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;  // Linux counts kilobytes
+}
+
+double residentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
+}
+
+double textureMb(const rt::Renderer::CacheStats& stats) {
+  return static_cast<double>(stats.textBytes + stats.shapeBytes + stats.bitmapBytes + stats.fillTileBytes) /
+         (1024.0 * 1024.0);
+}
+
+int runTours(const Settings& settings) {
+  PagedApp app(settings.pack);
+  if (!app.ok()) {
+    std::cerr << "PageChangeBench: " << app.problem() << '\n';
+    return 2;
+  }
+  std::printf("after launch: peak %.1f MB, resident %.1f MB\n", peakResidentMb(), residentMb());
+  std::printf("%4s %10s %12s %8s %8s %8s %10s %16s\n", "tour", "peak MB", "resident MB", "text", "shape", "bitmap",
+              "texture MB", "text/shape MB");
+  for (int tour = 1; tour <= settings.tours; ++tour) {
+    for (int p = 1; p <= app.pages(); ++p) {
+      app.change(p);
+      app.draw();
+      app.settle();
+      app.draw();
+    }
+    auto stats = app.cacheStats();
+    std::printf("%4d %10.1f %12.1f %8zu %8zu %8zu %10.1f %8.1f/%.1f\n", tour, peakResidentMb(), residentMb(),
+                stats.textTextures, stats.shapeTextures, stats.bitmapTextures, textureMb(stats),
+                stats.textBytes / 1048576.0, stats.shapeBytes / 1048576.0);
+  }
   return 0;
 }
 
@@ -212,6 +268,7 @@ int main(int argc, char** argv) {
     else if (arg == "--content" && i + 1 < argc) settings.pack = argv[++i];
     else if (arg == "--iterations") number(settings.iterations);
     else if (arg == "--sweeps") number(settings.sweeps);
+    else if (arg == "--tours") number(settings.tours);
     else rest.push_back(argv[i]);
   }
   if (!fs::exists(settings.pack / "library.json")) {
@@ -219,6 +276,7 @@ int main(int argc, char** argv) {
               << " (give --content DIR or VT_BENCH_CONTENT)\n";
     return 2;
   }
+  if (settings.tours > 0) return runTours(settings);
   if (settings.table) return runTable(settings);
   int restCount = static_cast<int>(rest.size());
   return runBenchmarks(settings, restCount, rest.data());

@@ -141,6 +141,9 @@ class PagedApp {
     return longest;
   }
 
+  /// Whether the loop would draw a frame now: the renderer's own test.
+  bool needsDrawing() { return renderer_->needsRedraw(host_->runtime().stage(), placement_); }
+
   /// What the loop does while the reader only looks at the page.
   struct Idle {
     double msPerSecond = 0;  ///< app-thread work per second of clock
@@ -154,7 +157,7 @@ class PagedApp {
     Idle result;
     auto start = Clock::now();
     rt::FrameHooks hooks;
-    hooks.needsDrawing = [this] { return renderer_->needsRedraw(placement_); };
+    hooks.needsDrawing = [this] { return renderer_->needsRedraw(host_->runtime().stage(), placement_); };
     hooks.draw = [this] { draw(); };
     while (runtime.now() < until) {
       if (rt::runFrame(runtime, hooks, std::min(until, runtime.nextDueTime())).drew) ++result.draws;
@@ -172,6 +175,7 @@ class PagedApp {
   }
 
   rt::Renderer::CacheStats cacheStats() const { return renderer_->cacheStats(); }
+  rt::Renderer& renderer() { return *renderer_; }
 
   rt::Runtime& runtime() { return host_->runtime(); }
   rt::Library& library() { return host_->library(); }

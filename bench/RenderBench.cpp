@@ -1,15 +1,23 @@
 // Drawing a lesson-like page: 120 buttons, each a rounded rectangle with an
-// Arabic word, on the 750 x 1334 stage.
+// Arabic word, on the 750 x 1334 stage; and the real app's busiest page while
+// one of its strips plays, frame by frame as the loop runs it.
+//
+//   RenderBench [benchmark flags]     (the pack from VT_BENCH_CONTENT, else content/)
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PagedApp.h"
+
 #include "platform/display/Art.h"
 #include "platform/display/Button.h"
+#include "platform/display/Clip.h"
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
@@ -72,8 +80,8 @@ struct Window {
   }
 };
 
-// A frame drawn with every cache warm: what each frame of an idle or
-// animating page costs on the software renderer.
+// A frame drawn whole with every cache warm: what a frame costs when all of
+// it has to be drawn again (a page turn, a window resized).
 void BM_DrawPageWarm(benchmark::State& state) {
   rt::SdlTextEngine text;
   rt::Stage stage(750, 1334);
@@ -87,6 +95,7 @@ void BM_DrawPageWarm(benchmark::State& state) {
   SDL_RenderFlush(window.renderer);
   uint64_t builds = renderer.cacheStats().textBuilds + renderer.cacheStats().shapeBuilds;
   for (auto _ : state) {
+    renderer.invalidate();
     renderer.draw(stage, placement);
     SDL_RenderFlush(window.renderer);
   }
@@ -94,6 +103,30 @@ void BM_DrawPageWarm(benchmark::State& state) {
   state.counters["rebuilds"] = static_cast<double>(after - builds);
 }
 BENCHMARK(BM_DrawPageWarm)->Unit(benchmark::kMillisecond);
+
+// One button pressed and released in turn: the frame repaints that button.
+void BM_DrawPageOneButtonChanged(benchmark::State& state) {
+  rt::SdlTextEngine text;
+  rt::Stage stage(750, 1334);
+  auto page = std::make_shared<rt::Container>();
+  buildPage(*page);
+  stage.addChild(page);
+  Window window(750, 1334);
+  rt::Renderer renderer(window.renderer, text);
+  rt::Letterbox placement = rt::Letterbox::fit(750, 1334, 750, 1334);
+  auto* button = dynamic_cast<rt::Button*>(page->getChildAt(57));
+  button->downState()->y = 2;  // the pressed art sits lower
+  renderer.draw(stage, placement);
+  bool down = false;
+  for (auto _ : state) {
+    down = !down;
+    button->setState(down ? rt::Button::State::Down : rt::Button::State::Up);
+    renderer.draw(stage, placement);
+    SDL_RenderFlush(window.renderer);
+  }
+  state.counters["partial"] = static_cast<double>(renderer.cacheStats().partialRepaints);
+}
+BENCHMARK(BM_DrawPageOneButtonChanged)->Unit(benchmark::kMillisecond);
 
 // The first frame of a page: every label shaped, every texture made.
 void BM_DrawPageCold(benchmark::State& state) {
@@ -112,15 +145,18 @@ void BM_DrawPageCold(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPageCold)->Unit(benchmark::kMillisecond);
 
-// The credits screen's snapshot of the page, caches warm, read back as RGBA.
+// The credits screen's snapshot of the page, caches warm, read back as RGBA;
+// two pages in turn, so every snapshot is drawn whole.
 void BM_SnapshotWarm(benchmark::State& state) {
   rt::SdlTextEngine text;
-  auto page = std::make_shared<rt::Container>();
-  buildPage(*page);
+  std::shared_ptr<rt::Container> pages[2] = {std::make_shared<rt::Container>(), std::make_shared<rt::Container>()};
+  for (auto& page : pages) buildPage(*page);
   rt::Renderer renderer(text);
-  renderer.snapshot(*page, 750, 1334);
+  renderer.snapshot(*pages[0], 750, 1334);
+  renderer.snapshot(*pages[1], 750, 1334);
+  int turn = 0;
   for (auto _ : state) {
-    rt::Image image = renderer.snapshot(*page, 750, 1334);
+    rt::Image image = renderer.snapshot(*pages[turn ^= 1], 750, 1334);
     benchmark::DoNotOptimize(image.rgba.data());
   }
 }
@@ -138,5 +174,91 @@ void BM_SnapshotCold(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SnapshotCold)->Unit(benchmark::kMillisecond);
+
+// The page with the most objects and the button on it that starts a strip.
+constexpr int kBusiestPage = 28;
+constexpr const char* kStripButton = "clip/btnCon1/btn2";
+constexpr const char* kStrip = "mcSound1";
+
+bench::PagedApp& pagedApp() {
+  static std::filesystem::path pack = [] {
+    const char* dir = std::getenv("VT_BENCH_CONTENT");
+    return dir ? std::filesystem::path(dir) : std::filesystem::path(VT_SOURCE_DIR) / "content";
+  }();
+  static bench::PagedApp app(pack);
+  return app;
+}
+
+// Taps the button that starts the page's strip, as a reader would.
+bool startStrip(bench::PagedApp& app) {
+  rt::DisplayObject* button = app.book().findPath(kStripButton);
+  if (!button) return false;
+  rt::Rect bounds = button->boundsIn(nullptr);
+  rt::Point centre{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+  app.runtime().pointerDown(centre);
+  app.runtime().pointerUp(centre);
+  app.runtime().flushCreated();
+  auto* strip = dynamic_cast<rt::Clip*>(app.book().findPath(kStrip));
+  return strip && strip->isPlaying();
+}
+
+// The busiest page drawn whole with every cache warm: what a frame costs
+// when everything on it has to be drawn again.
+void BM_BusiestPageWhole(benchmark::State& state) {
+  bench::PagedApp& app = pagedApp();
+  if (!app.ok()) {
+    state.SkipWithError(app.problem().c_str());
+    return;
+  }
+  app.standOn(kBusiestPage, true);
+  for (auto _ : state) {
+    app.renderer().invalidate();
+    app.draw();
+  }
+}
+BENCHMARK(BM_BusiestPageWhole)->Unit(benchmark::kMillisecond);
+
+// One frame of the loop on the busiest page while a strip plays: the tick's
+// app work, then drawing when the renderer says the picture is out of date.
+// A frame lasts 41.7 ms at 24 fps; the counters say how many frames drew.
+void BM_StripPlayingFrame(benchmark::State& state) {
+  bench::PagedApp& app = pagedApp();
+  if (!app.ok()) {
+    state.SkipWithError(app.problem().c_str());
+    return;
+  }
+  app.standOn(kBusiestPage, true);
+  if (!startStrip(app)) {
+    state.SkipWithError("the strip on the busiest page does not start");
+    return;
+  }
+  app.draw();
+  rt::FrameHooks hooks;
+  hooks.needsDrawing = [&app] { return app.needsDrawing(); };
+  double drawMs = 0;
+  hooks.draw = [&app, &drawMs] { drawMs += app.draw(); };
+  int64_t frames = 0, drawn = 0;
+  double totalMs = 0;
+  for (auto _ : state) {
+    auto* strip = dynamic_cast<rt::Clip*>(app.book().findPath(kStrip));
+    if (!strip || !strip->isPlaying()) {
+      state.PauseTiming();
+      startStrip(app);
+      state.ResumeTiming();
+    }
+    auto start = bench::Clock::now();
+    rt::FrameOutcome outcome = rt::runFrame(app.runtime(), hooks, app.runtime().nextDueTime());
+    double ms = bench::msSince(start);
+    state.SetIterationTime(ms / 1000);
+    totalMs += ms;
+    ++frames;
+    if (outcome.drew) ++drawn;
+  }
+  if (frames == 0) return;
+  state.counters["draws_per_frame"] = static_cast<double>(drawn) / frames;
+  state.counters["draw_ms_per_frame"] = drawMs / frames;
+  state.counters["share_of_frame_pct"] = totalMs / frames / (1000.0 / 24) * 100;
+}
+BENCHMARK(BM_StripPlayingFrame)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

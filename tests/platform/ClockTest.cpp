@@ -152,6 +152,14 @@ TEST_F(ClockTest, IdleTicksDoNotAskForARedraw) {
   runtime->advanceBy(1000);
   EXPECT_EQ(DisplayObject::changeCounter(), before);
   still->play();
+  runtime->advanceBy(1000);
+  EXPECT_EQ(DisplayObject::changeCounter(), before) << "a timeline playing over the same children draws nothing";
+  library.addSymbol(box("dot", 10, 10));
+  library.addSymbol(clip("blinking", 2, {place("dot", "dot", 2, 2)}));
+  show("blinking");
   runtime->advanceBy(100);
-  EXPECT_GT(DisplayObject::changeCounter(), before);
+  uint64_t shown = DisplayObject::changeCounter();
+  EXPECT_GT(shown, before);
+  runtime->advanceBy(1000 / 24 + 1);
+  EXPECT_GT(DisplayObject::changeCounter(), shown) << "a frame whose children come or go is drawn";
 }

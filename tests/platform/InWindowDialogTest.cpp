@@ -363,7 +363,8 @@ TEST_F(InWindowDialogTest, DrawnOverTheStageDimmedWithADarkPanel) {
     for (double x = panel.x; x < panel.right(); x += 1)
       for (double y = panel.y; y < panel.y + panel.height / 2; y += 1) brightest = std::max(brightest, at({x, y})[0]);
     EXPECT_GT(brightest, 180) << "no light text on the panel";
-    EXPECT_FALSE(drawer.needsRedraw(placement)) << "drawing over counts as part of the same draw";
+    EXPECT_FALSE(drawer.needsRedraw(app, placement, &dialog.stage())) << "drawing over counts as part of the same draw";
+    EXPECT_TRUE(drawer.needsRedraw(app, placement, nullptr)) << "the dialog went";
   }
   SDL_DestroyRenderer(window);
   SDL_FreeSurface(target);

@@ -449,12 +449,17 @@ TEST_F(RendererTest, WindowDrawLetterboxesAndShapesTextAtTheOutputSize) {
     EXPECT_TRUE(red.r == 255 && red.g == 0) << describe(red);
     EXPECT_EQ(at(left + 80, 80).g, 255) << "100 units are 75 pixels";
 
-    EXPECT_FALSE(onWindow.needsRedraw(placement));
+    EXPECT_FALSE(onWindow.needsRedraw(stage, placement));
     rt::DisplayObject::markChanged();
-    EXPECT_TRUE(onWindow.needsRedraw(placement));
+    EXPECT_FALSE(onWindow.needsRedraw(stage, placement)) << "marked changed, but nothing drawn is different";
+    stage.getChildAt(0)->x = 10;
+    rt::DisplayObject::markChanged();
+    EXPECT_TRUE(onWindow.needsRedraw(stage, placement));
     onWindow.draw(stage, placement);
-    EXPECT_FALSE(onWindow.needsRedraw(placement));
-    EXPECT_TRUE(onWindow.needsRedraw(rt::Letterbox::fit(750, 1334, 500, 500)));
+    EXPECT_FALSE(onWindow.needsRedraw(stage, placement));
+    EXPECT_TRUE(onWindow.needsRedraw(stage, rt::Letterbox::fit(750, 1334, 500, 500)));
+    onWindow.invalidate();
+    EXPECT_TRUE(onWindow.needsRedraw(stage, placement));
 
     // The same field at another output size is shaped again at that size.
     EXPECT_EQ(onWindow.cacheStats().textBuilds, 1u);

@@ -151,7 +151,11 @@ class DesktopApp {
     hooks.stopRequested = [this] { return quit_; };
     hooks.syncTextInput = [this] { input_.syncTextInput(); };
     // A minimised window has no pixels to draw into; it is drawn when shown again.
-    hooks.needsDrawing = [this] { return !placement_.empty() && (windowChanged_ || drawer_.needsRedraw(placement_)); };
+    hooks.needsDrawing = [this] {
+      const DisplayObject* overlay = dialogs_.active() ? &dialogs_.stage() : nullptr;
+      return !placement_.empty() &&
+             (windowChanged_ || drawer_.needsRedraw(host_.runtime().stage(), placement_, overlay));
+    };
     hooks.draw = [this] { draw(); };
     updateGeometry();
     windowChanged_ = true;
@@ -178,6 +182,8 @@ class DesktopApp {
   }
 
   void draw() {
+    // After a window event the window's pixels (or the renderer's targets) may be gone.
+    if (windowChanged_) drawer_.invalidate();
     drawer_.draw(host_.runtime().stage(), placement_);
     if (dialogs_.active()) drawer_.drawOver(dialogs_.stage(), placement_);
     SDL_RenderPresent(sdlRenderer_);

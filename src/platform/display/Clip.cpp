@@ -81,8 +81,9 @@ void Clip::enterFrame(int frame, bool play) {
   // Whatever frame the clip arrives on, its own script runs now, so a pending
   // first-frame script would only undo what the go-to did.
   firstFrameDone_ = true;
+  // Only children that come or go change the picture, and they mark it
+  // themselves: a strip playing over the same children draws nothing.
   rebuildChildren(frame);
-  markChanged();
   runScript(frame);
 }
 
@@ -115,6 +116,8 @@ void Clip::runScript(int frame) {
     ~Running() { --depth; }
   } running(depth);  // std::map keeps the reference valid while scripts add frames
   script();
+  // A script may set any field directly, which nothing else would notice.
+  markChanged();
 }
 
 void Clip::runFirstFrameScript() {

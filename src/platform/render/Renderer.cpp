@@ -20,13 +20,126 @@ namespace rt {
 
 namespace {
 
-// Entries not drawn for this many frames are dropped once a cache grows past its soft limit.
+// Masks not drawn for this many frames are dropped once there are more than kMaskSoftLimit.
 constexpr uint64_t kIdleFrames = 120;
-constexpr size_t kSoftLimit = 256;
+constexpr size_t kMaskSoftLimit = 256;
+// Pixels around each damaged area for soft edges and whole-pixel rounding.
+constexpr int kDamagePad = 2;
+// More separate areas than this are drawn as their common bounds.
+constexpr size_t kMaxDamageAreas = 12;
 
 Transform inverse(const Transform& t) {
   double sx = t.scaleX != 0 ? 1 / t.scaleX : 0, sy = t.scaleY != 0 ? 1 / t.scaleY : 0;
   return {-t.x * sx, -t.y * sy, sx, sy};
+}
+
+size_t area(const SDL_Rect& r) { return emptyRect(r) ? 0 : static_cast<size_t>(r.w) * static_cast<size_t>(r.h); }
+
+SDL_Rect united(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect out;
+  SDL_UnionRect(&a, &b, &out);
+  return out;
+}
+
+// The damaged areas in output pixels, inside `bounds`: grown for soft edges,
+// then merged wherever one rectangle costs little more than two, so a frame
+// repaints a few areas, none twice.
+std::vector<SDL_Rect> damagedAreas(const std::vector<Rect>& rects, const Transform& toPixels, const SDL_Rect& bounds) {
+  std::vector<SDL_Rect> areas;
+  for (const Rect& r : rects) {
+    Rect px = toPixels.apply(r);
+    int x0 = static_cast<int>(std::floor(px.x)) - kDamagePad, y0 = static_cast<int>(std::floor(px.y)) - kDamagePad;
+    int x1 = static_cast<int>(std::ceil(px.right())) + kDamagePad;
+    int y1 = static_cast<int>(std::ceil(px.bottom())) + kDamagePad;
+    SDL_Rect a = intersect({x0, y0, x1 - x0, y1 - y0}, bounds);
+    if (!emptyRect(a)) areas.push_back(a);
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < areas.size() && !merged; ++i)
+      for (size_t j = i + 1; j < areas.size() && !merged; ++j) {
+        SDL_Rect u = united(areas[i], areas[j]);
+        if (!overlaps(areas[i], areas[j]) && area(u) * 4 > (area(areas[i]) + area(areas[j])) * 5) continue;
+        areas[i] = u;
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+      }
+  }
+  if (areas.size() > kMaxDamageAreas) {
+    SDL_Rect all = areas[0];
+    for (const SDL_Rect& a : areas) all = united(all, a);
+    areas = {all};
+  }
+  return areas;
+}
+
+// Corners smaller than this are drawn square.
+constexpr double kSquareCorner = 0.25;
+// Curved items larger than this many pixels either way are not drawn.
+constexpr int kMaxTile = 8192;
+// Plain fills are copies of a tile of their colour this size.
+constexpr int kFillTileWidth = 512, kFillTileHeight = 32;
+constexpr size_t kFillTileBudget = 4u << 20;
+
+/// A shape item's fill or stroke in output pixels.
+struct ItemPixels {
+  bool drawn = false;
+  Rect px;
+  double radius = 0, strokeWidth = 0, alpha = 0;
+  uint32_t rgb = 0;
+};
+
+ItemPixels itemPixels(const ShapeItem& item, const Transform& toPixels, double alpha, bool stroke) {
+  ItemPixels out;
+  const Color& color = stroke ? *item.stroke : *item.fill;
+  out.alpha = alpha * std::clamp(color.alpha, 0.0, 1.0);
+  out.rgb = color.rgb;
+  if (out.alpha <= 0.5 / 255 || item.bounds.width <= 0 || item.bounds.height <= 0) return out;
+  out.drawn = true;
+  out.px = toPixels.apply(item.bounds);
+  double unit = std::sqrt(std::abs(toPixels.scaleX * toPixels.scaleY));
+  // A stroke of width 0 is a hairline: one pixel whatever the scale.
+  out.strokeWidth = stroke ? std::max(1.0, item.strokeWidth * unit) : 0;
+  out.radius = item.kind == ShapeItem::Kind::Rect
+                   ? std::clamp(item.cornerRadius * std::min(std::abs(toPixels.scaleX), std::abs(toPixels.scaleY)), 0.0,
+                                std::min(out.px.width, out.px.height) / 2)
+                   : 0;
+  return out;
+}
+
+// Appends the pixels an opaque fill of the item replaces outright (its
+// plain inside; soft edges blend, so they are left out).
+void opaqueInside(ShapeItem::Kind kind, const ItemPixels& fill, std::vector<SDL_Rect>& out) {
+  if (kind != ShapeItem::Kind::Rect) return;
+  if (fill.radius < kSquareCorner) {
+    SDL_Rect r = pixelRect(fill.px);
+    if (!emptyRect(r)) out.push_back(r);
+    return;
+  }
+  ShapeTile tile = shapeTile(kind, false, fill.px, fill.radius, 0);
+  if (tile.width > kMaxTile || tile.height > kMaxTile) return;  // not drawn at all
+  RoundRectSlices slices = roundRectSlices(tile);
+  if (slices.whole) return;
+  for (const SDL_Rect& piece : slices.inside)
+    if (!emptyRect(piece)) out.push_back({tile.originX + piece.x, tile.originY + piece.y, piece.w, piece.h});
+}
+
+// Appends what is left of `r` once `cover` is taken out: up to four pieces.
+void subtractRect(const SDL_Rect& r, const SDL_Rect& cover, std::vector<SDL_Rect>& out) {
+  SDL_Rect common;
+  if (!SDL_IntersectRect(&r, &cover, &common)) {
+    out.push_back(r);
+    return;
+  }
+  const int right = r.x + r.w, bottom = r.y + r.h, commonRight = common.x + common.w, commonBottom = common.y + common.h;
+  if (common.y > r.y) out.push_back({r.x, r.y, r.w, common.y - r.y});
+  if (commonBottom < bottom) out.push_back({r.x, commonBottom, r.w, bottom - commonBottom});
+  if (common.x > r.x) out.push_back({r.x, common.y, common.x - r.x, common.h});
+  if (commonRight < right) out.push_back({commonRight, common.y, right - commonRight, common.h});
+}
+
+size_t textureBytes(int width, int height) {
+  return static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4 + 64;
 }
 
 }  // namespace
@@ -35,7 +148,6 @@ struct Renderer::Texture {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   int originX = 0, originY = 0;  // where the drawn object's origin lies in the texture
-  uint64_t lastUsed = 0;
   ~Texture() {
     if (texture) SDL_DestroyTexture(texture);
   }
@@ -66,7 +178,14 @@ struct Renderer::Frame {
   Transform treeToPixels;
 };
 
-Renderer::Renderer(SDL_Renderer* renderer, SdlTextEngine& text) : renderer_(renderer), text_(text) {
+Renderer::Renderer(SDL_Renderer* renderer, SdlTextEngine& text, TargetPixels target)
+    : renderer_(renderer),
+      text_(text),
+      target_(target),
+      textTextures_(CacheBudget{}.textBytes),
+      shapeTextures_(CacheBudget{}.shapeBytes),
+      bitmapTextures_(CacheBudget{}.bitmapBytes),
+      fillTiles_(kFillTileBudget) {
   IMG_Init(IMG_INIT_PNG);
 }
 
@@ -77,7 +196,16 @@ Renderer::~Renderer() {
   textTextures_.clear();
   shapeTextures_.clear();
   bitmapTextures_.clear();
+  fillTiles_.clear();
+  if (canvas_) SDL_DestroyTexture(canvas_);
   offscreen_.reset();
+}
+
+void Renderer::setCacheBudget(const CacheBudget& budget) {
+  textTextures_.setBudget(budget.textBytes);
+  shapeTextures_.setBudget(budget.shapeBytes);
+  bitmapTextures_.setBudget(budget.bitmapBytes);
+  if (offscreen_ && offscreen_->painter) offscreen_->painter->setCacheBudget(budget);
 }
 
 Renderer::CacheStats Renderer::cacheStats() const {
@@ -85,23 +213,116 @@ Renderer::CacheStats Renderer::cacheStats() const {
   s.textTextures = textTextures_.size();
   s.shapeTextures = shapeTextures_.size();
   s.bitmapTextures = bitmapTextures_.size();
+  s.textBytes = textTextures_.bytes();
+  s.shapeBytes = shapeTextures_.bytes();
+  s.bitmapBytes = bitmapTextures_.bytes();
+  s.fillTiles = fillTiles_.size();
+  s.fillTileBytes = fillTiles_.bytes();
+  s.evictions = textTextures_.evictions() + shapeTextures_.evictions() + bitmapTextures_.evictions();
   if (offscreen_ && offscreen_->painter) {
     CacheStats o = offscreen_->painter->cacheStats();
     s.textTextures += o.textTextures;
     s.shapeTextures += o.shapeTextures;
     s.bitmapTextures += o.bitmapTextures;
+    s.textBytes += o.textBytes;
+    s.shapeBytes += o.shapeBytes;
+    s.bitmapBytes += o.bitmapBytes;
+    s.fillTiles += o.fillTiles;
+    s.fillTileBytes += o.fillTileBytes;
     s.textBuilds += o.textBuilds;
     s.shapeBuilds += o.shapeBuilds;
     s.bitmapLoads += o.bitmapLoads;
+    s.evictions += o.evictions;
+    s.wholeRepaints += o.wholeRepaints;
+    s.partialRepaints += o.partialRepaints;
   }
   return s;
 }
 
-bool Renderer::needsRedraw(const Letterbox& placement) const {
+// --- what is out of date ---
+
+bool Renderer::pictureMatches(const DisplayObject& root, const Letterbox& placement) const {
   const Rect& r = placement.outputRect();
-  return DisplayObject::changeCounter() != drawnChangeCounter_ || placement.scale() != drawnScale_ ||
-         r.x != drawnOutput_.x || r.y != drawnOutput_.y || r.width != drawnOutput_.width ||
-         r.height != drawnOutput_.height;
+  return pictureKept_ && drawnRoot_ == &root && placement.scale() == drawnScale_ && r.x == drawnOutput_.x &&
+         r.y == drawnOutput_.y && r.width == drawnOutput_.width && r.height == drawnOutput_.height;
+}
+
+void Renderer::takeDamage(const DisplayObject& root, Look look) {
+  // The counter only says something may have changed; the tracker says what.
+  uint64_t counter = DisplayObject::changeCounter();
+  if (look == Look::WhenMarked && counter == seenChangeCounter_) return;
+  seenChangeCounter_ = counter;
+  pending_.merge(tracker_.update(root));
+}
+
+DamageTracker::Damage Renderer::damageSinceLastPaint(const DisplayObject& root, bool whole, Look look) {
+  if (whole) {
+    // Notes of the new picture for the next draw; all of it is painted now.
+    tracker_.forget();
+    seenChangeCounter_ = DisplayObject::changeCounter();
+    tracker_.update(root);
+    pending_ = {};
+    DamageTracker::Damage everything;
+    everything.everything = true;
+    return everything;
+  }
+  takeDamage(root, look);
+  DamageTracker::Damage damage = std::move(pending_);
+  pending_ = {};
+  return damage;
+}
+
+bool Renderer::needsRedraw(const Stage& stage, const Letterbox& placement, const DisplayObject* overlay) {
+  if (!renderer_) return false;
+  if (!pictureMatches(stage, placement) || overlay != overlay_) return true;
+  takeDamage(stage, Look::WhenMarked);
+  if (overlay && DisplayObject::changeCounter() != overlaySeenCounter_) {
+    overlaySeenCounter_ = DisplayObject::changeCounter();
+    overlayChanged_ = overlayChanged_ || !overlayTracker_.update(*overlay).empty();
+  }
+  return !pending_.empty() || overlayChanged_;
+}
+
+void Renderer::invalidate() { pictureKept_ = false; }
+
+// --- drawing ---
+
+void Renderer::resetClip() {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  currentClip_ = {0, 0, -1, -1};
+}
+
+bool Renderer::beginCanvas(int width, int height) {
+  if (canvasUnavailable_) return false;
+  if (!canvas_ || canvasWidth_ != width || canvasHeight_ != height) {
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    canvasWidth_ = width;
+    canvasHeight_ = height;
+    pictureKept_ = false;
+    if (!canvas_) {
+      SDL_Log("render: no texture to keep the picture in (%s); drawing every frame whole", SDL_GetError());
+      canvasUnavailable_ = true;
+      return false;
+    }
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+  }
+  if (SDL_SetRenderTarget(renderer_, canvas_) != 0) {
+    SDL_Log("render: cannot draw into the kept picture (%s); drawing every frame whole", SDL_GetError());
+    SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+    canvasUnavailable_ = true;
+    pictureKept_ = false;
+    return false;
+  }
+  return true;
+}
+
+void Renderer::endCanvas() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  resetClip();
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
 }
 
 Letterbox Renderer::draw(const Stage& stage) {
@@ -114,38 +335,95 @@ Letterbox Renderer::draw(const Stage& stage) {
 
 void Renderer::draw(const Stage& stage, const Letterbox& placement) {
   if (!renderer_) return;
-  drawnChangeCounter_ = DisplayObject::changeCounter();
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  bool onCanvas = target_ == TargetPixels::LostOnPresent && beginCanvas(width, height);
+  if (target_ == TargetPixels::LostOnPresent && !onCanvas) pictureKept_ = false;
+  if (width != drawnWidth_ || height != drawnHeight_) pictureKept_ = false;
+  const bool whole = !pictureMatches(stage, placement);
+  DamageTracker::Damage damage = damageSinceLastPaint(stage, whole, Look::WhenMarked);
+
+  resetClip();
+  if (whole) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  if (!placement.empty()) {
+    SDL_Rect stageRect = pixelRect(placement.outputRect());
+    Transform stageToPixels{placement.outputRect().x, placement.outputRect().y, placement.scale(), placement.scale()};
+    repaint(stage, stageToPixels, stageRect, damage);
+  }
+  resetClip();
+  if (onCanvas) endCanvas();
+  drawnRoot_ = &stage;
+  overlay_ = nullptr;
   drawnOutput_ = placement.outputRect();
   drawnScale_ = placement.scale();
-
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  currentClip_ = {0, 0, -1, -1};
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (placement.empty()) {
-    endFrame();
-    return;
-  }
-  SDL_Rect stageRect = pixelRect(placement.outputRect());
-  SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
-  SDL_RenderFillRect(renderer_, &stageRect);
-  Transform stageToPixels{placement.outputRect().x, placement.outputRect().y, placement.scale(), placement.scale()};
-  drawRoot(stage, stageToPixels, stageRect);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  currentClip_ = {0, 0, -1, -1};
+  drawnWidth_ = width;
+  drawnHeight_ = height;
+  pictureKept_ = true;
   endFrame();
+}
+
+void Renderer::repaint(const DisplayObject& root, const Transform& rootToPixels, const SDL_Rect& area,
+                       const DamageTracker::Damage& damage) {
+  if (damage.empty()) return;
+  std::vector<SDL_Rect> areas = damage.everything ? std::vector<SDL_Rect>{area}
+                                                  : damagedAreas(damage.rects, rootToPixels, area);
+  ++(damage.everything ? stats_.wholeRepaints : stats_.partialRepaints);
+  for (const SDL_Rect& a : areas) {
+    // Each area starts from the white stage and gets everything that lies
+    // on it, in order, so it ends up as a whole draw would leave it. A page
+    // whose first art is an opaque rectangle over all of it needs no white.
+    setClip(a);
+    if (!root.mask() && firstLeafCovers(root, rootToPixels, 1.0, a) != Cover::Covers)
+      fillRect(a, 0xFFFFFF, 1.0, a);
+    drawRoot(root, rootToPixels, a);
+  }
+}
+
+Renderer::Cover Renderer::firstLeafCovers(const DisplayObject& object, const Transform& toPixels, double alpha,
+                                          const SDL_Rect& area) const {
+  if (auto* container = dynamic_cast<const Container*>(&object)) {
+    for (const DisplayObjectPtr& child : container->children()) {
+      if (!child || !child->visible || child->isMask()) continue;
+      double a = alpha * std::clamp(child->alpha, 0.0, 1.0);
+      if (a <= 0.5 / 255) continue;
+      if (child->mask()) return Cover::Not;
+      Cover c = firstLeafCovers(*child, toPixels.compose(child->transform()), a, area);
+      if (c != Cover::NothingDrawn) return c;
+    }
+    return Cover::NothingDrawn;
+  }
+  auto* shape = dynamic_cast<const Shape*>(&object);
+  if (!shape) return Cover::Not;
+  for (const ShapeItem& item : shape->items) {
+    ItemPixels fill = item.fill ? itemPixels(item, toPixels, alpha, false) : ItemPixels{};
+    if (!fill.drawn) {
+      if (item.stroke && itemPixels(item, toPixels, alpha, true).drawn) return Cover::Not;
+      continue;
+    }
+    if (item.kind != ShapeItem::Kind::Rect || fill.radius >= kSquareCorner || fill.alpha < 1) return Cover::Not;
+    SDL_Rect r = pixelRect(fill.px), common;
+    return SDL_IntersectRect(&r, &area, &common) && sameRect(common, area) ? Cover::Covers : Cover::Not;
+  }
+  return Cover::NothingDrawn;
 }
 
 void Renderer::drawOver(const DisplayObject& root, const Letterbox& placement) {
   if (!renderer_ || placement.empty()) return;
+  // Over a kept target the overlay becomes part of the pixels the next draw starts from.
+  if (target_ == TargetPixels::Kept || !canvas_) pictureKept_ = false;
+  overlay_ = &root;
+  overlaySeenCounter_ = DisplayObject::changeCounter();
+  overlayTracker_.update(root);
+  overlayChanged_ = false;
   SDL_Rect stageRect = pixelRect(placement.outputRect());
   Transform stageToPixels{placement.outputRect().x, placement.outputRect().y, placement.scale(), placement.scale()};
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  currentClip_ = {0, 0, -1, -1};
+  resetClip();
   drawRoot(root, stageToPixels, stageRect);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  currentClip_ = {0, 0, -1, -1};
+  resetClip();
 }
 
 void Renderer::drawRoot(const DisplayObject& root, const Transform& rootToPixels, const SDL_Rect& clip) {
@@ -197,85 +475,166 @@ void Renderer::drawContent(const DisplayObject& object, const Frame& frame, cons
 }
 
 void Renderer::drawShape(const Shape& shape, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
-  for (const ShapeItem& item : shape.items) {
-    if (item.fill) drawShapeItem(item, toPixels, alpha, clip, false);
-    if (item.stroke) drawShapeItem(item, toPixels, alpha, clip, true);
+  const std::vector<ShapeItem>& items = shape.items;
+  if (items.size() == 1) {
+    if (items[0].fill) drawShapeItem(items[0], toPixels, alpha, clip, false, {});
+    if (items[0].stroke) drawShapeItem(items[0], toPixels, alpha, clip, true, {});
+    return;
+  }
+  // What a later opaque fill of the same shape paints over is not drawn
+  // beneath it (a button's shadow under its face, a page under its frame).
+  std::vector<std::vector<SDL_Rect>> hidden(items.size());
+  std::vector<SDL_Rect> above;
+  for (size_t i = items.size(); i-- > 0;) {
+    hidden[i] = above;
+    if (items[i].fill) {
+      ItemPixels fill = itemPixels(items[i], toPixels, alpha, false);
+      if (fill.drawn && fill.alpha >= 1) opaqueInside(items[i].kind, fill, above);
+    }
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].fill) drawShapeItem(items[i], toPixels, alpha, clip, false, hidden[i]);
+    if (items[i].stroke) drawShapeItem(items[i], toPixels, alpha, clip, true, {});
   }
 }
 
 void Renderer::drawShapeItem(const ShapeItem& item, const Transform& toPixels, double alpha, const SDL_Rect& clip,
-                             bool stroke) {
-  const Color& color = stroke ? *item.stroke : *item.fill;
-  double a = alpha * std::clamp(color.alpha, 0.0, 1.0);
-  if (a <= 0.5 / 255 || item.bounds.width <= 0 || item.bounds.height <= 0) return;
-  Rect px = toPixels.apply(item.bounds);
-  double unit = std::sqrt(std::abs(toPixels.scaleX * toPixels.scaleY));
-  // A stroke of width 0 is a hairline: one pixel whatever the scale.
-  double strokeWidth = stroke ? std::max(1.0, item.strokeWidth * unit) : 0;
-  double radius = item.kind == ShapeItem::Kind::Rect
-                      ? std::clamp(item.cornerRadius * std::min(std::abs(toPixels.scaleX), std::abs(toPixels.scaleY)),
-                                   0.0, std::min(px.width, px.height) / 2)
-                      : 0;
+                             bool stroke, const std::vector<SDL_Rect>& hidden) {
+  ItemPixels pixels = itemPixels(item, toPixels, alpha, stroke);
+  if (!pixels.drawn) return;
+  const Rect& px = pixels.px;
+  const double a = pixels.alpha, radius = pixels.radius, strokeWidth = pixels.strokeWidth;
+  const uint32_t rgb = pixels.rgb;
 
-  if (!stroke && item.kind == ShapeItem::Kind::Rect && radius < 0.25) {
+  if (!stroke && item.kind == ShapeItem::Kind::Rect && radius < kSquareCorner) {
     SDL_Rect rect = pixelRect(px);
     if (emptyRect(rect) || !overlaps(rect, clip)) return;
     setClip(clip);
-    setFillColor(color.rgb, a);
-    SDL_RenderFillRect(renderer_, &rect);
+    fillVisible(rect, rgb, a, hidden, clip);
     return;
   }
 
-  // Curved outlines and strokes: an anti-aliased texture in the item's colour.
   ShapeTile tile = shapeTile(item.kind, stroke, px, radius, strokeWidth);
   SDL_Rect dst = tile.placement();
-  if (!overlaps(dst, clip) || tile.width > 8192 || tile.height > 8192) return;
-  Texture& tex = shapeTexture(tile, color.rgb);
-  if (!tex.texture) return;
+  if (!overlaps(dst, clip) || tile.width > kMaxTile || tile.height > kMaxTile) return;
   setClip(clip);
-  SDL_SetTextureAlphaMod(tex.texture, byteOf(a));
-  if (item.kind == ShapeItem::Kind::Ellipse) {
-    SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
-    return;
-  }
-  copyRoundRect(tex, tile, dst, color.rgb, a, clip);
-}
-
-Renderer::Texture& Renderer::shapeTexture(const ShapeTile& tile, uint32_t rgb) {
-  std::string key = tile.key(rgb);
-  auto it = shapeTextures_.find(key);
-  if (it == shapeTextures_.end()) {
-    auto tex = std::make_unique<Texture>();
-    if (SurfacePtr surface = rasterizeShape(tile, rgb)) {
-      tex->texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
-      tex->width = tile.width;
-      tex->height = tile.height;
-      if (tex->texture) SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+  if (item.kind == ShapeItem::Kind::Rect) {
+    RoundRectSlices slices = roundRectSlices(tile);
+    if (!slices.whole) {
+      drawRoundRect(tile, slices, rgb, a, clip, hidden);
+      return;
     }
-    ++stats_.shapeBuilds;
-    it = shapeTextures_.emplace(std::move(key), std::move(tex)).first;
   }
-  it->second->lastUsed = frame_;
-  return *it->second;
+  // Ellipses and rectangles too small to split: one anti-aliased texture.
+  Texture* tex = shapeTexture(tile.key(rgb), rasterizeShape, tile, rgb);
+  if (!tex) return;
+  SDL_SetTextureAlphaMod(tex->texture, byteOf(a));
+  SDL_RenderCopy(renderer_, tex->texture, nullptr, &dst);
 }
 
-void Renderer::copyRoundRect(const Texture& tex, const ShapeTile& tile, const SDL_Rect& dst, uint32_t rgb,
-                             double alpha, const SDL_Rect& clip) {
-  RoundRectPieces pieces = roundRectPieces(tile);
-  if (pieces.whole) {
-    SDL_RenderCopy(renderer_, tex.texture, nullptr, &dst);
-    return;
+void Renderer::drawRoundRect(const ShapeTile& tile, const RoundRectSlices& slices, uint32_t rgb, double alpha,
+                             const SDL_Rect& clip, const std::vector<SDL_Rect>& hidden) {
+  const int x0 = tile.originX, y0 = tile.originY;
+  auto place = [&](const SDL_Rect& r) { return SDL_Rect{x0 + r.x, y0 + r.y, r.w, r.h}; };
+  if (Texture* corners = shapeTexture(cornerKey(tile, slices, rgb), rasterizeCorners, tile, rgb)) {
+    SDL_SetTextureAlphaMod(corners->texture, byteOf(alpha));
+    const int cl = slices.cornerL, ct = slices.cornerT, cr = slices.cornerR, cb = slices.cornerB;
+    const int right = tile.width - cr, bottom = tile.height - cb;
+    const std::pair<SDL_Rect, SDL_Point> pieces[] = {{{0, 0, cl, ct}, {0, 0}},
+                                                     {{cl, 0, cr, ct}, {right, 0}},
+                                                     {{0, ct, cl, cb}, {0, bottom}},
+                                                     {{cl, ct, cr, cb}, {right, bottom}}};
+    for (const auto& [from, at] : pieces) {
+      SDL_Rect to{x0 + at.x, y0 + at.y, from.w, from.h};
+      if (overlaps(to, clip)) SDL_RenderCopy(renderer_, corners->texture, &from, &to);
+    }
   }
-  for (const SDL_Rect& piece : pieces.blended) {
-    SDL_Rect to{dst.x + piece.x, dst.y + piece.y, piece.w, piece.h};
-    if (piece.w > 0 && piece.h > 0 && overlaps(to, clip)) SDL_RenderCopy(renderer_, tex.texture, &piece, &to);
+  // The same opacity a copy of the coverage texture would give each line.
+  const Uint8 opacity = byteOf(alpha);
+  for (const RoundRectSlices::Line& line : slices.edges) {
+    SDL_Rect to = place(line.rect);
+    if (emptyRect(to) || !overlaps(to, clip)) continue;
+    fillRect(to, rgb, byteOf(line.coverage) * opacity / (255.0 * 255.0), clip);
   }
   if (tile.stroke) return;
-  setFillColor(rgb, alpha);
-  for (const SDL_Rect& piece : pieces.inside) {
-    SDL_Rect to{dst.x + piece.x, dst.y + piece.y, piece.w, piece.h};
-    if (piece.w > 0 && piece.h > 0 && overlaps(to, clip)) SDL_RenderFillRect(renderer_, &to);
+  for (const SDL_Rect& piece : slices.inside) {
+    SDL_Rect to = place(piece);
+    if (!emptyRect(to) && overlaps(to, clip)) fillVisible(to, rgb, alpha, hidden, clip);
   }
+}
+
+void Renderer::fillVisible(const SDL_Rect& rect, uint32_t rgb, double alpha, const std::vector<SDL_Rect>& hidden,
+                           const SDL_Rect& clip) {
+  if (hidden.empty()) {
+    fillRect(rect, rgb, alpha, clip);
+    return;
+  }
+  std::vector<SDL_Rect> pieces{intersect(rect, clip)};
+  for (const SDL_Rect& cover : hidden) {
+    std::vector<SDL_Rect> left;
+    for (const SDL_Rect& piece : pieces) subtractRect(piece, cover, left);
+    pieces = std::move(left);
+    if (pieces.empty()) return;
+  }
+  for (const SDL_Rect& piece : pieces) fillRect(piece, rgb, alpha, clip);
+}
+
+void Renderer::fillRect(const SDL_Rect& rect, uint32_t rgb, double alpha, const SDL_Rect& clip) {
+  SDL_Rect r = intersect(rect, clip);
+  if (emptyRect(r)) return;
+  // On the software renderer a fill writes past the cache and a blended
+  // fill is slow pixel by pixel; copies of a plain tile are several times
+  // faster. The way a colour is drawn never depends on the rectangle, so a
+  // repaint clipped anywhere blends every pixel as a whole draw does.
+  const Uint8 opacity = byteOf(alpha);
+  Texture* tile = fillTile(rgb, opacity);
+  if (!tile) {
+    setFillColor(rgb, alpha);
+    SDL_RenderFillRect(renderer_, &r);
+    return;
+  }
+  for (int y = r.y; y < r.y + r.h; y += tile->height)
+    for (int x = r.x; x < r.x + r.w; x += tile->width) {
+      SDL_Rect from{0, 0, std::min(tile->width, r.x + r.w - x), std::min(tile->height, r.y + r.h - y)};
+      SDL_Rect to{x, y, from.w, from.h};
+      SDL_RenderCopy(renderer_, tile->texture, &from, &to);
+    }
+}
+
+Renderer::Texture* Renderer::fillTile(uint32_t rgb, Uint8 opacity) {
+  char key[24];
+  std::snprintf(key, sizeof key, "%06x%02x", static_cast<unsigned>(rgb & 0xFFFFFF), opacity);
+  if (std::unique_ptr<Texture>* found = fillTiles_.find(key)) return (*found)->texture ? found->get() : nullptr;
+  auto tex = std::make_unique<Texture>();
+  // See-through colours come in many opacities (every soft edge has a few), so their tiles are smaller.
+  const int w = kFillTileWidth, h = opacity == 255 ? kFillTileHeight : kFillTileHeight / 4;
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (surface) {
+    SDL_FillRect(surface.get(), nullptr, (Uint32{opacity} << 24) | (rgb & 0xFFFFFF));
+    tex->texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
+    tex->width = w;
+    tex->height = h;
+    if (tex->texture)
+      SDL_SetTextureBlendMode(tex->texture, opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
+  std::unique_ptr<Texture>& held = fillTiles_.insert(key, std::move(tex), textureBytes(w, h));
+  return held->texture ? held.get() : nullptr;
+}
+
+Renderer::Texture* Renderer::shapeTexture(const std::string& key, SurfacePtr (*paint)(const ShapeTile&, uint32_t),
+                                          const ShapeTile& tile, uint32_t rgb) {
+  if (std::unique_ptr<Texture>* found = shapeTextures_.find(key)) return (*found)->texture ? found->get() : nullptr;
+  auto tex = std::make_unique<Texture>();
+  if (SurfacePtr surface = paint(tile, rgb)) {
+    tex->texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
+    tex->width = surface->w;
+    tex->height = surface->h;
+    if (tex->texture) SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+  }
+  ++stats_.shapeBuilds;
+  size_t bytes = textureBytes(tex->width, tex->height);
+  std::unique_ptr<Texture>& held = shapeTextures_.insert(key, std::move(tex), bytes);
+  return held->texture ? held.get() : nullptr;
 }
 
 void Renderer::setFillColor(uint32_t rgb, double alpha) {
@@ -285,43 +644,73 @@ void Renderer::setFillColor(uint32_t rgb, double alpha) {
 }
 
 void Renderer::drawBitmap(const Bitmap& bitmap, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
-  if (bitmap.file.empty()) return;
-  auto it = bitmapTextures_.find(bitmap.file);
-  if (it == bitmapTextures_.end()) {
-    auto tex = std::make_unique<Texture>();
-    std::filesystem::path path = bitmap.file;
-    std::optional<std::filesystem::path> resolved;
-    if (path.is_absolute())
-      resolved = path;
-    else
-      resolved = Files::resolve(bitmap.file);
-    SDL_Surface* surface = resolved ? IMG_Load(resolved->string().c_str()) : nullptr;
-    if (!surface) {
-      // Remembered as missing, so a broken picture is reported once, not every frame.
-      SDL_Log("render: cannot load picture \"%s\": %s", bitmap.file.c_str(),
-              resolved ? IMG_GetError() : "path outside the content folder");
-    } else {
-      tex->texture = SDL_CreateTextureFromSurface(renderer_, surface);
-      tex->width = surface->w;
-      tex->height = surface->h;
-      SDL_FreeSurface(surface);
-      if (tex->texture) SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+  if (bitmap.file.empty() || missingPictures_.count(bitmap.file)) return;
+  double w = bitmap.boxWidth, h = bitmap.boxHeight;
+  if (w <= 0 || h <= 0) {
+    // Drawn at the file's own size, which only loading tells.
+    auto known = pictureSizes_.find(bitmap.file);
+    if (known == pictureSizes_.end()) {
+      bitmapTexture(bitmap, 0, 0);
+      known = pictureSizes_.find(bitmap.file);
+      if (known == pictureSizes_.end()) return;
     }
-    ++stats_.bitmapLoads;
-    it = bitmapTextures_.emplace(bitmap.file, std::move(tex)).first;
+    if (w <= 0) w = known->second.first;
+    if (h <= 0) h = known->second.second;
   }
-  Texture& tex = *it->second;
-  tex.lastUsed = frame_;
-  if (!tex.texture) return;
-  double w = bitmap.boxWidth > 0 ? bitmap.boxWidth : tex.width;
-  double h = bitmap.boxHeight > 0 ? bitmap.boxHeight : tex.height;
-  Rect px = toPixels.apply(Rect{0, 0, w, h});
-  SDL_Rect bounds = pixelRect(px);
-  if (emptyRect(bounds) || !overlaps(bounds, clip)) return;
+  SDL_Rect bounds = pixelRect(toPixels.apply(Rect{0, 0, w, h}));
+  if (emptyRect(bounds) || !overlaps(bounds, clip) || bounds.w > 8192 || bounds.h > 8192) return;
+  Texture* tex = bitmapTexture(bitmap, bounds.w, bounds.h);
+  if (!tex) return;
   setClip(clip);
-  SDL_SetTextureScaleMode(tex.texture, bitmap.smoothing ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  SDL_SetTextureAlphaMod(tex.texture, byteOf(alpha));
-  SDL_RenderCopy(renderer_, tex.texture, nullptr, &bounds);
+  SDL_SetTextureAlphaMod(tex->texture, byteOf(alpha));
+  SDL_RenderCopy(renderer_, tex->texture, nullptr, &bounds);
+}
+
+Renderer::Texture* Renderer::bitmapTexture(const Bitmap& bitmap, int width, int height) {
+  char size[48];
+  std::snprintf(size, sizeof size, "\x1f%dx%d%c", width, height, bitmap.smoothing ? 's' : 'n');
+  std::string key = bitmap.file + size;
+  if (width > 0 && height > 0) {
+    if (std::unique_ptr<Texture>* found = bitmapTextures_.find(key)) return found->get();
+  }
+  std::filesystem::path path = bitmap.file;
+  std::optional<std::filesystem::path> resolved;
+  if (path.is_absolute())
+    resolved = path;
+  else
+    resolved = Files::resolve(bitmap.file);
+  SurfacePtr loaded(resolved ? IMG_Load(resolved->string().c_str()) : nullptr);
+  SurfacePtr picture(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  ++stats_.bitmapLoads;
+  if (!picture) {
+    // Remembered as missing, so a broken picture is reported once, not every frame.
+    SDL_Log("render: cannot load picture \"%s\": %s", bitmap.file.c_str(),
+            resolved ? SDL_GetError() : "path outside the content folder");
+    missingPictures_.insert(bitmap.file);
+    return nullptr;
+  }
+  pictureSizes_[bitmap.file] = {picture->w, picture->h};
+  if (width <= 0 || height <= 0) return nullptr;
+  // Scaled once, here, to the size it is drawn at: a one-to-one copy lands
+  // on the same pixels however a repaint clips it.
+  if (picture->w != width || picture->h != height) {
+    SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!scaled) return nullptr;
+    int failed = bitmap.smoothing ? SDL_SoftStretchLinear(picture.get(), nullptr, scaled.get(), nullptr)
+                                  : SDL_SoftStretch(picture.get(), nullptr, scaled.get(), nullptr);
+    if (failed != 0) {
+      SDL_Log("render: cannot scale picture \"%s\": %s", bitmap.file.c_str(), SDL_GetError());
+      return nullptr;
+    }
+    picture = std::move(scaled);
+  }
+  auto tex = std::make_unique<Texture>();
+  tex->texture = SDL_CreateTextureFromSurface(renderer_, picture.get());
+  tex->width = width;
+  tex->height = height;
+  if (!tex->texture) return nullptr;
+  SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+  return bitmapTextures_.insert(key, std::move(tex), textureBytes(width, height)).get();
 }
 
 void Renderer::drawCaret(const TextField& field, const Transform& toPixels, double alpha, const SDL_Rect& clip) {
@@ -425,30 +814,27 @@ Renderer::Texture& Renderer::textTexture(const TextField& field, double scale) {
   key.reserve(text.size() + 64);
   key += buf;
   key += text;
-  auto it = textTextures_.find(key);
-  if (it == textTextures_.end()) {
-    auto tex = std::make_unique<Texture>();
-    SdlTextEngine::TextImage image = text_.render(style, text, field.boxWidth, field.boxHeight, scale);
-    if (image) {
-      // Ink in the text's colour, for the same fast path as the shapes.
-      SDL_Surface* ink = image.surface.get();
-      const Uint32 rgb = style.color.rgb & 0xFFFFFF;
-      for (int y = 0; y < ink->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ink->pixels) + y * ink->pitch);
-        for (int x = 0; x < ink->w; ++x) row[x] = (row[x] & 0xFF000000u) | rgb;
-      }
-      tex->texture = SDL_CreateTextureFromSurface(renderer_, ink);
-      tex->width = image.surface->w;
-      tex->height = image.surface->h;
-      tex->originX = image.boxX;
-      tex->originY = image.boxY;
-      if (tex->texture) SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+  if (std::unique_ptr<Texture>* found = textTextures_.find(key)) return **found;
+  auto tex = std::make_unique<Texture>();
+  SdlTextEngine::TextImage image = text_.render(style, text, field.boxWidth, field.boxHeight, scale);
+  if (image) {
+    // Ink in the text's colour, for the same fast path as the shapes.
+    SDL_Surface* ink = image.surface.get();
+    const Uint32 rgb = style.color.rgb & 0xFFFFFF;
+    for (int y = 0; y < ink->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ink->pixels) + y * ink->pitch);
+      for (int x = 0; x < ink->w; ++x) row[x] = (row[x] & 0xFF000000u) | rgb;
     }
-    ++stats_.textBuilds;
-    it = textTextures_.emplace(std::move(key), std::move(tex)).first;
+    tex->texture = SDL_CreateTextureFromSurface(renderer_, ink);
+    tex->width = image.surface->w;
+    tex->height = image.surface->h;
+    tex->originX = image.boxX;
+    tex->originY = image.boxY;
+    if (tex->texture) SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
   }
-  it->second->lastUsed = frame_;
-  return *it->second;
+  ++stats_.textBuilds;
+  size_t bytes = textureBytes(tex->width, tex->height) + key.size();
+  return *textTextures_.insert(key, std::move(tex), bytes);
 }
 
 const std::vector<SDL_Rect>& Renderer::maskClips(const DisplayObject& mask, const Frame& frame, const SDL_Rect& clip) {
@@ -471,19 +857,13 @@ const std::vector<SDL_Rect>& Renderer::maskClips(const DisplayObject& mask, cons
 
 void Renderer::endFrame() {
   ++frame_;
-  auto prune = [this](auto& cache) {
-    if (cache.size() <= kSoftLimit) return;
-    for (auto it = cache.begin(); it != cache.end();) {
-      if (frame_ - it->second->lastUsed > kIdleFrames)
-        it = cache.erase(it);
-      else
-        ++it;
-    }
-  };
-  prune(textTextures_);
-  prune(shapeTextures_);
-  prune(bitmapTextures_);
-  prune(masks_);
+  if (masks_.size() <= kMaskSoftLimit) return;
+  for (auto it = masks_.begin(); it != masks_.end();) {
+    if (frame_ - it->second->lastUsed > kIdleFrames)
+      it = masks_.erase(it);
+    else
+      ++it;
+  }
 }
 
 Image Renderer::snapshot(const DisplayObject& root, int width, int height) {
@@ -502,19 +882,22 @@ Image Renderer::snapshot(const DisplayObject& root, int width, int height) {
       SDL_Log("render: cannot make a software renderer: %s", SDL_GetError());
       return image;
     }
-    off->painter = std::make_unique<Renderer>(off->renderer, text_);
+    off->painter = std::make_unique<Renderer>(off->renderer, text_, TargetPixels::Kept);
+    off->painter->setCacheBudget({textTextures_.budget(), shapeTextures_.budget(), bitmapTextures_.budget()});
     offscreen_ = std::move(off);
   }
   Renderer& painter = *offscreen_->painter;
   SDL_Renderer* r = offscreen_->renderer;
-  SDL_RenderSetClipRect(r, nullptr);
-  painter.currentClip_ = {0, 0, -1, -1};
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
-  SDL_RenderClear(r);
-  painter.drawRoot(root, Transform{}, SDL_Rect{0, 0, width, height});
-  SDL_RenderSetClipRect(r, nullptr);
-  painter.currentClip_ = {0, 0, -1, -1};
+  // The surface keeps the last snapshot: one of the same root repaints what
+  // changed. Snapshots are rare and may follow changes nobody marked, so
+  // the tree is always looked at.
+  const bool whole = !painter.pictureKept_ || painter.drawnRoot_ != &root;
+  DamageTracker::Damage damage = painter.damageSinceLastPaint(root, whole, Look::Always);
+  painter.resetClip();
+  painter.repaint(root, Transform{}, SDL_Rect{0, 0, width, height}, damage);
+  painter.resetClip();
+  painter.drawnRoot_ = &root;
+  painter.pictureKept_ = true;
   painter.endFrame();
 
   image.width = width;
@@ -524,6 +907,9 @@ Image Renderer::snapshot(const DisplayObject& root, int width, int height) {
     SDL_Log("render: cannot read the snapshot back: %s", SDL_GetError());
     return Image{};
   }
+  // Blended copies round the target's own alpha a little below opaque; the
+  // picture is over opaque white, so it is opaque.
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
   return image;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/display/Art.h"
 #include "platform/base/Geometry.h"
@@ -42,17 +43,44 @@ ShapeTile shapeTile(ShapeItem::Kind kind, bool stroke, const Rect& px, double ra
 /// surface cannot be made.
 SurfacePtr rasterizeShape(const ShapeTile& tile, uint32_t rgb);
 
-/// How a rounded rectangle's tile is drawn cheaply. A rounded rectangle is
-/// mostly straight edges and a plain inside: only the corners and thin bands
-/// along the edges need the texture's blending; the inside of a fill is a
-/// plain rectangle fill, and that of a stroke is left alone. Blending is what
-/// costs on a software renderer. Rectangles are in texture pixels; pieces of
-/// zero size are to be skipped.
-struct RoundRectPieces {
-  bool whole = false;                // the tile is too small to split: copy it whole
-  std::array<SDL_Rect, 8> blended{};  // corners, then edge bands
-  std::array<SDL_Rect, 3> inside{};   // the plain inside of a fill (empty for a stroke)
+/// Coverage (0 to 1) of the tile's outline at the centre of its pixel (x, y).
+double tileCoverage(const ShapeTile& tile, int x, int y);
+
+/// How a rounded rectangle's tile is drawn without a texture of its whole
+/// size, nine-slice fashion: its four corners come from a small texture
+/// (cornerKey(), rasterizeCorners()); along a straight edge the coverage
+/// changes only across the edge, so each edge is a few one-pixel lines of
+/// plain colour at that line's coverage; the inside of a fill is plain
+/// rectangles and that of a stroke is left alone. A pill, whose corners
+/// meet across its height, is its two end caps (corners of the whole
+/// height: the bottom ones are empty) and its straight middle; a rectangle
+/// whose corners meet both ways is drawn whole. Rectangles are in tile
+/// pixels; lines of no coverage are left out.
+struct RoundRectSlices {
+  /// The tile is too small to split (its corners meet): draw it whole.
+  bool whole = false;
+  int cornerL = 0, cornerT = 0, cornerR = 0, cornerB = 0;
+  struct Line {
+    SDL_Rect rect;
+    double coverage;
+  };
+  std::vector<Line> edges;
+  std::array<SDL_Rect, 3> inside{};  ///< the plain inside of a fill (empty for a stroke)
+  int cornerWidth() const { return cornerL + cornerR; }
+  int cornerHeight() const { return cornerT + cornerB; }
 };
-RoundRectPieces roundRectPieces(const ShapeTile& tile);
+RoundRectSlices roundRectSlices(const ShapeTile& tile);
+
+/// What tells corner textures apart: the corners depend on the radius, the
+/// stroke, the colour and where the edges fall within their pixels, not on
+/// the rectangle's size, so rectangles of any size share them (caps of a
+/// pill depend on its height, and share across widths).
+std::string cornerKey(const ShapeTile& tile, const RoundRectSlices& slices, uint32_t rgb);
+
+/// The tile's four corners packed together, top-left, top-right, bottom-left
+/// and bottom-right, as roundRectSlices() measures them: cornerWidth() x
+/// cornerHeight() pixels in `rgb` with the coverage in alpha. Null for a
+/// tile that is drawn whole, or when the surface cannot be made.
+SurfacePtr rasterizeCorners(const ShapeTile& tile, uint32_t rgb);
 
 }  // namespace rt
