@@ -296,6 +296,7 @@ bool AudioDecoder::skipFrames(SNDFILE* handle, int64_t count) {
 bool AudioDecoder::rewind(SNDFILE*& handle) {
   // Opening again puts a reader at the very start, exactly.
   if (handle) sf_close(handle);
+  if (&handle == &handle_) ++rewinds_;
   SF_INFO info{};
   handle = sf_open(file_.c_str(), SFM_READ, &info);
   if (!handle) {

@@ -52,6 +52,9 @@ class AudioDecoder {
   /// Returns false, with the reason logged, when the file cannot be read or
   /// converted there (or the index is outside the sound); `out` is then empty.
   bool decodeBlock(int64_t index, std::vector<float>& out);
+  /// Times the file was read again from its start to reach a frame (seeks
+  /// that did not agree, or targets near the start).
+  int rewinds() const { return rewinds_; }
 
  private:
   AudioDecoder() = default;
@@ -72,6 +75,7 @@ class AudioDecoder {
   bool checkSeeks_ = false;
   // Set once landings in this file failed to agree: forward moves then read on.
   bool seeksUnreliable_ = false;
+  int rewinds_ = 0;
   int sourceRate_ = 0;
   int channels_ = 1;
   int targetRate_ = 0;
