@@ -103,6 +103,10 @@ class Mixer {
   /// calls nothing but Sound::read and Sound::length.
   void render(float* out, int frames, int channels = 1);
 
+  /// Counts `frames` of output that a caller filled with silence itself
+  /// because no voice was current (see anyPlaying), so the audio clock runs on.
+  void countSilence(int frames);
+
   /// Total sample frames rendered so far (the audio clock).
   int64_t renderedFrames() const;
 
