@@ -21,8 +21,10 @@ namespace rt {
 
 namespace {
 
-// Ordered, so labels keep the order they were written in.
-using Json = nlohmann::ordered_json;
+// Plain objects (a sorted map each): a document that keeps every object in
+// the order written costs twice as much to read. Only labels need their order,
+// and DocumentReader remembers it for them.
+using Json = nlohmann::json;
 
 const char* kLibraryFile = "library.json";
 
@@ -64,22 +66,97 @@ std::string typeName(const Json& v) {
   }
 }
 
+/// Builds the document from the JSON reader's events, value by value in
+/// place, and keeps the order in which the keys of every object under a
+/// "labels" key were written. Objects are keyed by their map, which stays
+/// where it is when the value holding it moves (an array growing).
+class DocumentReader : public nlohmann::json_sax<Json> {
+ public:
+  using KeyOrder = std::unordered_map<const Json::object_t*, std::vector<std::string>>;
+
+  bool null() override { return put(Json(nullptr)) != nullptr; }
+  bool boolean(bool value) override { return put(Json(value)) != nullptr; }
+  bool number_integer(number_integer_t value) override { return put(Json(value)) != nullptr; }
+  bool number_unsigned(number_unsigned_t value) override { return put(Json(value)) != nullptr; }
+  bool number_float(number_float_t value, const string_t&) override { return put(Json(value)) != nullptr; }
+  bool string(string_t& value) override { return put(Json(std::move(value))) != nullptr; }
+  bool binary(binary_t& value) override { return put(Json::binary(std::move(value))) != nullptr; }
+
+  bool start_object(std::size_t) override {
+    const bool labels = !open_.empty() && open_.back().value->is_object() && key_ == "labels";
+    Json* object = put(Json::object());
+    open_.push_back({object, labels ? &order_[object->get_ptr<Json::object_t*>()] : nullptr});
+    return true;
+  }
+  bool key(string_t& key) override {
+    if (std::vector<std::string>* order = open_.back().order) order->push_back(key);
+    key_ = std::move(key);
+    return true;
+  }
+  bool end_object() override {
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    open_.push_back({put(Json::array()), nullptr});
+    return true;
+  }
+  bool end_array() override {
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    error_ = error.what();
+    return false;
+  }
+
+  Json document;
+  KeyOrder order_;
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Open {
+    Json* value;
+    std::vector<std::string>* order;  ///< null unless a labels object
+  };
+
+  Json* put(Json value) {
+    if (open_.empty()) {
+      document = std::move(value);
+      return &document;
+    }
+    Json& into = *open_.back().value;
+    if (into.is_object()) {
+      Json& slot = into[key_];
+      slot = std::move(value);
+      return &slot;
+    }
+    into.push_back(std::move(value));
+    return &into.back();
+  }
+
+  // Only the innermost open value grows, so the pointers below it hold.
+  std::vector<Open> open_;
+  std::string key_;
+  std::string error_;
+};
+
 class Parser {
  public:
   explicit Parser(std::string file) : file_(std::move(file)) {}
 
   void parse(const std::string& source) {
     checkJsonDepth(source);
-    Json doc;
-    try {
-      doc = Json::parse(source);
-    } catch (const Json::parse_error& e) {
-      std::string message = e.what();
+    DocumentReader reader;
+    if (!Json::sax_parse(source, &reader)) {
+      std::string message = reader.error();
       // Keep the library's description ("parse error at line 3, column 7: ...") without its exception tag.
       if (auto tag = message.find("] "); message.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
         message = message.substr(tag + 2);
       fail({}, "", "not valid JSON: " + message);
     }
+    keyOrder_ = std::move(reader.order_);
+    const Json& doc = reader.document;
     const Where top{};
     if (!doc.is_object()) fail(top, "", "the library must be a JSON object, not " + typeName(doc));
     onlyFields(doc, top, {"format", "frameRate", "stage", "root", "sounds", "symbols", "comment"});
@@ -139,6 +216,24 @@ class Parser {
   }
 
   // --- typed access: every wrong type is an error naming the field ---
+
+  /// The members of a labels object in the order the file wrote them (a key
+  /// written twice counts where it first stood, with the value it last had).
+  std::vector<std::pair<std::string, const Json*>> inWrittenOrder(const Json& obj) const {
+    std::vector<std::pair<std::string, const Json*>> members;
+    members.reserve(obj.size());
+    auto order = keyOrder_.find(obj.get_ptr<const Json::object_t*>());
+    if (order == keyOrder_.end()) {
+      for (const auto& [key, value] : obj.items()) members.emplace_back(key, &value);
+      return members;
+    }
+    std::set<std::string_view> seen;
+    for (const std::string& key : order->second) {
+      if (!seen.insert(key).second) continue;
+      if (auto it = obj.find(key); it != obj.end()) members.emplace_back(key, &*it);
+    }
+    return members;
+  }
 
   static const Json* member(const Json& obj, const char* key) {
     auto it = obj.find(key);
@@ -327,10 +422,10 @@ class Parser {
     if (const Json* labels = member(v, "labels")) {
       object(*labels, at, "labels");
       std::map<int, std::string> onFrame;
-      for (const auto& [label, frameValue] : labels->items()) {
+      for (const auto& [label, frameValue] : inWrittenOrder(*labels)) {
         const std::string field = "labels." + label;
         if (label.empty()) fail(at, "labels", "a label needs a name (found \"\")");
-        int frame = integerIn(frameValue, at, field, 1, def.frames);
+        int frame = integerIn(*frameValue, at, field, 1, def.frames);
         auto [it, fresh] = onFrame.emplace(frame, label);
         if (!fresh)
           fail(at, field,
@@ -762,6 +857,7 @@ class Parser {
   }
 
   std::string file_;
+  DocumentReader::KeyOrder keyOrder_;
   std::vector<Reference> references_;
   /// Where each symbol was written: inline ones inside the named symbol that holds them.
   std::map<std::string, Where> places_;
