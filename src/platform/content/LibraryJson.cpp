@@ -4,6 +4,7 @@
 // symbol and the field, so a publisher can find the mistake without a debugger.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -141,9 +143,18 @@ class DocumentReader : public nlohmann::json_sax<Json> {
   std::string error_;
 };
 
+// A library file this large is read on several threads (the shipped one is
+// about 800 KB; the tests' small ones stay on one).
+constexpr size_t kParallelFromBytes = 256 * 1024;
+constexpr size_t kMostThreads = 4;
+
 class Parser {
  public:
   explicit Parser(std::string file) : file_(std::move(file)) {}
+  /// A worker reading symbols for `main`: the same file, sounds and label
+  /// order, its own symbols and references.
+  explicit Parser(const Parser& main)
+      : sounds(main.sounds), file_(main.file_), keyOrder_(main.keyOrder_) {}
 
   void parse(const std::string& source) {
     checkJsonDepth(source);
@@ -155,7 +166,13 @@ class Parser {
         message = message.substr(tag + 2);
       fail({}, "", "not valid JSON: " + message);
     }
-    keyOrder_ = std::move(reader.order_);
+    keyOrders_ = std::move(reader.order_);
+    keyOrder_ = &keyOrders_;
+    // Freeing the document is a sixth of the reading: it goes on another thread.
+    struct FreeElsewhere {
+      Json& doc;
+      ~FreeElsewhere() { std::thread([doc = std::move(doc)] {}).detach(); }
+    } freeElsewhere{reader.document};
     const Json& doc = reader.document;
     const Where top{};
     if (!doc.is_object()) fail(top, "", "the library must be a JSON object, not " + typeName(doc));
@@ -187,13 +204,7 @@ class Parser {
     const Json* list = member(doc, "symbols");
     if (!list) fail(top, "symbols", "missing (an object of symbol name to definition)");
     object(*list, top, "symbols");
-    for (const auto& [name, value] : list->items()) {
-      const Where at{name, ""};
-      if (name.empty()) fail(top, "symbols", "a symbol needs a name (found \"\")");
-      if (name.find('#') != std::string::npos)
-        fail(at, "", "'#' is reserved for the symbols written inline in another symbol");
-      parseSymbol(name, value, at);
-    }
+    parseSymbols(*list, source.size() >= kParallelFromBytes);
 
     const Json* root = member(doc, "root");
     if (!root) fail(top, "root", "missing (the symbol the app starts with)");
@@ -222,8 +233,8 @@ class Parser {
   std::vector<std::pair<std::string, const Json*>> inWrittenOrder(const Json& obj) const {
     std::vector<std::pair<std::string, const Json*>> members;
     members.reserve(obj.size());
-    auto order = keyOrder_.find(obj.get_ptr<const Json::object_t*>());
-    if (order == keyOrder_.end()) {
+    auto order = keyOrder_->find(obj.get_ptr<const Json::object_t*>());
+    if (order == keyOrder_->end()) {
       for (const auto& [key, value] : obj.items()) members.emplace_back(key, &value);
       return members;
     }
@@ -365,6 +376,57 @@ class Parser {
 
   // --- symbols ---
 
+  void parseTopSymbol(const std::string& name, const Json& value) {
+    const Where at{name, ""};
+    if (name.empty()) fail({}, "symbols", "a symbol needs a name (found \"\")");
+    if (name.find('#') != std::string::npos)
+      fail(at, "", "'#' is reserved for the symbols written inline in another symbol");
+    parseSymbol(name, value, at);
+  }
+
+  /// Reads every symbol; a large library on a few threads. A symbol reads on
+  /// its own (its inline symbols' names begin with its name), so the symbols,
+  /// the references in their order and the first error reported are those of
+  /// reading them one after another in name order.
+  void parseSymbols(const Json& list, bool parallel) {
+    std::vector<std::pair<const std::string*, const Json*>> items;
+    items.reserve(list.size());
+    for (auto it = list.begin(); it != list.end(); ++it) items.emplace_back(&it.key(), &it.value());
+    const size_t threads = parallel ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads) : 1;
+    if (threads <= 1 || items.size() < 2) {
+      for (const auto& [name, value] : items) parseTopSymbol(*name, *value);
+      return;
+    }
+    std::vector<std::vector<Reference>> references(items.size());
+    std::vector<std::exception_ptr> errors(items.size());
+    std::atomic<size_t> next{0}, firstError{SIZE_MAX};
+    std::vector<std::unique_ptr<Parser>> workers;
+    for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Parser>(*this));
+    auto work = [&](Parser& worker) {
+      // Items are taken in order, so once one failed nothing later matters.
+      for (size_t i; (i = next.fetch_add(1)) < items.size() && i < firstError.load();) {
+        worker.references_out_ = &references[i];
+        try {
+          worker.parseTopSymbol(*items[i].first, *items[i].second);
+        } catch (...) {
+          errors[i] = std::current_exception();
+          for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {}
+        }
+      }
+    };
+    std::vector<std::thread> running;
+    for (size_t t = 1; t < threads; ++t) running.emplace_back(work, std::ref(*workers[t]));
+    work(*workers[0]);
+    for (std::thread& thread : running) thread.join();
+    if (firstError.load() != SIZE_MAX) std::rethrow_exception(errors[firstError.load()]);
+    for (auto& worker : workers) {
+      symbols.merge(worker->symbols);
+      places_.merge(worker->places_);
+    }
+    for (auto& list : references)
+      references_.insert(references_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  }
+
   void parseSymbol(const std::string& name, const Json& value, const Where& at) {
     if (!value.is_object())
       fail(at, "", "a symbol definition must be an object with a \"kind\", found " + typeName(value));
@@ -399,7 +461,7 @@ class Parser {
     if (v.is_string()) {
       std::string target = v.get<std::string>();
       if (target.empty()) fail(at, field, "a symbol name is needed, found \"\"");
-      references_.push_back({owner, target, at, field});
+      references_out_->push_back({owner, target, at, field});
       return target;
     }
     if (v.is_object()) {
@@ -409,7 +471,7 @@ class Parser {
       if (inlineDepth_++ == 0) outermostInline_ = at.inside(field);
       parseSymbol(inlineName, v, at.inside(field));
       --inlineDepth_;
-      references_.push_back({owner, inlineName, at, field});
+      references_out_->push_back({owner, inlineName, at, field});
       return inlineName;
     }
     fail(at, field, "expected a symbol name or an inline symbol object, found " + typeName(v));
@@ -857,8 +919,10 @@ class Parser {
   }
 
   std::string file_;
-  DocumentReader::KeyOrder keyOrder_;
+  DocumentReader::KeyOrder keyOrders_;
+  const DocumentReader::KeyOrder* keyOrder_ = &keyOrders_;
   std::vector<Reference> references_;
+  std::vector<Reference>* references_out_ = &references_;
   /// Where each symbol was written: inline ones inside the named symbol that holds them.
   std::map<std::string, Where> places_;
   int inlineDepth_ = 0;
