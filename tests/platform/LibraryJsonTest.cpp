@@ -340,6 +340,19 @@ TEST(LibraryJson, ALargeLibraryReadsLikeASmallOneAndReportsItsFirstProblem) {
       EXPECT_EQ(error.symbol, "s060") << "round " << round << ": " << error.what();
     }
   }
+
+  // Text that is not JSON inside one symbol says where, as for a small library.
+  std::string broken = lib.dump();
+  const size_t at = broken.find("\"s200\"");
+  ASSERT_NE(at, std::string::npos);
+  broken.insert(broken.find('{', at) + 1, "\"kind\" \"clip\", ");
+  try {
+    library.loadFromString(broken);
+    ADD_FAILURE() << "text that is not JSON loaded";
+  } catch (const rt::ContentError& error) {
+    EXPECT_EQ(error.problem.rfind("not valid JSON: parse error at line 1, column ", 0), 0u) << error.what();
+    EXPECT_EQ(error.symbol, "");
+  }
 }
 
 TEST(LibraryJson, NotJsonAtAllSaysWhere) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -148,6 +149,18 @@ class DocumentReader : public nlohmann::json_sax<Json> {
 constexpr size_t kParallelFromBytes = 256 * 1024;
 constexpr size_t kMostThreads = 4;
 
+/// Where the top-level "symbols" object's braces and each of its values lie
+/// in the library text, found by the nesting scan.
+struct Slices {
+  struct Symbol {
+    std::string name;
+    size_t begin, end;
+  };
+  size_t open = std::string::npos, close = std::string::npos;
+  std::vector<Symbol> symbols;
+  bool usable() const { return open != std::string::npos && close != std::string::npos && close > open; }
+};
+
 class Parser {
  public:
   explicit Parser(std::string file) : file_(std::move(file)) {}
@@ -157,7 +170,14 @@ class Parser {
       : sounds(main.sounds), file_(main.file_), keyOrder_(main.keyOrder_) {}
 
   void parse(const std::string& source) {
-    checkJsonDepth(source);
+    const bool large = source.size() >= kParallelFromBytes;
+    Slices slices;
+    checkJsonDepth(source, large ? &slices : nullptr);
+    // A large library reads each symbol's text on its own, on a few threads:
+    // reading, checking and freeing a symbol then all happen in parallel.
+    // Any text that is not JSON is read again whole, for the message that
+    // says where, so both ways report the same.
+    if (large && slices.usable() && parseSliced(source, slices)) return;
     DocumentReader reader;
     if (!Json::sax_parse(source, &reader)) {
       std::string message = reader.error();
@@ -167,13 +187,12 @@ class Parser {
       fail({}, "", "not valid JSON: " + message);
     }
     keyOrders_ = std::move(reader.order_);
+    large_ = large;
+    parseDocument(reader.document);
+  }
+
+  void parseDocument(const Json& doc) {
     keyOrder_ = &keyOrders_;
-    // Freeing the document is a sixth of the reading: it goes on another thread.
-    struct FreeElsewhere {
-      Json& doc;
-      ~FreeElsewhere() { std::thread([doc = std::move(doc)] {}).detach(); }
-    } freeElsewhere{reader.document};
-    const Json& doc = reader.document;
     const Where top{};
     if (!doc.is_object()) fail(top, "", "the library must be a JSON object, not " + typeName(doc));
     onlyFields(doc, top, {"format", "frameRate", "stage", "root", "sounds", "symbols", "comment"});
@@ -204,7 +223,11 @@ class Parser {
     const Json* list = member(doc, "symbols");
     if (!list) fail(top, "symbols", "missing (an object of symbol name to definition)");
     object(*list, top, "symbols");
-    parseSymbols(*list, source.size() >= kParallelFromBytes);
+    if (sliced_) {
+      parseSlicedSymbols();
+    } else {
+      parseSymbols(*list, large_);
+    }
 
     const Json* root = member(doc, "root");
     if (!root) fail(top, "root", "missing (the symbol the app starts with)");
@@ -382,6 +405,84 @@ class Parser {
     if (name.find('#') != std::string::npos)
       fail(at, "", "'#' is reserved for the symbols written inline in another symbol");
     parseSymbol(name, value, at);
+  }
+
+  /// Reads the library from its text without the symbols' values, then each
+  /// symbol's value apart. Returns false, having read nothing, when any part
+  /// is not JSON.
+  bool parseSliced(const std::string& source, const Slices& slices) {
+    // The name order a whole reading walks, the last of a name written twice winning.
+    std::map<std::string, const Slices::Symbol*> byName;
+    for (const Slices::Symbol& symbol : slices.symbols) byName[keyText(symbol.name)] = &symbol;
+    pieces_.clear();
+    for (const auto& [name, symbol] : byName) pieces_.push_back({name, symbol, {}});
+    std::atomic<size_t> next{0};
+    std::atomic<bool> notJson{false};
+    runOnThreads([&](size_t) {
+      for (size_t i; (i = next.fetch_add(1)) < pieces_.size() && !notJson.load();) {
+        Piece& piece = pieces_[i];
+        piece.reader = std::make_unique<DocumentReader>();
+        if (!Json::sax_parse(source.begin() + static_cast<std::ptrdiff_t>(piece.slice->begin),
+                             source.begin() + static_cast<std::ptrdiff_t>(piece.slice->end), piece.reader.get()))
+          notJson.store(true);
+      }
+    });
+    const std::string skeleton = source.substr(0, slices.open + 1) + source.substr(slices.close);
+    DocumentReader reader;
+    if (notJson.load() || !Json::sax_parse(skeleton, &reader)) {
+      pieces_.clear();
+      return false;
+    }
+    keyOrders_ = std::move(reader.order_);
+    sliced_ = true;
+    parseDocument(reader.document);
+    return true;
+  }
+
+  /// Reads the symbols of parseSliced, each from its own document, on a few
+  /// threads; each document is freed on the thread that read it.
+  void parseSlicedSymbols() {
+    std::vector<std::vector<Reference>> references(pieces_.size());
+    std::vector<std::exception_ptr> errors(pieces_.size());
+    std::atomic<size_t> next{0}, firstError{SIZE_MAX};
+    std::vector<std::unique_ptr<Parser>> workers;
+    for (size_t t = 0; t < threadCount(); ++t) workers.push_back(std::make_unique<Parser>(*this));
+    runOnThreads([&](size_t t) {
+      Parser& worker = *workers[t];
+      for (size_t i; (i = next.fetch_add(1)) < pieces_.size();) {
+        Piece& piece = pieces_[i];
+        if (i < firstError.load()) {
+          worker.references_out_ = &references[i];
+          worker.keyOrder_ = &piece.reader->order_;
+          try {
+            worker.parseTopSymbol(piece.name, piece.reader->document);
+          } catch (...) {
+            errors[i] = std::current_exception();
+            for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {}
+          }
+        }
+        piece.reader.reset();
+      }
+    });
+    pieces_.clear();
+    if (firstError.load() != SIZE_MAX) std::rethrow_exception(errors[firstError.load()]);
+    for (auto& worker : workers) {
+      symbols.merge(worker->symbols);
+      places_.merge(worker->places_);
+    }
+    for (auto& list : references)
+      references_.insert(references_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  }
+
+  static size_t threadCount() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads); }
+
+  /// Runs `work(t)` on threadCount() threads (this one is t = 0) and waits for all.
+  template <class Work>
+  static void runOnThreads(Work work) {
+    std::vector<std::thread> running;
+    for (size_t t = 1; t < threadCount(); ++t) running.emplace_back(work, t);
+    work(0);
+    for (std::thread& thread : running) thread.join();
   }
 
   /// Reads every symbol; a large library on a few threads. A symbol reads on
@@ -719,15 +820,29 @@ class Parser {
 
   /// Refuses values nested too deep for the readers that walk them, before
   /// any of them does, naming the symbol (or the top-level field) that holds them.
-  void checkJsonDepth(const std::string& source) const {
+  void checkJsonDepth(const std::string& source, Slices* slices = nullptr) const {
     std::vector<char> open;  // the brackets not closed yet
     std::string topKey, symbolKey;
     bool inString = false, escaped = false, isKey = false;
     size_t stringStart = 0, lineStart = 0;
     int line = 1;
     char last = 0;  // the last bracket or separator outside strings
+    // Where each value of the top-level "symbols" object starts (its first
+    // character after the colon) and ends (before the comma or brace after it).
+    size_t valueStart = std::string::npos;
+    auto inSymbols = [&] { return open.size() == 2 && topKey == "symbols" && open.back() == '{'; };
+    auto endValue = [&](size_t at) {
+      if (!slices || valueStart == std::string::npos) return;
+      size_t end = at;
+      while (end > valueStart && std::isspace(static_cast<unsigned char>(source[end - 1]))) --end;
+      slices->symbols.push_back({symbolKey, valueStart, end});
+      valueStart = std::string::npos;
+    };
     for (size_t i = 0; i < source.size(); ++i) {
       const char c = source[i];
+      if (slices && !inString && last == ':' && inSymbols() && valueStart == std::string::npos &&
+          !std::isspace(static_cast<unsigned char>(c)))
+        valueStart = i;
       if (inString) {
         if (escaped) {
           escaped = false;
@@ -750,6 +865,7 @@ class Parser {
           break;
         case '{':
         case '[':
+          if (slices && open.size() == 1 && topKey == "symbols" && c == '{') slices->open = i;
           open.push_back(c);
           last = c;
           if (open.size() > static_cast<size_t>(Library::kMaxJsonDepth)) {
@@ -762,11 +878,18 @@ class Parser {
           break;
         case '}':
         case ']':
+          if (inSymbols()) {
+            endValue(i);
+            if (slices) slices->close = i;
+          }
           if (!open.empty()) open.pop_back();
           if (open.size() < 2) symbolKey.clear();
           last = c;
           break;
         case ',':
+          if (inSymbols()) endValue(i);
+          last = c;
+          break;
         case ':': last = c; break;
         default: break;
       }
@@ -918,6 +1041,14 @@ class Parser {
     return static_cast<uint64_t>(most);
   }
 
+  struct Piece {
+    std::string name;
+    const Slices::Symbol* slice;
+    std::unique_ptr<DocumentReader> reader;
+  };
+  std::vector<Piece> pieces_;
+  bool sliced_ = false;
+  bool large_ = false;
   std::string file_;
   DocumentReader::KeyOrder keyOrders_;
   const DocumentReader::KeyOrder* keyOrder_ = &keyOrders_;
