@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/sound/DecodingSound.h"
+#include "platform/sound/SoundPreparation.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Container.h"
 #include "platform/content/Library.h"

@@ -1,5 +1,9 @@
 #include "platform/sound/SoundPreparation.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -62,10 +66,12 @@ class DecoderThread {
 
  private:
   void run() {
+    SoundPreparation::yieldToTheAppThread();
     std::unique_lock lock(mutex_);
     while (true) {
       wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      if (stop_) return;
+      // What is queued still runs at exit: it may be a sound being let go.
+      if (jobs_.empty()) return;
       std::function<void()> job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
@@ -99,6 +105,13 @@ void SoundPreparation::queue(std::function<void()> job, bool urgent) {
 void SoundPreparation::begin() { decoderThread().begin(); }
 void SoundPreparation::end() { decoderThread().end(); }
 int SoundPreparation::pending() { return decoderThread().pending(); }
+
+void SoundPreparation::yieldToTheAppThread() {
+#if defined(__linux__)
+  // On Linux a thread has a niceness of its own.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+#endif
+}
 
 bool SoundPreparation::waitUntilIdle(std::chrono::milliseconds timeout) {
   return decoderThread().waitUntilIdle(timeout);

@@ -31,9 +31,21 @@ std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& 
                                                    Options options) {
   std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(file, targetRate);
   if (!decoder) return nullptr;
-  std::shared_ptr<StreamedSound> sound(new StreamedSound(std::move(decoder), file, targetRate, options));
+  std::shared_ptr<StreamedSound> sound(new StreamedSound(std::move(decoder), file, targetRate, options), &release);
   sound->name = file.string();
   return sound;
+}
+
+void StreamedSound::release(StreamedSound* sound) {
+  // The last reference often goes on the app thread (a page turn, a stop-all),
+  // and joining the decoder thread waits for the block it is on: it is told to
+  // stop now and joined on the decoder thread instead.
+  {
+    std::lock_guard lock(sound->mutex_);
+    sound->stop_ = true;
+  }
+  sound->wake_.notify_all();
+  SoundPreparation::queue([sound] { delete sound; });
 }
 
 std::shared_ptr<StreamedSound> StreamedSound::openLater(const std::filesystem::path& file, int targetRate) {
@@ -42,7 +54,7 @@ std::shared_ptr<StreamedSound> StreamedSound::openLater(const std::filesystem::p
 
 std::shared_ptr<StreamedSound> StreamedSound::openLater(const std::filesystem::path& file, int targetRate,
                                                         Options options) {
-  std::shared_ptr<StreamedSound> sound(new StreamedSound(nullptr, file, targetRate, options));
+  std::shared_ptr<StreamedSound> sound(new StreamedSound(nullptr, file, targetRate, options), &release);
   sound->name = file.string();
   return sound;
 }
@@ -298,6 +310,7 @@ bool StreamedSound::waitUntilReady(std::chrono::milliseconds timeout) const {
 }
 
 void StreamedSound::run() {
+  SoundPreparation::yieldToTheAppThread();
   if (!decoder_ && !openOnThread()) return;
   while (true) {
     freeRetired();

@@ -48,7 +48,9 @@ class StreamedSound : public Sound {
   static std::shared_ptr<StreamedSound> openLater(const std::filesystem::path& file, int targetRate);
   static std::shared_ptr<StreamedSound> openLater(const std::filesystem::path& file, int targetRate,
                                                   Options options);
-  /// Stops and joins the decoder thread (it finishes the block it is on).
+  /// Stops and joins the decoder thread (it finishes the block it is on). The
+  /// sounds open() makes are destroyed on the decoder thread (SoundPreparation)
+  /// when their last reference goes, so letting one go never waits.
   ~StreamedSound() override;
 
   int64_t length() const override { return length_.load(std::memory_order_acquire); }
@@ -91,6 +93,7 @@ class StreamedSound : public Sound {
   static constexpr int kCursors = 8;
 
   StreamedSound(std::unique_ptr<AudioDecoder> decoder, std::filesystem::path file, int targetRate, Options options);
+  static void release(StreamedSound* sound);
   void setUp();
   bool openOnThread();
   void run();
