@@ -187,7 +187,9 @@ class PagedApp {
   void tick() {
     rt::Runtime& runtime = host_->runtime();
     const uint64_t ticks = runtime.tickCount();
-    while (runtime.tickCount() == ticks) rt::runFrame(runtime, {}, runtime.nextDueTime());
+    // A still page has no tick due; the clock still passes one.
+    while (runtime.tickCount() == ticks)
+      rt::runFrame(runtime, {}, std::min(runtime.nextDueTime(), runtime.now() + 1000 / runtime.frameRate()));
   }
 
   fs::path data_;

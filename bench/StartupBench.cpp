@@ -5,7 +5,10 @@
 // for fontconfig and a cold file cache; it is kept as the counter "first_ms".
 // The start-up of a whole desktop process is measured by bench/desktop-idle.sh.
 //
-//   StartupBench [--content DIR] [benchmark flags]     (or VT_BENCH_CONTENT=DIR)
+//   StartupBench [--content DIR] [--scale N] [benchmark flags]     (or VT_BENCH_CONTENT=DIR)
+//
+// --scale N measures a pack N times the size of DIR's (bench/ScaledPack.h):
+// every symbol N times and a book N times as long.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ScaledPack.h"
 #include "platform/runtime/AppHost.h"
 #include "platform/content/Library.h"
 #include "platform/sound/Mixer.h"
@@ -93,17 +97,30 @@ BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (const char* dir = std::getenv("VT_BENCH_CONTENT")) pack() = dir;
   std::vector<char*> rest = {argv[0]};
+  int scale = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--content" && i + 1 < argc) pack() = argv[++i];
+    else if (std::string(argv[i]) == "--scale" && i + 1 < argc) scale = std::max(1, std::atoi(argv[++i]));
     else rest.push_back(argv[i]);
   }
   if (!fs::exists(pack() / "library.json")) {
     std::cerr << "StartupBench: no content pack at " << pack().string() << " (give --content DIR or VT_BENCH_CONTENT)\n";
     return 2;
   }
+  fs::path grown;
+  if (scale > 1) {
+    grown = fs::temp_directory_path() / ("vt-scaled-pack-" + std::to_string(::getpid()));
+    pack() = bench::scaledPack(pack(), scale, grown);
+    std::cerr << "StartupBench: a pack " << scale << " times the size, in " << grown.string() << " ("
+              << fs::file_size(grown / "library.json") / 1024 << " KB of library)\n";
+  }
   int count = static_cast<int>(rest.size());
   benchmark::Initialize(&count, rest.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (!grown.empty()) {
+    std::error_code ec;
+    fs::remove_all(grown, ec);
+  }
   return 0;
 }

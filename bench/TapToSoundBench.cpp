@@ -6,6 +6,8 @@
 // silent samples it starts with at the point where the tap starts it) is taken
 // off, so what remains is the delay the app adds: 0 when the sound was ready,
 // more when a stream had not decoded its start yet or a voice started late.
+// The time the tap's handlers take counts too: the summary gives the time
+// from the tap event (before the press is dispatched) to the first sample.
 //
 //   TapToSoundBench [--content DIR] [--delay-ms N]... [--speed F]... [--per-page N] [--page N] [--verbose]
 //
@@ -272,6 +274,18 @@ class TapRun {
     if (!handler.empty())
       std::printf("  the tap's handlers on the app thread: median %.3f ms, worst %.3f ms\n", median(handler),
                   *std::max_element(handler.begin(), handler.end()));
+    // From the tap event: the handlers, then the frames the mixer was behind.
+    std::vector<double> fromTap;
+    for (const Tap& tap : taps_)
+      if (tap.firstSample >= 0) fromTap.push_back(tap.handlerMs + 1000.0 * double(tap.added()) / rate);
+    if (!fromTap.empty()) {
+      const double limit = 512.0 * 1000.0 / rate;
+      const auto over = std::count_if(fromTap.begin(), fromTap.end(), [&](double ms) { return ms > limit; });
+      std::printf("  from the tap event to the first sample (handlers included, lead-in taken off): median %.3f ms, "
+                  "worst %.3f ms, %lld of %zu over one 512-frame buffer (%.1f ms)\n",
+                  median(fromTap), *std::max_element(fromTap.begin(), fromTap.end()), static_cast<long long>(over),
+                  fromTap.size(), limit);
+    }
   }
 
   bench::PagedApp& app_;

@@ -22,8 +22,11 @@ constexpr int32_t kChapterTolerance = 50;
 int32_t truncated(double v) { return static_cast<int32_t>(std::trunc(v)); }
 }  // namespace
 
-mcCon_18::mcCon_18() {
-  for (int page = 1; page <= kBookPageCount; ++page) {
+mcCon_18::mcCon_18() = default;
+
+void mcCon_18::onConstructed() {
+  // The pack decides how many pages the book has: one script per frame.
+  for (int page = 1; page <= totalFrames(); ++page) {
     addFrameScript(page, [this, page] { pageScript(page); });
   }
 }
@@ -53,8 +56,14 @@ void mcCon_18::pageScript(int page) {
     scrollLater();
   } else if (isScrollablePage(page)) {
     scrollLater();
-  } else if (page == kBookPageCount) {
+  } else if (page == totalFrames()) {
     wireDonationButtons();
+  }
+  // The pages either side are the likely next ones: their recordings start
+  // opening now, off the app thread, so a turn finds them ready.
+  if (auto* library = rt::runtime().library()) {
+    if (page > 1) library->prepareSoundsOfFrame(className, page - 1);
+    if (page < totalFrames()) library->prepareSoundsOfFrame(className, page + 1);
   }
 }
 
@@ -110,7 +119,7 @@ int32_t mcCon_18::getDiff() const {
   return truncated(std::abs(stY - std::abs(contentOffset())));
 }
 
-// --- page 64 ---
+// --- the last page ---
 
 void mcCon_18::wireDonationButtons() {
   auto* paypal = getChildByName("btnPaypal");

@@ -9,14 +9,16 @@
 
 namespace vt {
 
-/// The book: 64 pages, one frame each. Every page script stops the book there
-/// and stops all sound; the scrollable pages make their `clip` scroll inside
-/// `mcMask` 50 ms after entry; page 1 wires the chapter buttons; page 64 the
-/// donation buttons.
+/// The book: one page a frame, as many as the pack's book clip has (the
+/// shipped one has 64). Every page script stops the book there and stops all
+/// sound; the scrollable pages make their `clip` scroll inside `mcMask` 50 ms
+/// after entry; page 1 wires the chapter buttons; the last page the donation
+/// buttons. Entering a page starts opening the recordings of the pages beside it.
 class mcCon_18 : public rt::Clip {
  public:
   mcCon_18();
   ~mcCon_18() override;
+  void onConstructed() override;
 
   void setClipScroll();
   void setScroller(rt::DisplayObject* content);

@@ -467,13 +467,17 @@ class Checker {
   void checkBook() {
     const SymbolDef* book = def(kBookSymbol);
     if (!book) {
-      problem(kBookSymbol, "symbol missing (expected the 64-page book)");
+      problem(kBookSymbol, "symbol missing (expected the book, one page a frame)");
       return;
     }
     book_ = book;
-    if (book->frames != kBookPageCount)
-      problem(kBookSymbol, "has " + std::to_string(book->frames) + " frames (expected " +
-                               std::to_string(kBookPageCount) + " pages)");
+    // The book has as many pages as its clip has frames; only the pages the
+    // catalogue names (the scrollable ones) must be there.
+    const int fewest = scrollablePages().back() + 1;
+    if (book->frames < fewest)
+      problem(kBookSymbol, "has " + std::to_string(book->frames) + " frames (expected at least " +
+                               std::to_string(fewest) + " pages: page " + std::to_string(fewest - 1) +
+                               " scrolls, and the last page holds the donation buttons)");
     for (const auto& chapter : chapterButtons()) {
       auto f = labelFrame(*book, chapter.label);
       if (!f)
@@ -499,7 +503,7 @@ class Checker {
         expectTapsOf(kBookSymbol, onPage(page) + "child " + inQuotes(kScrollContent), content->symbol);
     }
     checkChild(kBookSymbol, *book, child(kScrollContent, "soochi_mc_20"), 1, onPage(1));
-    const int last = kBookPageCount;
+    const int last = book->frames;
     for (const auto& rule :
          {tapped(child("btnPaypal")), tapped(child("btnBankTransfer")), hiddenChild("mcPopup", "mcPaypal_541"),
           hiddenChild("mcPopup2", "mcBankDetails_556")})

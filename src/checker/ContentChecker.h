@@ -9,7 +9,7 @@ class TextEngine;
 namespace vt {
 
 /// Proves that the content pack in `pack` carries everything the code relies on:
-/// the root's screens and their instance names, the book's 64 pages with the
+/// the root's screens and their instance names, the book's pages (its clip's frames) with the
 /// chapter labels and scrollable pages, every lesson layout and question-and-answer
 /// layout with its buttons, the labels every button can start on the strips its
 /// page holds, every strip class with its segment count, fixed end frames, twin

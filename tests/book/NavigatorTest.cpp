@@ -53,6 +53,35 @@ TEST_F(Navigator, ButtonsFollowThePage) {
   EXPECT_EQ(root_->currentLabel(), "start");
 }
 
+TEST_F(Navigator, TheBookHasAsManyPagesAsItsClipHasFrames) {
+  // A pack's book may be longer than the shipped one: the navigator, the page
+  // scripts and the page dialog all follow the book clip.
+  addBook(70);
+  openMainScreen();
+  wait(100);
+  turnTo(68);
+  tap(root_->getChildByName("btnNext"));
+  EXPECT_EQ(page(), 69);
+  EXPECT_TRUE(visible("btnNext")) << "page 69 is not the last page of a 70-page book";
+  tap(root_->getChildByName("btnNext"));
+  EXPECT_EQ(page(), 70);
+  EXPECT_EQ(pageText(), "70");
+  EXPECT_FALSE(visible("btnNext"));
+  auto* paypal = book()->getChildByName("btnPaypal");
+  ASSERT_NE(paypal, nullptr);
+  EXPECT_EQ(paypal->visible, !vt::Const::isGooglePlayStore) << "the last page's script should wire the donations";
+  // Every page has its script: a go-to stops the book on the page it reaches.
+  book()->gotoAndPlay(66);
+  runtime_->flushCreated();
+  EXPECT_FALSE(book()->isPlaying()) << "page 66's script should stop the book";
+
+  auto* dialog = root_->child<vt::mcPageDialog_568>("mcPageDialog");
+  ASSERT_NE(dialog, nullptr);
+  auto* max = dialog->child<rt::TextField>("txtMax");
+  ASSERT_NE(max, nullptr);
+  EXPECT_EQ(max->text(), "70");
+}
+
 TEST_F(Navigator, StoreBuildHidesTheDonationButtons) {
   openMainScreen();
   book()->gotoAndStop(63);

@@ -103,6 +103,35 @@ TEST_F(ContentCheckerTest, MinimalCompletePackPasses) {
   EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << "one summary line";
 }
 
+TEST_F(ContentCheckerTest, TheBookMayHaveMorePagesThanTheShippedOne) {
+  // The pages are the book clip's frames; what the last page holds moves with it.
+  auto lengthen = [](int pages, bool moveLastPage) {
+    return [=](json& lib) {
+      json& book = symbol(lib, "mcCon_18");
+      const int last = book["frames"].get<int>();
+      book["frames"] = pages;
+      if (!moveLastPage) return;
+      json kept = json::array();
+      for (json kid : book["children"]) {
+        if (kid.contains("frames") && kid["frames"][0] == last && kid["frames"][1] == last) kid["frames"] = {pages, pages};
+        if (kid.contains("frames") && kid["frames"][1] > pages) continue;  // a shorter book loses its later pages
+        kept.push_back(std::move(kid));
+      }
+      book["children"] = std::move(kept);
+    };
+  };
+  auto longer = check(pack("seventy-pages", lengthen(70, true)));
+  EXPECT_EQ(longer.status, 0) << longer.output;
+
+  auto stale = check(pack("seventy-pages-stale", lengthen(70, false)));
+  EXPECT_EQ(stale.status, 1);
+  EXPECT_NE(stale.output.find("mcCon_18: page 70: child \"btnPaypal\" missing"), std::string::npos) << stale.output;
+
+  auto shorter = check(pack("too-few-pages", lengthen(30, true)));
+  EXPECT_EQ(shorter.status, 1);
+  EXPECT_NE(shorter.output.find("mcCon_18: has 30 frames (expected at least"), std::string::npos) << shorter.output;
+}
+
 TEST_F(ContentCheckerTest, UnloadablePackIsOneProblemLine) {
   fs::path dir = pack("unloadable");
   testpack::writeText(dir / "library.json", "{ \"format\": 1, \"symbols\": [ ");

@@ -226,3 +226,29 @@ TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioDecoder, ForwardBlocksOfAFileWhoseSeeksDisagreeReadOnInsteadOfFromTheStart) {
+  // A strip of the shipped pack on which libsndfile's Vorbis landings do not
+  // agree: every block must still match a decode from the start, and blocks
+  // asked for in file order (as a page's segment starts are) must not each
+  // read the file from its start again.
+  const std::filesystem::path file =
+      std::filesystem::path(VT_SOURCE_DIR) / "content/sounds/strips/NAMAZ_SND3_517.ogg";
+  std::vector<float> whole;
+  ASSERT_TRUE(rt::decodeSamples(file, 48000, whole));
+  auto decoder = rt::AudioDecoder::open(file, 48000);
+  ASSERT_TRUE(decoder);
+  ASSERT_GT(decoder->blockCount(), 100);
+  std::vector<float> block;
+  for (int64_t index = 0; index < decoder->blockCount(); index += 5) {
+    ASSERT_TRUE(decoder->decodeBlock(index, block)) << index;
+    const size_t start = static_cast<size_t>(index * decoder->blockFrames());
+    for (size_t i = 0; i < block.size(); ++i)
+      ASSERT_EQ(block[i], whole[start + i]) << "block " << index << ", sample " << i;
+  }
+  EXPECT_LE(decoder->rewinds(), 1) << "after one fallback the decoder should read on, not start over";
+}
+
+}  // namespace

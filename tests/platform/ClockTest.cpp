@@ -163,3 +163,58 @@ TEST_F(ClockTest, IdleTicksDoNotAskForARedraw) {
   runtime->advanceBy(1000 / 24 + 1);
   EXPECT_GT(DisplayObject::changeCounter(), shown) << "a frame whose children come or go is drawn";
 }
+
+// A page that only stands there: the ticks are counted, but nothing walks the
+// tree and the loop may sleep until the next timer.
+TEST_F(ClockTest, TicksThatWouldChangeNothingAreSkippedUntilSomethingMoves) {
+  library.addSymbol(clip("page", 1));
+  library.addSymbol(clip("strip", 10));
+  auto page = show("page");
+  auto strip = show("strip");
+  strip->stop();
+  int listened = 0;
+  page->addEventListener(EventType::kEnterFrame, ListenerKey::tagged(this, 0), [&](Event&) { ++listened; });
+  runtime->advanceBy(1000);
+  EXPECT_EQ(runtime->tickCount(), 24u) << "still ticks are counted";
+  EXPECT_LE(listened, 2) << "a still page should not be walked 24 times a second";
+  EXPECT_TRUE(runtime->tickWouldChangeNothing());
+  EXPECT_EQ(runtime->nextDueTime(), Runtime::kNothingDue);
+  runtime->setTimeout(300, [] {});
+  EXPECT_EQ(runtime->nextDueTime(), 1300) << "the loop sleeps until the timer";
+
+  struct Case {
+    const char* what;
+    std::function<void()> start;
+  };
+  rt::Mixer mixer(48000);
+  runtime->setMixer(&mixer);
+  auto tone = std::make_shared<rt::DecodedSound>(std::vector<float>(4800, 0.1f));
+  const Case cases[] = {
+      {"a clip told to play", [&] { strip->play(); }},
+      {"a voice in the mixer", [&] { mixer.play(tone); }},
+      {"a fade", [&] { runtime->fadeAlpha(page, 0, 1, 0.5, Ease::Linear); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runtime->advanceBy(1000);
+    ASSERT_TRUE(runtime->tickWouldChangeNothing());
+    c.start();
+    EXPECT_FALSE(runtime->tickWouldChangeNothing());
+    EXPECT_LT(runtime->nextDueTime(), runtime->now() + 50) << "the next tick is due again";
+    const int before = listened;
+    runtime->advanceBy(200);
+    EXPECT_GE(listened - before, 4) << "the listeners run on every tick while something moves";
+    strip->stop();
+    mixer.stopAll();
+  }
+  // When a voice ends, one more full tick lets the listeners see it.
+  runtime->advanceBy(1000);
+  mixer.play(tone);
+  runtime->advanceBy(200);
+  std::vector<float> out(9600);
+  mixer.render(out.data(), 9600, 1);
+  const int before = listened;
+  runtime->advanceBy(200);
+  EXPECT_GE(listened - before, 1) << "the tick after the voice ended should run";
+  EXPECT_TRUE(runtime->tickWouldChangeNothing());
+}

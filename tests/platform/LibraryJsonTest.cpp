@@ -303,6 +303,58 @@ TEST(LibraryJson, BrokenLibrariesNameTheSymbolAndField) {
   }
 }
 
+TEST(LibraryJson, ALargeLibraryReadsLikeASmallOneAndReportsItsFirstProblem) {
+  // Large enough to be read on several threads: the symbols, their labels in
+  // the order written, and of several broken symbols the first by name.
+  Json lib = {{"format", 1}, {"root", "s000"}, {"symbols", Json::object()}};
+  const std::string padding(2000, 'x');
+  for (int i = 0; i < 300; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "s%03d", i);
+    Json clip = {{"kind", "clip"}, {"frames", 3}, {"comment", padding}};
+    clip["labels"] = Json::object();
+    clip["labels"]["z"] = 1;
+    clip["labels"]["a"] = 3;
+    clip["children"] = {{{"name", "inner"}, {"symbol", {{"kind", "clip"}, {"labels", {{"q", 1}}}}}}};
+    if (i > 0) clip["children"].push_back({{"symbol", "s000"}});
+    lib["symbols"][name] = clip;
+  }
+  const std::string text = lib.dump();
+  ASSERT_GT(text.size(), 512u * 1024u);
+  rt::Library library;
+  library.loadFromString(text);
+  ASSERT_EQ(library.symbols().size(), 600u) << "300 symbols and one inline symbol in each";
+  for (const auto& [name, def] : library.symbols()) {
+    if (name.find('#') != std::string::npos) continue;
+    EXPECT_EQ(def.labels, (std::vector<std::pair<std::string, int>>{{"z", 1}, {"a", 3}})) << name;
+  }
+
+  lib["symbols"]["s250"]["frames"] = "three";
+  lib["symbols"]["s120"]["children"][1]["symbol"] = "nowhere";
+  lib["symbols"]["s060"]["children"][0]["symbol"]["kind"] = "sprite";
+  for (int round = 0; round < 3; ++round) {
+    try {
+      library.loadFromString(lib.dump());
+      ADD_FAILURE() << "a broken library loaded";
+    } catch (const rt::ContentError& error) {
+      EXPECT_EQ(error.symbol, "s060") << "round " << round << ": " << error.what();
+    }
+  }
+
+  // Text that is not JSON inside one symbol says where, as for a small library.
+  std::string broken = lib.dump();
+  const size_t at = broken.find("\"s200\"");
+  ASSERT_NE(at, std::string::npos);
+  broken.insert(broken.find('{', at) + 1, "\"kind\" \"clip\", ");
+  try {
+    library.loadFromString(broken);
+    ADD_FAILURE() << "text that is not JSON loaded";
+  } catch (const rt::ContentError& error) {
+    EXPECT_EQ(error.problem.rfind("not valid JSON: parse error at line 1, column ", 0), 0u) << error.what();
+    EXPECT_EQ(error.symbol, "");
+  }
+}
+
 TEST(LibraryJson, NotJsonAtAllSaysWhere) {
   try {
     parsed("{\n  \"format\": 1,\n  \"root\" \"main\"\n}");

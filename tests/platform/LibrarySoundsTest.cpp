@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/sound/AudioDecoder.h"
+#include "platform/sound/DecodingSound.h"
 #include "platform/AudioFixtures.h"
 #include "platform/display/Clip.h"
 #include "platform/content/Library.h"
@@ -46,17 +47,23 @@ struct Pack {
   }
 };
 
-TEST(LibrarySounds, ShortAssetsDecodeWholeLongOnesStreamAndBothAreCached) {
+TEST(LibrarySounds, ShortAssetsDecodeWholeLongOnesStreamBothOffThisThreadAndAreCached) {
   Pack pack;
+  const uint64_t opensBefore = rt::AudioDecoder::opensOnThisThread();
   auto word = pack.library.sound("word");
-  ASSERT_TRUE(word);
-  EXPECT_TRUE(dynamic_cast<const rt::DecodedSound*>(word.get()));
-  EXPECT_EQ(word->name, "word");
-  EXPECT_EQ(word->length(), 24000) << "half a second at the mixer rate";
   auto strip = pack.library.sound("strip");
+  ASSERT_TRUE(word);
   ASSERT_TRUE(strip);
+  EXPECT_EQ(rt::AudioDecoder::opensOnThisThread(), opensBefore) << "asking for a sound should open no file here";
+  EXPECT_TRUE(dynamic_cast<const rt::DecodingSound*>(word.get()));
   EXPECT_TRUE(dynamic_cast<const rt::StreamedSound*>(strip.get()));
+  EXPECT_EQ(word->name, "word");
   EXPECT_EQ(strip->name, "strip");
+  ASSERT_TRUE(word->waitUntilReady(10s));
+  EXPECT_EQ(word->length(), 24000) << "half a second at the mixer rate";
+  EXPECT_EQ(word->residentBytes(), 24000 * sizeof(float));
+  ASSERT_TRUE(strip->waitUntilReady(10s));
+  EXPECT_EQ(strip->length(), 48000 * 60);
   EXPECT_EQ(pack.library.sound("word"), word);
   EXPECT_EQ(pack.library.sound("strip"), strip);
 }
@@ -65,16 +72,40 @@ TEST(LibrarySounds, SoundsFollowTheMixerRate) {
   Pack pack;
   pack.library.setMixerRate(44100);
   auto word = pack.library.sound("word");
-  ASSERT_TRUE(word);
+  ASSERT_TRUE(word && word->waitUntilReady(10s));
   EXPECT_EQ(word->length(), 22050);
 }
 
-TEST(LibrarySounds, MissingOrUndecodableAssetsAreNull) {
+TEST(LibrarySounds, MissingAssetsAreNullAndUndecodableOnesStaySilent) {
   Pack pack;
-  for (const char* name : {"broken", "gone", "never-declared"}) {
+  for (const char* name : {"gone", "never-declared"}) {
     EXPECT_FALSE(pack.library.sound(name)) << name;
     EXPECT_FALSE(pack.library.sound(name)) << name << " asked for again";
   }
+  auto broken = pack.library.sound("broken");
+  ASSERT_TRUE(broken) << "whether a file decodes is found out on the decoder thread";
+  ASSERT_TRUE(broken->waitUntilReady(10s));
+  EXPECT_EQ(broken->length(), 0);
+  EXPECT_EQ(pack.library.sound("broken"), broken) << "the failure is kept, not tried again";
+  rt::Channel channel = pack.mixer.play(broken, 0, "broken");
+  std::vector<float> out(256, 1.0f);
+  pack.mixer.render(out.data(), 256, 1);
+  EXPECT_FALSE(pack.mixer.isPlaying(channel));
+  for (float sample : out) ASSERT_EQ(sample, 0.0f);
+}
+
+TEST(LibrarySounds, AVoiceStartedBeforeItsDecodeKeepsTimeAndHurriesIt) {
+  Pack pack;
+  auto word = pack.library.sound("word");
+  ASSERT_TRUE(word);
+  // Whether or not the decoder got there first, the voice is silent only
+  // while nothing is decoded, and plays the recording once it is.
+  rt::Channel channel = pack.mixer.play(word, 0, "word");
+  ASSERT_TRUE(word->waitUntilReady(10s));
+  EXPECT_TRUE(pack.mixer.isPlaying(channel));
+  std::vector<float> out(48000);
+  pack.mixer.render(out.data(), 48000, 1);
+  EXPECT_FALSE(pack.mixer.isPlaying(channel)) << "the voice should end with the half second";
 }
 
 TEST(LibrarySounds, PreloadDecodesTheFirstHalfSecondAfterEverySegmentLabel) {
@@ -143,31 +174,60 @@ TEST(LibrarySounds, CutRecordingsOpenWithWhatTheyHoldAndTheirStripsBuild) {
   auto clip = pack.library.create<rt::Clip>("mcCut");
   ASSERT_TRUE(clip && clip->hasRecording());
   auto streamed = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.sound("cutStrip"));
-  ASSERT_TRUE(streamed);
+  ASSERT_TRUE(streamed && streamed->waitUntilReady(10s));
   EXPECT_GT(streamed->length(), 48000 * 20);
   EXPECT_LT(streamed->length(), 48000 * 40);
   EXPECT_TRUE(streamed->waitUntilReady(10s));
   auto phrase = pack.library.sound("phrase");
-  ASSERT_TRUE(phrase);
-  EXPECT_TRUE(dynamic_cast<const rt::DecodedSound*>(phrase.get()));
+  ASSERT_TRUE(phrase && phrase->waitUntilReady(10s));
+  EXPECT_TRUE(dynamic_cast<const rt::DecodingSound*>(phrase.get()));
   EXPECT_GT(phrase->length(), 48000);
   EXPECT_LT(phrase->length(), 48000 * 5);
 }
 
-TEST(LibrarySounds, TrimDropsOnlySoundsNothingHolds) {
+TEST(LibrarySounds, TrimKeepsHeldSoundsAndTheMostRecentUnheldOnesWithinItsBudget) {
   Pack pack;
+  fixtures::writeAudio(pack.dir / "other.ogg", AudioFormat::OggVorbis, 22050, 1, 22050 / 2, fixtures::sine(660, 22050));
+  pack.library.addSound({"other", "other.ogg", false});
   auto clip = pack.library.create<rt::Clip>("mcStrip");  // holds "strip"
   std::weak_ptr<const rt::Sound> word = pack.library.sound("word");
+  std::weak_ptr<const rt::Sound> other = pack.library.sound("other");  // used last
+  ASSERT_TRUE(word.lock()->waitUntilReady(10s) && other.lock()->waitUntilReady(10s));
   const rt::Sound* stripBefore = pack.library.sound("strip").get();
+
   pack.library.trimSoundCache();
-  EXPECT_TRUE(word.expired()) << "a sound nothing holds should leave the cache";
+  EXPECT_FALSE(word.expired()) << "a page just left should find its sounds still decoded";
+  EXPECT_FALSE(other.expired());
+  // A budget of one half-second word keeps only the one used last.
+  pack.library.trimSoundCache(24000 * sizeof(float));
+  EXPECT_TRUE(word.expired()) << "the least recently used unheld sound should go first";
+  EXPECT_FALSE(other.expired());
   EXPECT_EQ(pack.library.sound("strip").get(), stripBefore) << "a sound a clip holds should stay";
+
   std::weak_ptr<const rt::Sound> strip = pack.library.sound("strip");
   clip.reset();
   pack.mixer.stopAll();
-  pack.library.trimSoundCache();
+  pack.library.trimSoundCache(0);
   EXPECT_TRUE(strip.expired()) << "the streamed sound (and its decoder thread) should be gone";
+  EXPECT_TRUE(other.expired());
   EXPECT_TRUE(pack.library.sound("word")) << "a dropped sound decodes again when asked for";
+}
+
+TEST(LibrarySounds, PreparingAFrameOpensTheRecordingsItsChildrenLayAlong) {
+  Pack pack;
+  rt::SymbolDef page;
+  page.name = "mcPages";
+  page.frames = 3;
+  page.placements.push_back({"strip1", "mcStrip", 2, 2});
+  pack.library.addSymbol(page);
+  const uint64_t opensBefore = rt::AudioDecoder::opensOnThisThread();
+  pack.library.prepareSoundsOfFrame("mcPages", 2);
+  EXPECT_EQ(rt::AudioDecoder::opensOnThisThread(), opensBefore);
+  auto strip = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.sound("strip"));
+  ASSERT_TRUE(strip);
+  ASSERT_TRUE(strip->waitUntilReady(10s));
+  EXPECT_TRUE(strip->isDecoded(int64_t(300 - 2) * 48000 / 24, 24000))
+      << "the segment starts of a strip on the prepared frame should be decoded";
 }
 
 }  // namespace

@@ -96,25 +96,8 @@ class AppFixture : public ::testing::Test {
     lib.addSymbol(clipSymbol("soochi_mc_20", 1, {place("", "tall", 1, 1), place("mcChaptersBtn", "mcChaptersBtn_30", 1, 1, 0, 100)}));
     lib.addSymbol(clipSymbol("lessonContent", 1, {place("", "tall", 1, 1), place("btn1", "plainButton", 1, 1, 100, 300)}));
 
-    std::vector<std::pair<std::string, int>> bookLabels;
-    int page = 2;
-    for (const auto& chapter : vt::chapterButtons()) bookLabels.push_back({chapter.label, page++});
-    std::vector<rt::Placement> pages = {
-        place("clip", "soochi_mc_20", 1, 1),
-        place("mcMask", "fullWindow", 1, 1),
-        place("mcSound1", "testStrip", BookPlan::kLessonPage, BookPlan::kLessonPage),
-        place("mcSound2", "testStrip", BookPlan::kLessonPage, BookPlan::kLessonPage),
-        place("clip", "lessonContent", BookPlan::kScrollPage, BookPlan::kScrollPage),
-        place("mcMask", "fullWindow", BookPlan::kScrollPage, BookPlan::kScrollPage),
-        place("btnPaypal", "plainButton", 64, 64, 100, 400),
-        place("btnBankTransfer", "plainButton", 64, 64, 300, 400),
-        place("mcPopup", "popupPanel", 64, 64),
-        place("mcPopup2", "popupPanel", 64, 64),
-    };
-    pages[8].visible = false;
-    pages[9].visible = false;
     lib.addSymbol(clipSymbol("popupPanel", 1, {place("", "box", 1, 1)}));
-    lib.addSymbol(clipSymbol("mcCon_18", 64, pages, bookLabels));
+    addBook(64);
 
     lib.addSymbol(clipSymbol("mcLoop_563", 2, {place("", "box", 1, 2)}));
     lib.addSymbol(clipSymbol("pauseClip", 1, {place("", "box", 1, 1)}));
@@ -145,6 +128,30 @@ class AppFixture : public ::testing::Test {
     };
     root.back().visible = false;
     lib.addSymbol(clipSymbol("VelmiTorvel", 12, root, {{"start", 2}, {"main", 12}}));
+  }
+
+  /// The book with `pages` frames: the contents on page 1, the chapter labels
+  /// from page 2, a lesson and a scrolled page, the donation buttons on the
+  /// last page. Replaces the book before launch().
+  void addBook(int pages) {
+    std::vector<std::pair<std::string, int>> bookLabels;
+    int page = 2;
+    for (const auto& chapter : vt::chapterButtons()) bookLabels.push_back({chapter.label, page++});
+    std::vector<rt::Placement> children = {
+        place("clip", "soochi_mc_20", 1, 1),
+        place("mcMask", "fullWindow", 1, 1),
+        place("mcSound1", "testStrip", BookPlan::kLessonPage, BookPlan::kLessonPage),
+        place("mcSound2", "testStrip", BookPlan::kLessonPage, BookPlan::kLessonPage),
+        place("clip", "lessonContent", BookPlan::kScrollPage, BookPlan::kScrollPage),
+        place("mcMask", "fullWindow", BookPlan::kScrollPage, BookPlan::kScrollPage),
+        place("btnPaypal", "plainButton", pages, pages, 100, 400),
+        place("btnBankTransfer", "plainButton", pages, pages, 300, 400),
+        place("mcPopup", "popupPanel", pages, pages),
+        place("mcPopup2", "popupPanel", pages, pages),
+    };
+    children[8].visible = false;
+    children[9].visible = false;
+    library_.addSymbol(clipSymbol("mcCon_18", pages, children, bookLabels));
   }
 
   /// The services the app is launched with; fixtures that record more override it.

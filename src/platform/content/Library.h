@@ -106,20 +106,40 @@ class Library : public SymbolFactory {
     return std::dynamic_pointer_cast<T>(instantiate(symbol));
   }
 
-  /// The decoded (or streamed) sound of an asset, cached; null when missing or
-  /// undecodable (logged). Decoding happens on first use or on preload().
+  /// The sound of an asset, cached. Returns at once: a short recording is
+  /// decoded whole on the decoder thread, a long one (over 16 KB of file, or
+  /// marked for streaming) opens on its own thread and streams, and either is
+  /// silent until it is ready (see Sound::ready). Null, logged, when the asset
+  /// is unknown, has no file or its file is missing; a file that proves not to
+  /// be audio gives a sound that stays silent with a length of 0 (logged).
   std::shared_ptr<const Sound> sound(const std::string& name) override;
+  /// The sound of an asset if it is cached now (asked for and not trimmed
+  /// since), else null; never starts anything.
+  std::shared_ptr<const Sound> cachedSound(const std::string& name) const;
   /// Decodes ahead the assets a clip subtree can play, so a tap never waits.
   void preloadFor(const DisplayObject& subtree);
-  /// Drops the cached sounds nothing else holds any more (no clip, sound object
-  /// or voice), so memory follows the page shown; call it after page changes.
+  /// Drops cached sounds nothing else holds any more (no clip, sound object or
+  /// voice), but keeps the most recently used of them within a byte budget,
+  /// so the pages just left reopen nothing; call it after page changes.
   void trimSoundCache();
+  /// The same with a budget of `keptBytes` (0: drop everything unheld).
+  void trimSoundCache(size_t keptBytes);
+  /// Starts opening (off the app thread) the recordings an instance of
+  /// `symbol` standing on `frame` lays along its timelines, down its first-frame
+  /// children, so turning to that frame finds them open. Returns at once.
+  void prepareSoundsOfFrame(const std::string& symbol, int frame);
   void setMixerRate(int rate) { mixerRate_ = rate; }
 
  private:
   std::map<std::string, SymbolDef> symbols_;
   std::map<std::string, SoundDef> sounds_;
-  std::map<std::string, std::shared_ptr<const Sound>> soundCache_;
+  struct CachedSound {
+    std::shared_ptr<const Sound> sound;
+    uint64_t lastUse = 0;
+  };
+  void collectFrameRecordings(const std::string& symbol, int frame, int depth, std::vector<std::string>& out) const;
+  std::map<std::string, CachedSound> soundCache_;
+  uint64_t soundUses_ = 0;
   /// The clip symbols each recording is laid along, built on first use.
   std::map<std::string, std::vector<const SymbolDef*>> recordingUsers_;
   bool recordingUsersBuilt_ = false;

@@ -4,6 +4,8 @@
 // symbol and the field, so a publisher can find the mistake without a debugger.
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -21,8 +24,10 @@ namespace rt {
 
 namespace {
 
-// Ordered, so labels keep the order they were written in.
-using Json = nlohmann::ordered_json;
+// Plain objects (a sorted map each): a document that keeps every object in
+// the order written costs twice as much to read. Only labels need their order,
+// and DocumentReader remembers it for them.
+using Json = nlohmann::json;
 
 const char* kLibraryFile = "library.json";
 
@@ -64,22 +69,130 @@ std::string typeName(const Json& v) {
   }
 }
 
+/// Builds the document from the JSON reader's events, value by value in
+/// place, and keeps the order in which the keys of every object under a
+/// "labels" key were written. Objects are keyed by their map, which stays
+/// where it is when the value holding it moves (an array growing).
+class DocumentReader : public nlohmann::json_sax<Json> {
+ public:
+  using KeyOrder = std::unordered_map<const Json::object_t*, std::vector<std::string>>;
+
+  bool null() override { return put(Json(nullptr)) != nullptr; }
+  bool boolean(bool value) override { return put(Json(value)) != nullptr; }
+  bool number_integer(number_integer_t value) override { return put(Json(value)) != nullptr; }
+  bool number_unsigned(number_unsigned_t value) override { return put(Json(value)) != nullptr; }
+  bool number_float(number_float_t value, const string_t&) override { return put(Json(value)) != nullptr; }
+  bool string(string_t& value) override { return put(Json(std::move(value))) != nullptr; }
+  bool binary(binary_t& value) override { return put(Json::binary(std::move(value))) != nullptr; }
+
+  bool start_object(std::size_t) override {
+    const bool labels = !open_.empty() && open_.back().value->is_object() && key_ == "labels";
+    Json* object = put(Json::object());
+    open_.push_back({object, labels ? &order_[object->get_ptr<Json::object_t*>()] : nullptr});
+    return true;
+  }
+  bool key(string_t& key) override {
+    if (std::vector<std::string>* order = open_.back().order) order->push_back(key);
+    key_ = std::move(key);
+    return true;
+  }
+  bool end_object() override {
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    open_.push_back({put(Json::array()), nullptr});
+    return true;
+  }
+  bool end_array() override {
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    error_ = error.what();
+    return false;
+  }
+
+  Json document;
+  KeyOrder order_;
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Open {
+    Json* value;
+    std::vector<std::string>* order;  ///< null unless a labels object
+  };
+
+  Json* put(Json value) {
+    if (open_.empty()) {
+      document = std::move(value);
+      return &document;
+    }
+    Json& into = *open_.back().value;
+    if (into.is_object()) {
+      Json& slot = into[key_];
+      slot = std::move(value);
+      return &slot;
+    }
+    into.push_back(std::move(value));
+    return &into.back();
+  }
+
+  // Only the innermost open value grows, so the pointers below it hold.
+  std::vector<Open> open_;
+  std::string key_;
+  std::string error_;
+};
+
+// A library file this large is read on several threads (the shipped one is
+// about 800 KB; the tests' small ones stay on one).
+constexpr size_t kParallelFromBytes = 256 * 1024;
+constexpr size_t kMostThreads = 4;
+
+/// Where the top-level "symbols" object's braces and each of its values lie
+/// in the library text, found by the nesting scan.
+struct Slices {
+  struct Symbol {
+    std::string name;
+    size_t begin, end;
+  };
+  size_t open = std::string::npos, close = std::string::npos;
+  std::vector<Symbol> symbols;
+  bool usable() const { return open != std::string::npos && close != std::string::npos && close > open; }
+};
+
 class Parser {
  public:
   explicit Parser(std::string file) : file_(std::move(file)) {}
+  /// A worker reading symbols for `main`: the same file, sounds and label
+  /// order, its own symbols and references.
+  explicit Parser(const Parser& main)
+      : sounds(main.sounds), file_(main.file_), keyOrder_(main.keyOrder_) {}
 
   void parse(const std::string& source) {
-    checkJsonDepth(source);
-    Json doc;
-    try {
-      doc = Json::parse(source);
-    } catch (const Json::parse_error& e) {
-      std::string message = e.what();
+    const bool large = source.size() >= kParallelFromBytes;
+    Slices slices;
+    checkJsonDepth(source, large ? &slices : nullptr);
+    // A large library reads each symbol's text on its own, on a few threads:
+    // reading, checking and freeing a symbol then all happen in parallel.
+    // Any text that is not JSON is read again whole, for the message that
+    // says where, so both ways report the same.
+    if (large && slices.usable() && parseSliced(source, slices)) return;
+    DocumentReader reader;
+    if (!Json::sax_parse(source, &reader)) {
+      std::string message = reader.error();
       // Keep the library's description ("parse error at line 3, column 7: ...") without its exception tag.
       if (auto tag = message.find("] "); message.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
         message = message.substr(tag + 2);
       fail({}, "", "not valid JSON: " + message);
     }
+    keyOrders_ = std::move(reader.order_);
+    large_ = large;
+    parseDocument(reader.document);
+  }
+
+  void parseDocument(const Json& doc) {
+    keyOrder_ = &keyOrders_;
     const Where top{};
     if (!doc.is_object()) fail(top, "", "the library must be a JSON object, not " + typeName(doc));
     onlyFields(doc, top, {"format", "frameRate", "stage", "root", "sounds", "symbols", "comment"});
@@ -110,12 +223,10 @@ class Parser {
     const Json* list = member(doc, "symbols");
     if (!list) fail(top, "symbols", "missing (an object of symbol name to definition)");
     object(*list, top, "symbols");
-    for (const auto& [name, value] : list->items()) {
-      const Where at{name, ""};
-      if (name.empty()) fail(top, "symbols", "a symbol needs a name (found \"\")");
-      if (name.find('#') != std::string::npos)
-        fail(at, "", "'#' is reserved for the symbols written inline in another symbol");
-      parseSymbol(name, value, at);
+    if (sliced_) {
+      parseSlicedSymbols();
+    } else {
+      parseSymbols(*list, large_);
     }
 
     const Json* root = member(doc, "root");
@@ -139,6 +250,24 @@ class Parser {
   }
 
   // --- typed access: every wrong type is an error naming the field ---
+
+  /// The members of a labels object in the order the file wrote them (a key
+  /// written twice counts where it first stood, with the value it last had).
+  std::vector<std::pair<std::string, const Json*>> inWrittenOrder(const Json& obj) const {
+    std::vector<std::pair<std::string, const Json*>> members;
+    members.reserve(obj.size());
+    auto order = keyOrder_->find(obj.get_ptr<const Json::object_t*>());
+    if (order == keyOrder_->end()) {
+      for (const auto& [key, value] : obj.items()) members.emplace_back(key, &value);
+      return members;
+    }
+    std::set<std::string_view> seen;
+    for (const std::string& key : order->second) {
+      if (!seen.insert(key).second) continue;
+      if (auto it = obj.find(key); it != obj.end()) members.emplace_back(key, &*it);
+    }
+    return members;
+  }
 
   static const Json* member(const Json& obj, const char* key) {
     auto it = obj.find(key);
@@ -270,6 +399,135 @@ class Parser {
 
   // --- symbols ---
 
+  void parseTopSymbol(const std::string& name, const Json& value) {
+    const Where at{name, ""};
+    if (name.empty()) fail({}, "symbols", "a symbol needs a name (found \"\")");
+    if (name.find('#') != std::string::npos)
+      fail(at, "", "'#' is reserved for the symbols written inline in another symbol");
+    parseSymbol(name, value, at);
+  }
+
+  /// Reads the library from its text without the symbols' values, then each
+  /// symbol's value apart. Returns false, having read nothing, when any part
+  /// is not JSON.
+  bool parseSliced(const std::string& source, const Slices& slices) {
+    // The name order a whole reading walks, the last of a name written twice winning.
+    std::map<std::string, const Slices::Symbol*> byName;
+    for (const Slices::Symbol& symbol : slices.symbols) byName[keyText(symbol.name)] = &symbol;
+    pieces_.clear();
+    for (const auto& [name, symbol] : byName) pieces_.push_back({name, symbol, {}});
+    std::atomic<size_t> next{0};
+    std::atomic<bool> notJson{false};
+    runOnThreads([&](size_t) {
+      for (size_t i; (i = next.fetch_add(1)) < pieces_.size() && !notJson.load();) {
+        Piece& piece = pieces_[i];
+        piece.reader = std::make_unique<DocumentReader>();
+        if (!Json::sax_parse(source.begin() + static_cast<std::ptrdiff_t>(piece.slice->begin),
+                             source.begin() + static_cast<std::ptrdiff_t>(piece.slice->end), piece.reader.get()))
+          notJson.store(true);
+      }
+    });
+    const std::string skeleton = source.substr(0, slices.open + 1) + source.substr(slices.close);
+    DocumentReader reader;
+    if (notJson.load() || !Json::sax_parse(skeleton, &reader)) {
+      pieces_.clear();
+      return false;
+    }
+    keyOrders_ = std::move(reader.order_);
+    sliced_ = true;
+    parseDocument(reader.document);
+    return true;
+  }
+
+  /// Reads the symbols of parseSliced, each from its own document, on a few
+  /// threads; each document is freed on the thread that read it.
+  void parseSlicedSymbols() {
+    std::vector<std::vector<Reference>> references(pieces_.size());
+    std::vector<std::exception_ptr> errors(pieces_.size());
+    std::atomic<size_t> next{0}, firstError{SIZE_MAX};
+    std::vector<std::unique_ptr<Parser>> workers;
+    for (size_t t = 0; t < threadCount(); ++t) workers.push_back(std::make_unique<Parser>(*this));
+    runOnThreads([&](size_t t) {
+      Parser& worker = *workers[t];
+      for (size_t i; (i = next.fetch_add(1)) < pieces_.size();) {
+        Piece& piece = pieces_[i];
+        if (i < firstError.load()) {
+          worker.references_out_ = &references[i];
+          worker.keyOrder_ = &piece.reader->order_;
+          try {
+            worker.parseTopSymbol(piece.name, piece.reader->document);
+          } catch (...) {
+            errors[i] = std::current_exception();
+            for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {}
+          }
+        }
+        piece.reader.reset();
+      }
+    });
+    pieces_.clear();
+    if (firstError.load() != SIZE_MAX) std::rethrow_exception(errors[firstError.load()]);
+    for (auto& worker : workers) {
+      symbols.merge(worker->symbols);
+      places_.merge(worker->places_);
+    }
+    for (auto& list : references)
+      references_.insert(references_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  }
+
+  static size_t threadCount() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads); }
+
+  /// Runs `work(t)` on threadCount() threads (this one is t = 0) and waits for all.
+  template <class Work>
+  static void runOnThreads(Work work) {
+    std::vector<std::thread> running;
+    for (size_t t = 1; t < threadCount(); ++t) running.emplace_back(work, t);
+    work(0);
+    for (std::thread& thread : running) thread.join();
+  }
+
+  /// Reads every symbol; a large library on a few threads. A symbol reads on
+  /// its own (its inline symbols' names begin with its name), so the symbols,
+  /// the references in their order and the first error reported are those of
+  /// reading them one after another in name order.
+  void parseSymbols(const Json& list, bool parallel) {
+    std::vector<std::pair<const std::string*, const Json*>> items;
+    items.reserve(list.size());
+    for (auto it = list.begin(); it != list.end(); ++it) items.emplace_back(&it.key(), &it.value());
+    const size_t threads = parallel ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads) : 1;
+    if (threads <= 1 || items.size() < 2) {
+      for (const auto& [name, value] : items) parseTopSymbol(*name, *value);
+      return;
+    }
+    std::vector<std::vector<Reference>> references(items.size());
+    std::vector<std::exception_ptr> errors(items.size());
+    std::atomic<size_t> next{0}, firstError{SIZE_MAX};
+    std::vector<std::unique_ptr<Parser>> workers;
+    for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Parser>(*this));
+    auto work = [&](Parser& worker) {
+      // Items are taken in order, so once one failed nothing later matters.
+      for (size_t i; (i = next.fetch_add(1)) < items.size() && i < firstError.load();) {
+        worker.references_out_ = &references[i];
+        try {
+          worker.parseTopSymbol(*items[i].first, *items[i].second);
+        } catch (...) {
+          errors[i] = std::current_exception();
+          for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {}
+        }
+      }
+    };
+    std::vector<std::thread> running;
+    for (size_t t = 1; t < threads; ++t) running.emplace_back(work, std::ref(*workers[t]));
+    work(*workers[0]);
+    for (std::thread& thread : running) thread.join();
+    if (firstError.load() != SIZE_MAX) std::rethrow_exception(errors[firstError.load()]);
+    for (auto& worker : workers) {
+      symbols.merge(worker->symbols);
+      places_.merge(worker->places_);
+    }
+    for (auto& list : references)
+      references_.insert(references_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  }
+
   void parseSymbol(const std::string& name, const Json& value, const Where& at) {
     if (!value.is_object())
       fail(at, "", "a symbol definition must be an object with a \"kind\", found " + typeName(value));
@@ -304,7 +562,7 @@ class Parser {
     if (v.is_string()) {
       std::string target = v.get<std::string>();
       if (target.empty()) fail(at, field, "a symbol name is needed, found \"\"");
-      references_.push_back({owner, target, at, field});
+      references_out_->push_back({owner, target, at, field});
       return target;
     }
     if (v.is_object()) {
@@ -314,7 +572,7 @@ class Parser {
       if (inlineDepth_++ == 0) outermostInline_ = at.inside(field);
       parseSymbol(inlineName, v, at.inside(field));
       --inlineDepth_;
-      references_.push_back({owner, inlineName, at, field});
+      references_out_->push_back({owner, inlineName, at, field});
       return inlineName;
     }
     fail(at, field, "expected a symbol name or an inline symbol object, found " + typeName(v));
@@ -327,10 +585,10 @@ class Parser {
     if (const Json* labels = member(v, "labels")) {
       object(*labels, at, "labels");
       std::map<int, std::string> onFrame;
-      for (const auto& [label, frameValue] : labels->items()) {
+      for (const auto& [label, frameValue] : inWrittenOrder(*labels)) {
         const std::string field = "labels." + label;
         if (label.empty()) fail(at, "labels", "a label needs a name (found \"\")");
-        int frame = integerIn(frameValue, at, field, 1, def.frames);
+        int frame = integerIn(*frameValue, at, field, 1, def.frames);
         auto [it, fresh] = onFrame.emplace(frame, label);
         if (!fresh)
           fail(at, field,
@@ -562,15 +820,29 @@ class Parser {
 
   /// Refuses values nested too deep for the readers that walk them, before
   /// any of them does, naming the symbol (or the top-level field) that holds them.
-  void checkJsonDepth(const std::string& source) const {
+  void checkJsonDepth(const std::string& source, Slices* slices = nullptr) const {
     std::vector<char> open;  // the brackets not closed yet
     std::string topKey, symbolKey;
     bool inString = false, escaped = false, isKey = false;
     size_t stringStart = 0, lineStart = 0;
     int line = 1;
     char last = 0;  // the last bracket or separator outside strings
+    // Where each value of the top-level "symbols" object starts (its first
+    // character after the colon) and ends (before the comma or brace after it).
+    size_t valueStart = std::string::npos;
+    auto inSymbols = [&] { return open.size() == 2 && topKey == "symbols" && open.back() == '{'; };
+    auto endValue = [&](size_t at) {
+      if (!slices || valueStart == std::string::npos) return;
+      size_t end = at;
+      while (end > valueStart && std::isspace(static_cast<unsigned char>(source[end - 1]))) --end;
+      slices->symbols.push_back({symbolKey, valueStart, end});
+      valueStart = std::string::npos;
+    };
     for (size_t i = 0; i < source.size(); ++i) {
       const char c = source[i];
+      if (slices && !inString && last == ':' && inSymbols() && valueStart == std::string::npos &&
+          !std::isspace(static_cast<unsigned char>(c)))
+        valueStart = i;
       if (inString) {
         if (escaped) {
           escaped = false;
@@ -593,6 +865,7 @@ class Parser {
           break;
         case '{':
         case '[':
+          if (slices && open.size() == 1 && topKey == "symbols" && c == '{') slices->open = i;
           open.push_back(c);
           last = c;
           if (open.size() > static_cast<size_t>(Library::kMaxJsonDepth)) {
@@ -605,11 +878,18 @@ class Parser {
           break;
         case '}':
         case ']':
+          if (inSymbols()) {
+            endValue(i);
+            if (slices) slices->close = i;
+          }
           if (!open.empty()) open.pop_back();
           if (open.size() < 2) symbolKey.clear();
           last = c;
           break;
         case ',':
+          if (inSymbols()) endValue(i);
+          last = c;
+          break;
         case ':': last = c; break;
         default: break;
       }
@@ -761,8 +1041,19 @@ class Parser {
     return static_cast<uint64_t>(most);
   }
 
+  struct Piece {
+    std::string name;
+    const Slices::Symbol* slice;
+    std::unique_ptr<DocumentReader> reader;
+  };
+  std::vector<Piece> pieces_;
+  bool sliced_ = false;
+  bool large_ = false;
   std::string file_;
+  DocumentReader::KeyOrder keyOrders_;
+  const DocumentReader::KeyOrder* keyOrder_ = &keyOrders_;
   std::vector<Reference> references_;
+  std::vector<Reference>* references_out_ = &references_;
   /// Where each symbol was written: inline ones inside the named symbol that holds them.
   std::map<std::string, Where> places_;
   int inlineDepth_ = 0;

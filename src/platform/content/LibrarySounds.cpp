@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/sound/AudioDecoder.h"
+#include "platform/sound/DecodingSound.h"
+#include "platform/sound/SoundPreparation.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Container.h"
 #include "platform/content/Library.h"
@@ -37,13 +38,21 @@ void addSegmentStarts(const SymbolDef& def, int rate, int fps, std::vector<int64
 }
 
 void prefetchStarts(const StreamedSound& sound, std::vector<int64_t> offsets, int rate) {
+  // In the order a file reads, so the decoder moves forward through it; the
+  // sound itself drops any start past its end once its length is known.
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-  offsets.erase(std::remove_if(offsets.begin(), offsets.end(),
-                               [&](int64_t o) { return o < 0 || o >= sound.length(); }),
-                offsets.end());
+  offsets.erase(std::remove_if(offsets.begin(), offsets.end(), [](int64_t o) { return o < 0; }), offsets.end());
   sound.prefetchRegions(std::move(offsets), rate / kSegmentLeadDivisor);
 }
+
+// Sounds nothing holds stay cached, most recently used first, up to this many
+// decoded bytes, so turning back to a page (or to the start screen) opens and
+// decodes nothing again. A streamed sound counts what it holds decoded plus
+// its decoder; each keeps a thread, so only a few are kept.
+constexpr size_t kKeptSoundBytes = 32u << 20;
+constexpr size_t kStreamOverheadBytes = 256u << 10;
+constexpr int kKeptStreams = 12;
 
 // Decoding a recording whole on the app thread costs about 2 ms a second of
 // sound, paid again at every page entry; anything longer than a word or two is
@@ -61,18 +70,26 @@ bool worthStreaming(const std::filesystem::path& file) {
 }  // namespace
 
 std::shared_ptr<const Sound> Library::sound(const std::string& name) {
-  if (auto it = soundCache_.find(name); it != soundCache_.end()) return it->second;
+  if (auto it = soundCache_.find(name); it != soundCache_.end()) {
+    it->second.lastUse = ++soundUses_;
+    return it->second.sound;
+  }
   const SoundDef* def = soundDef(name);
   std::shared_ptr<Sound> made;
+  std::error_code error;
   if (!def) {
     SDL_Log("sound \"%s\": the library has no such sound asset", name.c_str());
   } else if (def->file.empty()) {
     SDL_Log("sound \"%s\": the library gives it no file", name.c_str());
+  } else if (!std::filesystem::is_regular_file(dir_ / def->file, error)) {
+    SDL_Log("sound \"%s\" (%s): no such file; it stays silent", name.c_str(), def->file.c_str());
   } else {
+    // Opening and decoding happen on other threads: this runs when a page is
+    // built, and a page turn must not wait for a codec.
     const std::filesystem::path file = dir_ / def->file;
     if (def->stream || worthStreaming(file)) {
-      std::shared_ptr<StreamedSound> streamed = StreamedSound::open(file, mixerRate_);
-      if (streamed) {
+      std::shared_ptr<StreamedSound> streamed = StreamedSound::openLater(file, mixerRate_);
+      {
         // A strip asks for its recording when its page builds it: that is the
         // moment to start on the segment starts of every clip laid along it.
         const int fps = std::max(1, AppContext::exists() ? appContext().frameRate() : frameRate_);
@@ -90,15 +107,19 @@ std::shared_ptr<const Sound> Library::sound(const std::string& name) {
       }
       made = std::move(streamed);
     } else {
-      made = decodeSoundFile(file, mixerRate_);
+      made = DecodingSound::decodeLater(file, mixerRate_);
     }
-    if (!made) SDL_Log("sound \"%s\" (%s) cannot be played; it stays silent", name.c_str(), def->file.c_str());
   }
   if (made) made->name = name;
-  // A failure is kept too, so a page does not decode and report it on every use.
+  // A failure is kept too, so a page does not look for it and report it on every use.
   std::shared_ptr<const Sound> result = made;
-  soundCache_[name] = result;
+  soundCache_[name] = {result, ++soundUses_};
   return result;
+}
+
+std::shared_ptr<const Sound> Library::cachedSound(const std::string& name) const {
+  auto it = soundCache_.find(name);
+  return it == soundCache_.end() ? nullptr : it->second.sound;
 }
 
 void Library::preloadFor(const DisplayObject& subtree) {
@@ -119,15 +140,44 @@ void Library::preloadFor(const DisplayObject& subtree) {
   for (auto& [streamed, offsets] : starts) prefetchStarts(*streamed, std::move(offsets), mixerRate_);
 }
 
-void Library::trimSoundCache() {
-  // What nothing else holds (no clip, sound object or voice) cannot be played
-  // without asking for it again; streamed sounds stop their decoder here.
-  for (auto it = soundCache_.begin(); it != soundCache_.end();) {
-    if (it->second.use_count() <= 1) {
-      it = soundCache_.erase(it);
-    } else {
-      ++it;
-    }
+void Library::trimSoundCache() { trimSoundCache(kKeptSoundBytes); }
+
+void Library::trimSoundCache(size_t keptBytes) {
+  // What nothing else holds (no clip, sound object or voice) is kept while it
+  // was used recently enough to fit the budget; the rest goes, and streamed
+  // sounds stop their decoder thread with it.
+  std::vector<std::pair<uint64_t, std::string>> unheld;
+  for (const auto& [name, entry] : soundCache_)
+    if (entry.sound && entry.sound.use_count() <= 1) unheld.emplace_back(entry.lastUse, name);
+  std::sort(unheld.begin(), unheld.end(), std::greater<>());
+  size_t bytes = 0;
+  int streams = 0;
+  for (const auto& [lastUse, name] : unheld) {
+    auto it = soundCache_.find(name);
+    const Sound& sound = *it->second.sound;
+    const bool streamed = dynamic_cast<const StreamedSound*>(&sound) != nullptr;
+    bytes += sound.residentBytes() + (streamed ? kStreamOverheadBytes : 0);
+    if (streamed) ++streams;
+    if (bytes > keptBytes || (streamed && streams > kKeptStreams)) soundCache_.erase(it);
+  }
+}
+
+void Library::prepareSoundsOfFrame(const std::string& symbolName, int frame) {
+  std::vector<std::string> recordings;
+  collectFrameRecordings(symbolName, frame, 0, recordings);
+  for (const std::string& recording : recordings) sound(recording);
+}
+
+void Library::collectFrameRecordings(const std::string& symbolName, int frame, int depth,
+                                     std::vector<std::string>& out) const {
+  const SymbolDef* def = symbol(symbolName);
+  if (!def || depth >= kMaxNesting) return;
+  if (!def->recording.empty() && std::find(out.begin(), out.end(), def->recording) == out.end())
+    out.push_back(def->recording);
+  for (const Placement& placement : def->placements) {
+    // Children are built with their first frame, as an instance would be.
+    if (frame >= placement.firstFrame && frame <= placement.lastFrame)
+      collectFrameRecordings(placement.symbol, 1, depth + 1, out);
   }
 }
 

@@ -5,15 +5,19 @@
 
 namespace rt {
 
-SoundAsset::SoundAsset(std::string name) : name_(std::move(name)) {}
+SoundAsset::SoundAsset(std::string name) : name_(std::move(name)) {
+  // Made when its page is built: the recording is queued for the decoder
+  // thread now, so the tap that plays it finds it decoded.
+  if (AppContext::exists()) {
+    if (SymbolFactory* library = appContext().symbols()) sound_ = library->sound(name_);
+  }
+}
 
 Channel SoundAsset::play() {
   if (!AppContext::exists()) return {};
   AppContext& rt = appContext();
   rt.recordEffect("sound " + name_);
-  // The recording is opened at its first play, not when the object is made: a
-  // page that keeps a dozen of them would otherwise open every file as it is
-  // entered, while most are never tapped.
+  // Made before the library was there: the library still only queues it.
   if (!sound_) {
     if (SymbolFactory* library = rt.symbols()) sound_ = library->sound(name_);
   }

@@ -7,9 +7,10 @@
 namespace rt {
 
 /// An embedded sound asset of the content pack, made by its asset name. Each
-/// play() starts the recording once from its beginning and returns its channel;
-/// the recording is opened at the first play. A missing or undecodable asset
-/// plays nothing and returns an idle channel.
+/// play() starts the recording once from its beginning and returns its channel.
+/// Making one asks the library for the recording, which decodes it on the
+/// decoder thread, so play() never waits for a decoder. A missing asset plays
+/// nothing and returns an idle channel.
 class SoundAsset {
  public:
   explicit SoundAsset(std::string name);

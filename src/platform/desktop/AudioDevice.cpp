@@ -152,11 +152,15 @@ void SDLCALL AudioDevice::fill(void* self, Uint8* stream, int bytes) {
   auto* device = static_cast<AudioDevice*>(self);
   const int channels = std::max<int>(1, device->spec_.channels);
   const int frames = bytes / static_cast<int>(sizeof(float) * static_cast<size_t>(channels));
-  if (device->mixer_) {
-    device->mixer_->render(reinterpret_cast<float*>(stream), frames, channels);
-  } else {
-    std::memset(stream, 0, static_cast<size_t>(bytes));
+  Mixer* mixer = device->mixer_;
+  if (mixer && mixer->anyPlaying()) {
+    mixer->render(reinterpret_cast<float*>(stream), frames, channels);
+    return;
   }
+  // Nothing to mix: silence straight away. A voice started meanwhile is
+  // heard from the next buffer, and its position only starts moving then.
+  std::memset(stream, 0, static_cast<size_t>(bytes));
+  if (mixer) mixer->countSilence(frames);
 }
 
 }  // namespace rt

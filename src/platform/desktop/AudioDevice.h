@@ -10,7 +10,7 @@ class Mixer;
 /// The desktop's sound output: one SDL audio device kept open and running from
 /// start-up, so a tap is heard from the next buffer on (no device start-up on
 /// the first sound). The device thread's callback does nothing but render the
-/// attached mixer, or write silence while none is attached.
+/// attached mixer, or write silence while none is attached or no voice plays.
 ///
 /// Open the device first, then make the mixer at sampleRate() (the device may
 /// not take the rate asked for), then attach it:

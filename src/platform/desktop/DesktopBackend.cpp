@@ -287,6 +287,9 @@ class DesktopApp {
 }  // namespace
 
 int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
+  // The library is read while SDL, the window, the renderer, the audio device
+  // and the fonts are set up; the launch below takes it when they are.
+  AppHost::preload(options.contentDir);
   // A touch should arrive once: as a finger, not also as the mouse SDL makes of it.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

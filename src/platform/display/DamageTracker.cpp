@@ -151,7 +151,7 @@ class Walk {
     d.color(s.color);
     d.bits(static_cast<uint64_t>(s.align));
     d.bits(static_cast<uint64_t>(s.direction));
-    d.bits((s.bold ? 1 : 0) | (s.multiline ? 2 : 0) | (caretShown(field) ? 4 : 0));
+    d.bits((s.bold ? 1 : 0) | (s.multiline ? 2 : 0) | (caretShown(field) ? 4 : 0) | (field.allSelected() ? 8 : 0));
     d.number(s.lineSpacing);
     d.number(field.boxWidth);
     d.number(field.boxHeight);

@@ -14,6 +14,7 @@
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/Snapshot.h"
+#include "platform/sound/SoundPreparation.h"
 #include "platform/display/Stage.h"
 #include "platform/headless/ScenarioTree.h"
 #include "platform/render/Renderer.h"
@@ -465,6 +466,9 @@ void ScenarioRunner::settle() {
 }
 
 void ScenarioRunner::renderAudioTo(int64_t appMs) {
+  // Offline time runs faster than any decoder: wait for the sounds being
+  // prepared, so a script hears the same whatever the machine's speed.
+  SoundPreparation::waitUntilIdle(kLoadPatience);
   int64_t wanted = (appMs - clockOrigin_) * mixer_.sampleRate() / 1000;
   while (framesRendered_ < wanted) {
     int chunk = static_cast<int>(std::min<int64_t>(wanted - framesRendered_, kMaxRenderChunk));

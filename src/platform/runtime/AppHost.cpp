@@ -1,6 +1,8 @@
 #include "platform/runtime/AppHost.h"
 
+#include <future>
 #include <iostream>
+#include <mutex>
 
 #include "platform/storage/Files.h"
 #include "platform/content/Library.h"
@@ -12,8 +14,67 @@
 
 namespace rt {
 
+namespace {
+
+/// A library read from a pack, or the one line that says why it could not be.
+struct LoadedPack {
+  std::unique_ptr<Library> library;
+  std::string error;
+};
+
+LoadedPack loadPack(const std::filesystem::path& dir) {
+  LoadedPack pack;
+  auto library = std::make_unique<Library>();
+  try {
+    library->load(dir);
+    pack.library = std::move(library);
+  } catch (const ContentError& error) {
+    pack.error = error.what();
+  } catch (const std::exception& error) {
+    // Anything else the loader trips over is still a pack that cannot be used.
+    pack.error = (dir / "library.json").string() + ": " + error.what();
+  }
+  return pack;
+}
+
+struct Preload {
+  std::mutex mutex;
+  std::filesystem::path dir;
+  std::future<LoadedPack> pack;
+};
+
+Preload& preloaded() {
+  static Preload slot;
+  return slot;
+}
+
+/// The pack preloaded for `dir`, or one read now.
+LoadedPack takePack(const std::filesystem::path& dir) {
+  std::future<LoadedPack> pending;
+  {
+    Preload& slot = preloaded();
+    std::lock_guard lock(slot.mutex);
+    if (slot.pack.valid() && slot.dir == dir) pending = std::move(slot.pack);
+  }
+  return pending.valid() ? pending.get() : loadPack(dir);
+}
+
+}  // namespace
+
+void AppHost::preload(const std::filesystem::path& contentDir) {
+  Preload& slot = preloaded();
+  std::future<LoadedPack> replaced;
+  std::lock_guard lock(slot.mutex);
+  if (slot.pack.valid() && slot.dir == contentDir) return;
+  replaced = std::move(slot.pack);  // a load for another folder: waited for once the slot is unlocked
+  slot.dir = contentDir;
+  slot.pack = std::async(std::launch::async, [contentDir] { return loadPack(contentDir); });
+}
+
 AppHost::AppHost(LaunchOptions options, Services& services, Mixer& mixer, TextEngine* textEngine)
-    : options_(std::move(options)), services_(services), mixer_(mixer), textEngine_(textEngine) {}
+    : options_(std::move(options)), services_(services), mixer_(mixer), textEngine_(textEngine) {
+  preload(options_.contentDir);
+}
 
 AppHost::~AppHost() { shutdown(); }
 
@@ -28,17 +89,12 @@ bool AppHost::launch() {
   // An empty data folder means the backend has already chosen the platform's own.
   if (!options_.dataDir.empty()) SharedStorage::setDataDirectory(options_.dataDir);
 
-  auto library = std::make_unique<Library>();
-  try {
-    library->load(options_.contentDir);
-  } catch (const ContentError& error) {
-    std::cerr << error.what() << '\n';
-    return false;
-  } catch (const std::exception& error) {
-    // Anything else the loader trips over is still a pack that cannot be used.
-    std::cerr << (options_.contentDir / "library.json").string() << ": " << error.what() << '\n';
+  LoadedPack pack = takePack(options_.contentDir);
+  if (!pack.library) {
+    std::cerr << pack.error << '\n';
     return false;
   }
+  std::unique_ptr<Library> library = std::move(pack.library);
   if (library->rootSymbol().empty() || !library->symbol(library->rootSymbol())) {
     std::cerr << (options_.contentDir / "library.json").string() << ": field \"root\": "
               << (library->rootSymbol().empty() ? std::string("no root symbol is named")

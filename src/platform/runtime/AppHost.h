@@ -25,8 +25,16 @@ struct LaunchOptions {
 /// runs its construction and first-frame scripts. The backend owns the loop.
 class AppHost {
  public:
+  /// Starts reading the pack (preload()), so that whatever the backend sets
+  /// up before launch() happens while the library is read.
   AppHost(LaunchOptions options, Services& services, Mixer& mixer, TextEngine* textEngine);
   ~AppHost();
+
+  /// Starts reading `contentDir`'s library on another thread and returns at
+  /// once; the next launch() of any host on that folder takes the result (or
+  /// its error) instead of reading it again. A backend calls it first thing,
+  /// so the window, renderer, audio device and fonts are made meanwhile.
+  static void preload(const std::filesystem::path& contentDir);
 
   /// Loads the pack and creates the root. Returns false (after printing one
   /// line naming file, symbol and field to stderr) when the pack cannot be used.

@@ -183,9 +183,12 @@ void Runtime::advanceTo(int64_t ms) {
   if (ms < now_) ms = now_;
   for (;;) {
     runPosted();
-    int64_t next = nextTick_;
+    const int64_t timer = nextTimerDue();
+    // Ticks that would change nothing are passed over without a step each;
+    // the next timer may change something, so they stop short of it.
+    if (tickWouldChangeNothing()) skipStillTicks(std::min(ms, timer - 1));
+    int64_t next = std::min(nextTick_, timer);
     if (timelinesOwnTicks()) next = std::min(next, nextTimelineTick_);
-    for (const Timer& t : timers_) next = std::min(next, t.due);
     if (next > ms) break;
     now_ = std::max(now_, next);
     runDueTimers(now_);
@@ -201,10 +204,41 @@ int64_t Runtime::nextDueTime() const {
     std::lock_guard lock(postMutex_);
     if (!posted_.empty()) return now_;
   }
-  int64_t next = nextTick_;
-  if (timelinesOwnTicks()) next = std::min(next, nextTimelineTick_);
-  for (const Timer& t : timers_) next = std::min(next, t.due);
+  int64_t next = nextTimerDue();
+  if (!tickWouldChangeNothing()) {
+    next = std::min(next, nextTick_);
+    if (timelinesOwnTicks()) next = std::min(next, nextTimelineTick_);
+  }
   return std::max(next, now_);
+}
+
+int64_t Runtime::nextTimerDue() const {
+  int64_t next = kNothingDue;
+  for (const Timer& t : timers_) next = std::min(next, t.due);
+  return next;
+}
+
+bool Runtime::tickWouldChangeNothing() const {
+  if (!lastTickStill_ || DisplayObject::changeCounter() != stillSince_) return false;
+  if (!tweens_.empty() || !tickers_.empty()) return false;
+  if (mixer_ && mixer_->anyPlaying()) return false;
+  for (const auto& weak : timelines_) {
+    auto clip = weak.lock();
+    if (clip && clip->isPlaying()) return false;
+  }
+  return true;
+}
+
+void Runtime::skipStillTicks(int64_t upTo) {
+  while (nextTick_ <= upTo) {
+    ++ticks_;
+    ++epochTicks_;
+    scheduleNextTick();
+  }
+  while (timelinesOwnTicks() && nextTimelineTick_ <= upTo) {
+    ++timelineEpochTicks_;
+    scheduleNextTimelineTick();
+  }
 }
 
 void Runtime::runDueTimers(int64_t upTo) {
@@ -248,6 +282,11 @@ void Runtime::runTick(bool frame, bool timelines) {
     ++timelineEpochTicks_;
     scheduleNextTimelineTick();
   }
+  if (tickWouldChangeNothing()) return;
+  const uint64_t changeBefore = DisplayObject::changeCounter();
+  // Read before the listeners run: a voice that ends during the tick is seen
+  // by the next one, which then runs in full.
+  const bool voices = mixer_ && mixer_->anyPlaying();
   if (timelines) advanceTimelines();
   if (!frame) return;
 
@@ -284,6 +323,8 @@ void Runtime::runTick(bool frame, bool timelines) {
       DisplayObject::markChanged();
     }
   }
+  stillSince_ = DisplayObject::changeCounter();
+  lastTickStill_ = stillSince_ == changeBefore && !voices && tweens_.empty() && tickers_.empty();
 }
 
 void Runtime::advanceTimelines() {
@@ -291,6 +332,9 @@ void Runtime::advanceTimelines() {
   // wait for the next tick, clips removed meanwhile are skipped.
   std::vector<std::shared_ptr<Clip>> clips;
   collectClips(*stage_, clips);
+  timelines_.clear();
+  for (const auto& clip : clips)
+    if (clip->totalFrames() > 1) timelines_.push_back(clip);
   for (const auto& clip : clips) {
     if (clip->isPlaying() && clip->rootAncestor() == stage_.get()) clip->advanceTimeline();
   }

@@ -92,8 +92,18 @@ class Runtime : public AppContext {
   /// Runs every phase due up to `ms` (see the class comment) and sets the clock there.
   void advanceTo(int64_t ms);
   void advanceBy(int64_t ms) { advanceTo(now_ + ms); }
-  /// The next time something is due (a frame tick or a timer), for the loop's sleep.
+  /// The next time something is due (a frame tick or a timer), for the loop's
+  /// sleep. While the app stands still (see tickWouldChangeNothing) ticks are
+  /// not due, so with no timer either this is kNothingDue.
   int64_t nextDueTime() const;
+  /// What nextDueTime() gives when nothing at all is due.
+  static constexpr int64_t kNothingDue = INT64_MAX / 4;
+  /// Whether the next frame tick would find nothing to do: no playing
+  /// timeline, tween, ticker or voice, and nothing changed since a tick that
+  /// itself changed nothing (so kEnterFrame listeners, which read only the
+  /// tree and the mixer, would do nothing either). Such ticks are counted but
+  /// walk no tree, and the loop sleeps through them.
+  bool tickWouldChangeNothing() const;
   /// Frame ticks since start (at any playback speed, at the frame rate).
   uint64_t tickCount() const { return ticks_; }
 
@@ -191,6 +201,8 @@ class Runtime : public AppContext {
  private:
   void runTick(bool frame, bool timelines);
   void advanceTimelines();
+  void skipStillTicks(int64_t upTo);
+  int64_t nextTimerDue() const;
   void updateTweens();
   void dispatchPointer(const char* type, Point stagePoint, DisplayObject* target);
   /// Runs `edit` on the focused field as one input event; false when none has focus.
@@ -260,6 +272,12 @@ class Runtime : public AppContext {
   DisplayObject* pressedRaw_ = nullptr;  // the stage is not shared-owned, so the raw pointer names it
   std::weak_ptr<DisplayObject> pressedButton_;
   uint64_t fingerprint_ = 0;
+  // What the last full tick found: whether it changed nothing, the change
+  // counter then, and the tree's timelines (so a clip told to play without
+  // any other change still wakes the ticks).
+  bool lastTickStill_ = false;
+  uint64_t stillSince_ = 0;
+  std::vector<std::weak_ptr<Clip>> timelines_;
 };
 
 /// Shorthand for Runtime::current().

@@ -78,9 +78,14 @@ int64_t trustedFrames(const std::string& file, const SF_INFO& info) {
   return frames;
 }
 
+thread_local uint64_t tOpens = 0;
+
 }  // namespace
 
+uint64_t AudioDecoder::opensOnThisThread() { return tOpens; }
+
 std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& file, int targetRate) {
+  ++tOpens;
   const std::string name = file.string();
   if (targetRate < kLowestRate || targetRate > kHighestRate) {
     logFailure(name, "cannot decode for a mixer rate of " + std::to_string(targetRate) + " Hz");
@@ -291,6 +296,7 @@ bool AudioDecoder::skipFrames(SNDFILE* handle, int64_t count) {
 bool AudioDecoder::rewind(SNDFILE*& handle) {
   // Opening again puts a reader at the very start, exactly.
   if (handle) sf_close(handle);
+  if (&handle == &handle_) ++rewinds_;
   SF_INFO info{};
   handle = sf_open(file_.c_str(), SFM_READ, &info);
   if (!handle) {
@@ -311,6 +317,15 @@ bool AudioDecoder::seekTo(int64_t frame) {
   }
   if (frame <= readThrough) {
     const bool ok = rewind(handle_) && skipFrames(handle_, frame);
+    filePos_ = ok ? frame : -1;
+    return ok;
+  }
+  if (seeksUnreliable_ && filePos_ >= 0 && filePos_ <= frame) {
+    // Seeks in this file have already failed to agree, and the fallback reads
+    // from the very start: reading on from here is exact and never longer. The
+    // segment starts of a page are asked for in file order, so one pass serves
+    // them all instead of one pass from the start for each.
+    const bool ok = skipFrames(handle_, frame - filePos_);
     filePos_ = ok ? frame : -1;
     return ok;
   }
@@ -376,6 +391,7 @@ bool AudioDecoder::verifiedSeek(int64_t frame) {
     } else if (third != mine) {
       SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': no seek to frame %lld agreed; reading from the start",
                   file_.c_str(), static_cast<long long>(frame));
+      seeksUnreliable_ = true;
       if (!rewind(handle_) || !skipFrames(handle_, frame)) return false;
       filePos_ = frame;
       return true;
@@ -387,16 +403,25 @@ bool AudioDecoder::verifiedSeek(int64_t frame) {
   return true;
 }
 
-std::shared_ptr<DecodedSound> decodeSoundFile(const std::filesystem::path& file, int targetRate) {
+bool decodeSamples(const std::filesystem::path& file, int targetRate, std::vector<float>& samples) {
+  samples.clear();
   std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(file, targetRate);
-  if (!decoder) return nullptr;
-  std::vector<float> samples;
+  if (!decoder) return false;
   samples.reserve(static_cast<size_t>(decoder->length()));
   std::vector<float> block;
   for (int64_t b = 0; b < decoder->blockCount(); ++b) {
-    if (!decoder->decodeBlock(b, block)) return nullptr;
+    if (!decoder->decodeBlock(b, block)) {
+      samples.clear();
+      return false;
+    }
     samples.insert(samples.end(), block.begin(), block.end());
   }
+  return true;
+}
+
+std::shared_ptr<DecodedSound> decodeSoundFile(const std::filesystem::path& file, int targetRate) {
+  std::vector<float> samples;
+  if (!decodeSamples(file, targetRate, samples)) return nullptr;
   auto sound = std::make_shared<DecodedSound>(std::move(samples));
   sound->name = file.string();
   return sound;

@@ -28,6 +28,10 @@ class AudioDecoder {
   /// holds no frames. A length its header cannot vouch for (a file cut short
   /// reports none) is found by reading the file through, and logged. Never throws.
   static std::unique_ptr<AudioDecoder> open(const std::filesystem::path& file, int targetRate);
+  /// How many times open() has been called on the calling thread. Opening
+  /// sets up the codec (Vorbis reads its codebooks), which no input handler
+  /// on the app thread may wait for; tests read this across a tap.
+  static uint64_t opensOnThisThread();
   ~AudioDecoder();
   AudioDecoder(const AudioDecoder&) = delete;
   AudioDecoder& operator=(const AudioDecoder&) = delete;
@@ -48,6 +52,9 @@ class AudioDecoder {
   /// Returns false, with the reason logged, when the file cannot be read or
   /// converted there (or the index is outside the sound); `out` is then empty.
   bool decodeBlock(int64_t index, std::vector<float>& out);
+  /// Times the file was read again from its start to reach a frame (seeks
+  /// that did not agree, or targets near the start).
+  int rewinds() const { return rewinds_; }
 
  private:
   AudioDecoder() = default;
@@ -66,6 +73,9 @@ class AudioDecoder {
   // libsndfile lands some Vorbis seeks a block or so off target; seeks in
   // those files are checked against a second landing point.
   bool checkSeeks_ = false;
+  // Set once landings in this file failed to agree: forward moves then read on.
+  bool seeksUnreliable_ = false;
+  int rewinds_ = 0;
   int sourceRate_ = 0;
   int channels_ = 1;
   int targetRate_ = 0;
@@ -91,5 +101,7 @@ class AudioDecoder {
 /// Decodes `file` whole to mono float at `targetRate` Hz. Returns null, with
 /// the file and what failed logged, when it cannot be decoded. Never throws.
 std::shared_ptr<DecodedSound> decodeSoundFile(const std::filesystem::path& file, int targetRate);
+/// The same into `samples`; returns false (logged) when it cannot be decoded.
+bool decodeSamples(const std::filesystem::path& file, int targetRate, std::vector<float>& samples);
 
 }  // namespace rt

@@ -175,6 +175,12 @@ int64_t Mixer::position(const Channel& channel) const {
   return voice.position;
 }
 
+void Mixer::countSilence(int frames) {
+  if (frames <= 0) return;
+  std::lock_guard lock(mutex_);
+  rendered_ += frames;
+}
+
 int64_t Mixer::renderedFrames() const {
   std::lock_guard lock(mutex_);
   return rendered_;

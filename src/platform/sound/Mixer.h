@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,8 +13,13 @@ class TimeStretcher;
 /// Decoded or streamed mono audio at the mixer's sample rate.
 class Sound {
  public:
+  /// The length a sound reports while its file is still being opened or
+  /// decoded elsewhere: long enough that a voice started on it keeps time.
+  static constexpr int64_t kLengthUnknown = INT64_MAX / 4;
+
   virtual ~Sound() = default;
-  /// Length in sample frames at the mixer rate.
+  /// Length in sample frames at the mixer rate; kLengthUnknown until a sound
+  /// prepared on another thread knows it (0 when its file proved unplayable).
   virtual int64_t length() const = 0;
   /// Copies up to `count` samples from `offset` into `out`; returns how many were
   /// available now. A streamed sound that has not decoded that far yet returns
@@ -22,6 +28,15 @@ class Sound {
   /// Asks a streamed sound to have the samples from `offset` decoded ahead.
   /// Decoded sounds ignore it.
   virtual void prefetch(int64_t offset) const {}
+  /// Whether the sound's file has been opened (and, for a short recording,
+  /// decoded), or found unplayable: its length is known.
+  virtual bool ready() const { return true; }
+  /// Waits until the sound is ready and, for a streamed one, the regions asked
+  /// for are decoded, or `timeout` passes; returns whether that happened. For
+  /// offline rendering and tests: the app thread never waits on a decoder.
+  virtual bool waitUntilReady(std::chrono::milliseconds /*timeout*/) const { return true; }
+  /// Bytes of decoded samples held now (for cache budgets).
+  virtual size_t residentBytes() const { return 0; }
   /// The asset name (or file) this sound came from, for traces.
   std::string name;
 };
@@ -32,6 +47,7 @@ class DecodedSound : public Sound {
   explicit DecodedSound(std::vector<float> samples) : samples_(std::move(samples)) {}
   int64_t length() const override { return static_cast<int64_t>(samples_.size()); }
   int read(int64_t offset, float* out, int count) const override;
+  size_t residentBytes() const override { return samples_.size() * sizeof(float); }
   const std::vector<float>& samples() const { return samples_; }
 
  private:
@@ -111,6 +127,10 @@ class Mixer {
   /// calls nothing but Sound::read, Sound::length and, away from speed 1, the
   /// slots' stretchers.
   void render(float* out, int frames, int channels = 1);
+
+  /// Counts `frames` of output that a caller filled with silence itself
+  /// because no voice was current (see anyPlaying), so the audio clock runs on.
+  void countSilence(int frames);
 
   /// Total sample frames rendered so far (the audio clock).
   int64_t renderedFrames() const;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/sound/AudioDecoder.h"
+#include "platform/sound/SoundPreparation.h"
 
 namespace rt {
 
@@ -30,22 +31,76 @@ std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& 
                                                    Options options) {
   std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(file, targetRate);
   if (!decoder) return nullptr;
-  std::shared_ptr<StreamedSound> sound(new StreamedSound(std::move(decoder), options));
+  std::shared_ptr<StreamedSound> sound(new StreamedSound(std::move(decoder), file, targetRate, options), &release);
   sound->name = file.string();
   return sound;
 }
 
-StreamedSound::StreamedSound(std::unique_ptr<AudioDecoder> decoder, Options options)
-    : decoder_(std::move(decoder)), options_(options) {
-  length_ = decoder_->length();
+void StreamedSound::release(StreamedSound* sound) {
+  // The last reference often goes on the app thread (a page turn, a stop-all),
+  // and joining the decoder thread waits for the block it is on: it is told to
+  // stop now and joined on the decoder thread instead.
+  {
+    std::lock_guard lock(sound->mutex_);
+    sound->stop_ = true;
+  }
+  sound->wake_.notify_all();
+  SoundPreparation::queue([sound] { delete sound; });
+}
+
+std::shared_ptr<StreamedSound> StreamedSound::openLater(const std::filesystem::path& file, int targetRate) {
+  return openLater(file, targetRate, Options{});
+}
+
+std::shared_ptr<StreamedSound> StreamedSound::openLater(const std::filesystem::path& file, int targetRate,
+                                                        Options options) {
+  std::shared_ptr<StreamedSound> sound(new StreamedSound(nullptr, file, targetRate, options), &release);
+  sound->name = file.string();
+  return sound;
+}
+
+StreamedSound::StreamedSound(std::unique_ptr<AudioDecoder> decoder, std::filesystem::path file, int targetRate,
+                             Options options)
+    : decoder_(std::move(decoder)), file_(std::move(file)), targetRate_(targetRate), options_(options) {
+  for (Cursor& cursor : cursors_) cursor.touchedMs.store(std::numeric_limits<int64_t>::min() / 2);
+  if (decoder_) {
+    setUp();
+  } else {
+    SoundPreparation::begin();  // counted off by the thread once the file is open
+  }
+  thread_ = std::thread([this] { run(); });
+}
+
+void StreamedSound::setUp() {
   blockFrames_ = decoder_->blockFrames();
   blockCount_ = decoder_->blockCount();
   const int64_t ahead = options_.aheadFrames > 0 ? options_.aheadFrames : int64_t(decoder_->targetRate()) * 3;
   aheadBlocks_ = std::max<int64_t>(1, (ahead + blockFrames_ - 1) / blockFrames_);
   blocks_ = std::make_unique<std::atomic<Block*>[]>(static_cast<size_t>(blockCount_));
   for (int64_t i = 0; i < blockCount_; ++i) blocks_[static_cast<size_t>(i)].store(nullptr);
-  for (Cursor& cursor : cursors_) cursor.touchedMs.store(std::numeric_limits<int64_t>::min() / 2);
-  thread_ = std::thread([this] { run(); });
+  length_.store(decoder_->length(), std::memory_order_release);
+  opened_.store(true, std::memory_order_release);
+}
+
+bool StreamedSound::openOnThread() {
+  decoder_ = AudioDecoder::open(file_, targetRate_);
+  if (decoder_) {
+    setUp();
+  } else {
+    length_.store(0, std::memory_order_release);
+    failed_.store(true);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    idle_ = false;
+  }
+  decoded_.notify_all();
+  SoundPreparation::end();
+  return decoder_ != nullptr;
+}
+
+size_t StreamedSound::residentBytes() const {
+  return static_cast<size_t>(resident_.load()) * static_cast<size_t>(blockFrames_) * sizeof(float);
 }
 
 StreamedSound::~StreamedSound() {
@@ -65,8 +120,14 @@ int64_t StreamedSound::nowMs() {
 }
 
 int StreamedSound::read(int64_t offset, float* out, int count) const {
-  if (count <= 0 || offset < 0 || offset >= length_) return 0;
-  count = static_cast<int>(std::min<int64_t>(count, length_ - offset));
+  if (!opened_.load(std::memory_order_acquire)) {
+    // Not open yet: the voice's position still counts, so decoding starts there.
+    if (count > 0 && offset >= 0) touch(offset + count);
+    return 0;
+  }
+  const int64_t length = length_.load(std::memory_order_relaxed);
+  if (count <= 0 || offset < 0 || offset >= length) return 0;
+  count = static_cast<int>(std::min<int64_t>(count, length - offset));
   // While the count is raised the decoder thread frees no block it retired.
   readers_.fetch_add(1);
   int done = 0;
@@ -92,7 +153,7 @@ void StreamedSound::touch(int64_t position) const {
   // read longest ago. Two threads racing here can at worst lose one update,
   // which the next read of that voice makes good.
   const int64_t now = nowMs();
-  const int64_t near = int64_t(blockFrames_) * 2;
+  const int64_t near = opened_.load(std::memory_order_acquire) ? int64_t(blockFrames_) * 2 : int64_t(targetRate_);
   int nearest = -1, oldest = 0;
   int64_t nearestDistance = std::numeric_limits<int64_t>::max();
   int64_t oldestTouch = std::numeric_limits<int64_t>::max();
@@ -115,7 +176,7 @@ void StreamedSound::touch(int64_t position) const {
 }
 
 void StreamedSound::prefetch(int64_t offset) const {
-  if (offset < 0 || offset >= length_) return;
+  if (offset < 0 || offset >= length()) return;
   touch(offset);
   {
     std::lock_guard lock(mutex_);
@@ -125,17 +186,11 @@ void StreamedSound::prefetch(int64_t offset) const {
 }
 
 void StreamedSound::prefetchRegions(std::vector<int64_t> offsets, int64_t length) const {
-  std::vector<Span> spans;
-  spans.reserve(offsets.size());
-  for (int64_t offset : offsets) {
-    const int64_t first = std::max<int64_t>(0, offset);
-    if (first >= length_ || length <= 0) continue;
-    const int64_t last = std::min(length_ - 1, first + length - 1);
-    spans.push_back({first / blockFrames_, last / blockFrames_});
-  }
+  // Kept in samples: before the file is open there are no blocks to name.
   {
     std::lock_guard lock(mutex_);
-    regions_ = std::move(spans);
+    regionStarts_ = std::move(offsets);
+    regionLength_ = length;
     idle_ = false;
   }
   wake_.notify_all();
@@ -143,17 +198,25 @@ void StreamedSound::prefetchRegions(std::vector<int64_t> offsets, int64_t length
 
 std::vector<StreamedSound::Span> StreamedSound::wantedSpans(std::vector<Span>* urgent) const {
   std::vector<Span> spans;
+  if (urgent) urgent->clear();
+  if (!opened_.load(std::memory_order_acquire)) return spans;
+  const int64_t length = this->length();
   const int64_t now = nowMs();
   for (const Cursor& cursor : cursors_) {
     const int64_t at = cursor.position.load(std::memory_order_relaxed);
-    if (at < 0 || at >= length_ || now - cursor.touchedMs.load(std::memory_order_relaxed) > options_.idleAfter.count())
+    if (at < 0 || at >= length || now - cursor.touchedMs.load(std::memory_order_relaxed) > options_.idleAfter.count())
       continue;
     const int64_t first = at / blockFrames_;
     spans.push_back({first, std::min(blockCount_ - 1, first + aheadBlocks_ - 1)});
   }
   if (urgent) *urgent = spans;
   std::lock_guard lock(mutex_);
-  spans.insert(spans.end(), regions_.begin(), regions_.end());
+  for (int64_t offset : regionStarts_) {
+    const int64_t first = std::max<int64_t>(0, offset);
+    if (first >= length || regionLength_ <= 0) continue;
+    const int64_t last = std::min(length - 1, first + regionLength_ - 1);
+    spans.push_back({first / blockFrames_, last / blockFrames_});
+  }
   return spans;
 }
 
@@ -230,14 +293,16 @@ bool StreamedSound::spansDecoded(const std::vector<Span>& spans) const {
 }
 
 bool StreamedSound::isDecoded(int64_t offset, int64_t count) const {
-  if (offset < 0 || count <= 0 || offset + count > length_) return false;
+  if (!opened_.load(std::memory_order_acquire)) return false;
+  if (offset < 0 || count <= 0 || offset + count > length()) return false;
   return spansDecoded({{offset / blockFrames_, (offset + count - 1) / blockFrames_}});
 }
 
 bool StreamedSound::waitUntilReady(std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    if (spansDecoded(wantedSpans(nullptr))) return true;
+    if (failed_.load()) return true;
+    if (opened_.load(std::memory_order_acquire) && spansDecoded(wantedSpans(nullptr))) return true;
     std::unique_lock lock(mutex_);
     if (std::chrono::steady_clock::now() >= deadline) return false;
     decoded_.wait_for(lock, kPoll);
@@ -245,6 +310,8 @@ bool StreamedSound::waitUntilReady(std::chrono::milliseconds timeout) const {
 }
 
 void StreamedSound::run() {
+  SoundPreparation::yieldToTheAppThread();
+  if (!decoder_ && !openOnThread()) return;
   while (true) {
     freeRetired();
     std::vector<Span> urgent;
@@ -255,7 +322,7 @@ void StreamedSound::run() {
       if (!decoder_->decodeBlock(index, block->samples)) {
         // Logged by the decoder; the block plays as silence rather than being
         // tried again on every pass.
-        const int64_t count = std::min<int64_t>(blockFrames_, length_ - index * blockFrames_);
+        const int64_t count = std::min<int64_t>(blockFrames_, length() - index * blockFrames_);
         block->samples.assign(static_cast<size_t>(count), 0.0f);
       }
       blocks_[static_cast<size_t>(index)].store(block);

@@ -40,10 +40,20 @@ class StreamedSound : public Sound {
   /// be decoded. Never throws.
   static std::shared_ptr<StreamedSound> open(const std::filesystem::path& file, int targetRate);
   static std::shared_ptr<StreamedSound> open(const std::filesystem::path& file, int targetRate, Options options);
-  /// Stops and joins the decoder thread (it finishes the block it is on).
+  /// Starts the decoder thread, which opens `file` itself, and returns at once,
+  /// so no codec set-up waits on the caller's thread. Until the file is open
+  /// the sound is silent with an unknown length; regions and voice positions
+  /// asked for meanwhile are decoded as soon as it is. A file that cannot be
+  /// decoded (logged) leaves the sound ready with a length of 0.
+  static std::shared_ptr<StreamedSound> openLater(const std::filesystem::path& file, int targetRate);
+  static std::shared_ptr<StreamedSound> openLater(const std::filesystem::path& file, int targetRate,
+                                                  Options options);
+  /// Stops and joins the decoder thread (it finishes the block it is on). The
+  /// sounds open() makes are destroyed on the decoder thread (SoundPreparation)
+  /// when their last reference goes, so letting one go never waits.
   ~StreamedSound() override;
 
-  int64_t length() const override { return length_; }
+  int64_t length() const override { return length_.load(std::memory_order_acquire); }
   /// Copies the decoded samples from `offset` on, stopping at the first block
   /// not decoded yet; returns how many. Never blocks or allocates; safe on the
   /// audio thread while other threads call prefetch().
@@ -59,7 +69,10 @@ class StreamedSound : public Sound {
   /// Waits until every region asked for and the blocks ahead of every active
   /// reading position are decoded, or `timeout` passes; returns whether they are.
   /// For offline rendering and tests; the app never waits on the decoder.
-  bool waitUntilReady(std::chrono::milliseconds timeout) const;
+  bool waitUntilReady(std::chrono::milliseconds timeout) const override;
+  /// Whether the file is open (or proved unplayable).
+  bool ready() const override { return opened_.load(std::memory_order_acquire) || failed_.load(); }
+  size_t residentBytes() const override;
   /// Whether `count` samples from `offset` are decoded now.
   bool isDecoded(int64_t offset, int64_t count) const;
   /// Blocks held in memory now.
@@ -79,7 +92,10 @@ class StreamedSound : public Sound {
   };
   static constexpr int kCursors = 8;
 
-  StreamedSound(std::unique_ptr<AudioDecoder> decoder, Options options);
+  StreamedSound(std::unique_ptr<AudioDecoder> decoder, std::filesystem::path file, int targetRate, Options options);
+  static void release(StreamedSound* sound);
+  void setUp();
+  bool openOnThread();
   void run();
   void touch(int64_t position) const;
   std::vector<Span> wantedSpans(std::vector<Span>* urgent) const;
@@ -90,8 +106,13 @@ class StreamedSound : public Sound {
   static int64_t nowMs();
 
   std::unique_ptr<AudioDecoder> decoder_;
+  std::filesystem::path file_;
+  int targetRate_ = 0;
   Options options_;
-  int64_t length_ = 0;
+  // Written before opened_ is set, read only after it is seen set.
+  std::atomic<int64_t> length_{kLengthUnknown};
+  std::atomic<bool> opened_{false};
+  std::atomic<bool> failed_{false};
   int blockFrames_ = 0;
   int64_t blockCount_ = 0;
   int64_t aheadBlocks_ = 1;
@@ -104,7 +125,8 @@ class StreamedSound : public Sound {
   mutable std::mutex mutex_;
   mutable std::condition_variable wake_;
   mutable std::condition_variable decoded_;
-  mutable std::vector<Span> regions_;  // guarded by mutex_
+  mutable std::vector<int64_t> regionStarts_;  // guarded by mutex_, in samples
+  mutable int64_t regionLength_ = 0;          // guarded by mutex_
   mutable bool stop_ = false;          // guarded by mutex_
   mutable bool idle_ = false;          // guarded by mutex_: nothing left to decode
   std::thread thread_;

@@ -1,0 +1,584 @@
+// From a real X click to the first sample written by the audio device, for the
+// app in a desktop window under an X server, and for a minimal SDL_mixer
+// program playing the same recording, in the same run.
+//
+//   EndToEndTapBench --app BIN [--peer BIN] [--content DIR] [--pages 2,5,9] [--per-page N] [--repeats N]
+//                    [--work DIR] [--keep] [--verbose]
+//
+// Needs DISPLAY (scripts/bench starts a private Xvfb). Both programs run with
+// SDL's disk audio driver, which writes every buffer to a file as the device
+// would play it, at the device's pace; this program watches that file. The
+// taps are planned first on the headless app: for each page, the objects whose
+// tap starts a sound, where they stand, and the silence the recording starts
+// with from where the tap starts it. Navigation clicks go through xdotool; the
+// measured clicks send the same XTest requests from here, so their moment is
+// exact. A tap's figure is the time from the click to the moment the device
+// buffer holding the recording's first frame is written (its lead-in silence taken off), so
+// the X server, the event loop, the tap's handlers and the wait for the next
+// device buffer all count. The first tap of an object after its page was
+// entered and the repeats after it are reported apart.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PagedApp.h"
+#include "platform/display/Button.h"
+#include "platform/display/Clip.h"
+#include "platform/display/Container.h"
+#include "platform/display/Event.h"
+#include "platform/sound/AudioDecoder.h"
+
+// Last: Xlib's macros (Status, None, Bool) would clash with names above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using bench::median;
+
+constexpr int kRate = 48000;
+constexpr double kTargetMs = 512.0 * 1000.0 / kRate;  // one buffer of the app's device
+
+struct Settings {
+  fs::path app, peer;
+  fs::path pack = fs::path(VT_SOURCE_DIR) / "content";
+  std::vector<int> pages = {2, 3, 5, 9, 12};
+  int perPage = 3;
+  int repeats = 2;
+  fs::path work;
+  bool verbose = false;
+  bool keep = false;  ///< leave the work folder (the programs' logs and audio output)
+};
+
+// --- planning on the headless app ---
+
+struct PlannedTap {
+  int page = 0;
+  rt::Point centre;
+  std::string object, recording;  ///< what is tapped, the file it starts
+  int64_t leadIn = 0;              ///< silent frames the recording starts with from where the tap starts it
+};
+
+void collectTappable(rt::DisplayObject& object, std::vector<rt::DisplayObject*>& out) {
+  auto* container = object.asContainer();
+  if (!container) return;
+  for (int i = 0; i < container->numChildren(); ++i) {
+    rt::DisplayObject* child = container->getChildAt(i);
+    if (!child->visible) continue;
+    if (dynamic_cast<rt::Button*>(child) || child->hasEventListener(rt::EventType::kTap)) out.push_back(child);
+    collectTappable(*child, out);
+  }
+}
+
+int64_t leadInOf(const fs::path& file, int64_t offset) {
+  std::vector<float> samples;
+  if (!rt::decodeSamples(file, kRate, samples)) return -1;
+  for (size_t i = static_cast<size_t>(std::max<int64_t>(0, offset)); i < samples.size(); ++i)
+    if (samples[i] != 0.0f) return static_cast<int64_t>(i) - offset;
+  return -1;
+}
+
+std::vector<PlannedTap> plan(const Settings& settings, rt::Point& play, rt::Point& next) {
+  bench::PagedApp app(settings.pack);
+  if (!app.ok()) {
+    std::cerr << "EndToEndTapBench: " << app.problem() << '\n';
+    std::exit(2);
+  }
+  auto centreOf = [](const rt::DisplayObject* o) {
+    rt::Rect r = o->boundsIn(nullptr);
+    return rt::Point{r.x + r.width / 2, r.y + r.height / 2};
+  };
+  rt::DisplayObject* root = app.runtime().stage().getChildAt(0);
+  if (auto* n = root->asContainer()->getChildByName("btnNext")) next = centreOf(n);
+  std::vector<PlannedTap> taps;
+  for (int page : settings.pages) {
+    if (page < 2 || page > app.pages()) continue;
+    app.standOn(page, false);
+    std::vector<rt::DisplayObject*> candidates;
+    collectTappable(app.book(), candidates);
+    int found = 0;
+    for (size_t i = 0; i < candidates.size() && found < settings.perPage; ++i) {
+      app.standOn(page, false);
+      std::vector<rt::DisplayObject*> fresh;
+      collectTappable(app.book(), fresh);
+      if (i >= fresh.size()) break;
+      rt::DisplayObject* object = fresh[i];
+      const rt::Point centre = centreOf(object);
+      if (object->boundsIn(nullptr).empty() || app.runtime().pointerTarget(centre) != object) continue;
+      app.mixer().stopAll();
+      app.runtime().pointerDown(centre);
+      app.runtime().pointerUp(centre);
+      app.runtime().flushCreated();
+      if (app.page() != page) continue;
+      for (const std::string& tag : app.mixer().playingTags()) {
+        std::string asset;
+        int64_t offset = 0;
+        if (app.library().soundDef(tag)) {
+          asset = tag;
+        } else {
+          // A strip: its clip is found by the path the voice is tagged with.
+          rt::DisplayObject* at = root;
+          std::stringstream parts(tag);
+          for (std::string name; at && std::getline(parts, name, '/');)
+            if (!name.empty()) at = at->asContainer() ? at->asContainer()->getChildByName(name) : nullptr;
+          if (rt::Clip* clip = at ? at->asClip() : nullptr; clip && clip->symbol()) {
+            asset = clip->symbol()->recording;
+            offset = std::max<int64_t>(0, app.mixer().position(clip->recordingChannel()));
+          }
+        }
+        const rt::SoundDef* def = asset.empty() ? nullptr : app.library().soundDef(asset);
+        const int64_t leadIn = def ? leadInOf(app.library().directory() / def->file, offset) : -1;
+        if (leadIn < 0) continue;
+        taps.push_back({page, centre, rt::Runtime::pathOf(object), (app.library().directory() / def->file).string(), leadIn});
+        ++found;
+        break;
+      }
+      app.mixer().stopAll();
+    }
+  }
+  return taps;
+}
+
+// --- processes and X ---
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& log) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!log.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int run(const std::vector<std::string>& args) {
+  pid_t pid = spawn(args, {}, {});
+  int status = -1;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return status;
+}
+
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+/// The centre of instance `name` in the headless app's tree dump just after
+/// launch (the start screen), as the window tests find it.
+std::optional<rt::Point> startScreenCentre(const Settings& settings, const std::string& name) {
+  const fs::path scenario = settings.work / "start.scn";
+  std::ofstream(scenario) << "launch\nwait 300\ndump\n";
+  const std::string dump = output("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + settings.app.string() +
+                                  "' --headless --scenario '" + scenario.string() + "' --content '" +
+                                  settings.pack.string() + "' 2>&1");
+  std::stringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    std::stringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() < 8 || f[0] != name || f[3] != "yes") continue;
+    const double x = std::atof(f[4].c_str()), y = std::atof(f[5].c_str());
+    return rt::Point{x + std::atof(f[6].c_str()) / 2, y + std::atof(f[7].c_str()) / 2};
+  }
+  return std::nullopt;
+}
+
+/// A program's window on the X screen and how the stage lies in it.
+struct AppWindow {
+  std::string id;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool find(pid_t pid) {
+    for (int i = 0; i < 200 && id.empty(); ++i) {
+      std::string found = output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
+      id = found.substr(0, found.find('\n'));
+      if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (id.empty()) return false;
+    std::stringstream shell(output("xdotool getwindowgeometry --shell " + id));
+    for (std::string line; std::getline(shell, line);) {
+      auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") x = value;
+      if (key == "Y") y = value;
+      if (key == "WIDTH") width = value;
+      if (key == "HEIGHT") height = value;
+    }
+    return width > 0;
+  }
+  /// The screen pixel of a stage point (the stage shown whole, centred).
+  std::pair<int, int> screenOf(rt::Point p) const {
+    const double s = std::min(width / 750.0, height / 1334.0);
+    const double left = x + (width - 750 * s) / 2, top = y + (height - 1334 * s) / 2;
+    return {int(left + p.x * s), int(top + p.y * s)};
+  }
+};
+
+void moveTo(const AppWindow& window, rt::Point p) {
+  auto [sx, sy] = window.screenOf(p);
+  run({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy)});
+}
+
+void clickAt(const AppWindow& window, rt::Point p) {
+  moveTo(window, p);
+  run({"xdotool", "click", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(650));  // never a double click
+}
+
+bool waitForLine(const fs::path& log, const std::string& text, int seconds) {
+  for (int i = 0; i < seconds * 50; ++i) {
+    std::ifstream in(log);
+    std::stringstream all;
+    all << in.rdbuf();
+    if (all.str().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// --- the device's output, as the disk driver writes it ---
+
+/// Follows the disk driver's file: when each stretch of frames was written,
+/// and where the first sounding frame after a point lies.
+class Output {
+ public:
+  Output(fs::path file, int bytesPerSample) : file_(std::move(file)), sampleBytes_(bytesPerSample) {}
+
+  int64_t framesWritten() const {
+    struct stat st {};
+    return ::stat(file_.c_str(), &st) == 0 ? int64_t(st.st_size) / (2 * sampleBytes_) : 0;
+  }
+
+  /// Polls the file until a sounding frame at or after `from` is written, or
+  /// `timeout` passes. Returns that frame, -1 on timeout; records write times.
+  int64_t watchForSound(int64_t from, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::ifstream in(file_, std::ios::binary);
+    int64_t checked = from;
+    while (Clock::now() < deadline) {
+      const int64_t written = framesWritten();
+      const auto now = Clock::now();
+      if (written > lastSeen_) {
+        writes_.push_back({written, now});
+        lastSeen_ = written;
+      }
+      if (written > checked) {
+        const int64_t n = written - checked;
+        std::vector<char> bytes(static_cast<size_t>(n * 2 * sampleBytes_));
+        in.clear();
+        in.seekg(checked * 2 * sampleBytes_);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        for (int64_t f = 0; f < n; ++f)
+          if (sounding(bytes.data() + f * 2 * sampleBytes_)) return checked + f;
+        checked = written;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return -1;
+  }
+
+  /// Waits until `ms` of silence in a row have been written (what a tap
+  /// started has ended), at most `timeout`.
+  bool waitForQuiet(int ms, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      const int64_t end = framesWritten();
+      const int64_t span = int64_t(ms) * kRate / 1000;
+      if (end > span && !soundIn(end - span, end)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  /// When the file first held frame `frame`.
+  std::optional<Clock::time_point> timeWritten(int64_t frame) const {
+    for (const auto& [frames, when] : writes_)
+      if (frames > frame) return when;
+    return std::nullopt;
+  }
+
+  void note(int64_t frames, Clock::time_point when) {
+    if (frames > lastSeen_) {
+      writes_.push_back({frames, when});
+      lastSeen_ = frames;
+    }
+  }
+
+ private:
+  bool sounding(const char* frame) const {
+    if (sampleBytes_ == 4) {
+      float v;
+      std::memcpy(&v, frame, 4);
+      return v != 0.0f;
+    }
+    int16_t v;
+    std::memcpy(&v, frame, 2);
+    return v != 0;
+  }
+  bool soundIn(int64_t from, int64_t to) const {
+    std::ifstream in(file_, std::ios::binary);
+    std::vector<char> bytes(static_cast<size_t>((to - from) * 2 * sampleBytes_));
+    in.seekg(from * 2 * sampleBytes_);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (int64_t f = 0; f < to - from; ++f)
+      if (sounding(bytes.data() + f * 2 * sampleBytes_)) return true;
+    return false;
+  }
+
+  fs::path file_;
+  int sampleBytes_;
+  int64_t lastSeen_ = 0;
+  std::vector<std::pair<int64_t, Clock::time_point>> writes_;
+};
+
+/// The XTest request that xdotool's click sends, made here so the click's
+/// moment is known to the microsecond (starting xdotool itself takes about
+/// 10 ms on a loaded machine, which would count against both programs).
+/// libXtst is what xdotool links; it is opened at run time, so the build
+/// needs no headers for it.
+class XTestClick {
+ public:
+  explicit XTestClick(Display* display) : display_(display) {
+    library_ = dlopen("libXtst.so.6", RTLD_NOW);
+    if (library_) button_ = reinterpret_cast<ButtonFn>(dlsym(library_, "XTestFakeButtonEvent"));
+  }
+  bool ok() const { return button_ != nullptr; }
+  /// Moves the pointer to screen pixel (x, y) and lets it settle there.
+  void moveTo(int x, int y) {
+    XWarpPointer(display_, 0L, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+    XSync(display_, False);
+  }
+  /// Presses and releases the first button; returns when the requests left.
+  Clock::time_point click() {
+    const auto at = Clock::now();
+    button_(display_, 1, True, 0);
+    button_(display_, 1, False, 0);
+    XFlush(display_);
+    return at;
+  }
+
+ private:
+  using ButtonFn = int (*)(Display*, unsigned int, int, unsigned long);
+  Display* display_;
+  void* library_ = nullptr;
+  ButtonFn button_ = nullptr;
+};
+
+/// One real click at screen pixel (x, y): the time from the click to the write
+/// of the device buffer that holds the recording's first frame; nullopt when
+/// nothing sounded.
+std::optional<double> measureClick(XTestClick& x11, Output& out, int x, int y, int64_t leadIn) {
+  x11.moveTo(x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int64_t from = out.framesWritten();
+  const auto clicked = x11.click();
+  out.note(from, clicked);
+  const int64_t sounding = out.watchForSound(from, std::chrono::milliseconds(2000 + leadIn * 1000 / kRate));
+  if (sounding < 0) return std::nullopt;
+  const int64_t started = std::max(from, sounding - leadIn);
+  const auto written = out.timeWritten(started);
+  if (!written) return std::nullopt;
+  return std::chrono::duration<double, std::milli>(*written - clicked).count();
+}
+
+struct Figures {
+  std::vector<double> ms;
+  int missed = 0;
+  void add(std::optional<double> v) {
+    if (v) ms.push_back(*v);
+    else ++missed;
+  }
+  int over(double limit) const { return int(std::count_if(ms.begin(), ms.end(), [&](double v) { return v > limit; })); }
+  std::string summary() const {
+    if (ms.empty()) return "none measured";
+    char line[200];
+    std::snprintf(line, sizeof line, "%.2f / %.2f / %.2f ms (min / median / max), %d of %zu over %.1f ms%s",
+                  *std::min_element(ms.begin(), ms.end()), median(ms), *std::max_element(ms.begin(), ms.end()),
+                  over(kTargetMs), ms.size(), kTargetMs, missed ? (", " + std::to_string(missed) + " silent").c_str() : "");
+    return line;
+  }
+};
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status;
+  waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool value = i + 1 < argc;
+    if (arg == "--app" && value) settings.app = argv[++i];
+    else if (arg == "--peer" && value) settings.peer = argv[++i];
+    else if (arg == "--content" && value) settings.pack = argv[++i];
+    else if (arg == "--per-page" && value) settings.perPage = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--repeats" && value) settings.repeats = std::max(0, std::atoi(argv[++i]));
+    else if (arg == "--work" && value) settings.work = argv[++i];
+    else if (arg == "--verbose") settings.verbose = true;
+    else if (arg == "--keep") settings.keep = true;
+    else if (arg == "--pages" && value) {
+      settings.pages.clear();
+      std::stringstream list(argv[++i]);
+      for (std::string p; std::getline(list, p, ',');) settings.pages.push_back(std::atoi(p.c_str()));
+    } else {
+      std::cerr << "usage: EndToEndTapBench --app BIN [--peer BIN] [--content DIR] [--pages 2,5,9] [--per-page N]"
+                   " [--repeats N] [--work DIR] [--verbose]\n";
+      return 2;
+    }
+  }
+  if (settings.app.empty() || !std::getenv("DISPLAY")) {
+    std::cerr << "EndToEndTapBench: needs --app and an X server in DISPLAY\n";
+    return 2;
+  }
+  if (settings.work.empty()) settings.work = fs::temp_directory_path() / ("vt-e2etap-" + std::to_string(::getpid()));
+  fs::remove_all(settings.work);
+  fs::create_directories(settings.work);
+
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::cerr << "EndToEndTapBench: cannot open the X display " << std::getenv("DISPLAY") << '\n';
+    return 2;
+  }
+  XTestClick x11(display);
+  if (!x11.ok()) {
+    std::cerr << "EndToEndTapBench: no XTest (libXtst.so.6, which xdotool uses)\n";
+    return 2;
+  }
+  rt::Point play, next;
+  const std::vector<PlannedTap> taps = plan(settings, play, next);
+  if (auto centre = startScreenCentre(settings, "mcPlay")) {
+    play = *centre;
+  } else {
+    std::cerr << "EndToEndTapBench: the start screen shows no mcPlay to open the book with\n";
+    return 1;
+  }
+  if (taps.empty()) {
+    std::cerr << "EndToEndTapBench: no tap on the pages asked for starts a sound\n";
+    return 1;
+  }
+
+  // The app, in its window, with the disk driver standing in for the speakers.
+  const fs::path appOut = settings.work / "app.raw", appLog = settings.work / "app.log";
+  pid_t app = spawn({settings.app.string(), "--content", settings.pack.string(), "--data", (settings.work / "data").string(),
+                     "--trace"},
+                    {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + appOut.string()}, appLog);
+  AppWindow window;
+  if (app <= 0 || !window.find(app) || !waitForLine(appLog, "first frame drawn", 20)) {
+    std::cerr << "EndToEndTapBench: the app did not show its window (see " << appLog << ")\n";
+    stop(app);
+    return 1;
+  }
+  Output output(appOut, 4);  // float samples, stereo
+  clickAt(window, play);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Figures first, repeat;
+  int page = 1;
+  for (const PlannedTap& tap : taps) {
+    while (page < tap.page) {
+      clickAt(window, next);
+      ++page;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (int round = 0; round <= settings.repeats; ++round) {
+      output.waitForQuiet(600, std::chrono::milliseconds(6000));
+      auto [x, y] = window.screenOf(tap.centre);
+      std::optional<double> ms = measureClick(x11, output, x, y, tap.leadIn);
+      (round == 0 ? first : repeat).add(ms);
+      if (settings.verbose)
+        std::printf("app page %2d %-40s %s %s\n", tap.page, tap.object.c_str(), round == 0 ? "first " : "repeat",
+                    ms ? (std::to_string(*ms) + " ms").c_str() : "silent");
+      std::this_thread::sleep_for(std::chrono::milliseconds(650));
+    }
+  }
+  stop(app);
+
+  // The peer on the first recording the taps start whole from its beginning.
+  Figures peer;
+  const PlannedTap* peerTap = nullptr;
+  for (const PlannedTap& tap : taps)
+    if (leadInOf(tap.recording, 0) == tap.leadIn && (!peerTap || tap.leadIn < peerTap->leadIn)) peerTap = &tap;
+  if (!settings.peer.empty() && peerTap) {
+    const fs::path peerOut = settings.work / "peer.raw", peerLog = settings.work / "peer.log";
+    pid_t mixer = spawn({settings.peer.string(), peerTap->recording, "1024"},
+                        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + peerOut.string()}, peerLog);
+    AppWindow peerWindow;
+    if (mixer > 0 && peerWindow.find(mixer) && waitForLine(peerLog, "ready", 10)) {
+      Output peerOutput(peerOut, 2);  // 16-bit samples, stereo
+      const size_t rounds = first.ms.size() + repeat.ms.size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      for (size_t i = 0; i < std::max<size_t>(rounds, 10); ++i) {
+        peerOutput.waitForQuiet(600, std::chrono::milliseconds(6000));
+        auto [x, y] = peerWindow.screenOf({375, 667});
+        peer.add(measureClick(x11, peerOutput, x, y, peerTap->leadIn));
+        std::this_thread::sleep_for(std::chrono::milliseconds(650));
+      }
+    } else {
+      std::cerr << "EndToEndTapBench: the SDL_mixer peer did not start (see " << peerLog << ")\n";
+    }
+    stop(mixer);
+  }
+
+  std::printf("end-to-end tap, app, first tap of an object: %s\n", first.summary().c_str());
+  std::printf("end-to-end tap, app, repeated taps: %s\n", repeat.summary().c_str());
+  if (!peer.ms.empty()) {
+    std::printf("end-to-end tap, SDL_mixer peer (1,024-frame chunks, %s): %s\n",
+                fs::path(peerTap->recording).filename().c_str(), peer.summary().c_str());
+    std::vector<double> all = first.ms;
+    all.insert(all.end(), repeat.ms.begin(), repeat.ms.end());
+    if (all.empty()) return 1;
+    const double appWorst = *std::max_element(all.begin(), all.end());
+    const double peerBest = *std::min_element(peer.ms.begin(), peer.ms.end());
+    std::printf("end-to-end tap, app median / peer median: %.2f; app worst %.2f ms against peer best %.2f ms\n",
+                median(all) / median(peer.ms), appWorst, peerBest);
+  }
+  if (!settings.keep) {
+    std::error_code ec;
+    fs::remove_all(settings.work, ec);
+  }
+  return 0;
+}

@@ -1,0 +1,157 @@
+// The shipped pack on the headless backend: what a tap does on the app thread.
+// Decoders are opened and recordings decoded when a page is entered, on other
+// threads; a tap only starts a voice.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/VelmiTorvel.h"
+#include "audio/LessonLayout.h"
+#include "book/mcCon_18.h"
+#include "catalogue/LayoutCatalogue.h"
+#include "platform/content/Library.h"
+#include "platform/display/Button.h"
+#include "platform/display/Container.h"
+#include "platform/display/Event.h"
+#include "platform/headless/HeadlessServices.h"
+#include "platform/runtime/AppHost.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/sound/AudioDecoder.h"
+#include "platform/sound/DecodingSound.h"
+#include "platform/sound/Mixer.h"
+#include "platform/sound/SoundPreparation.h"
+#include "platform/sound/StreamedSound.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class ShippedBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = fs::temp_directory_path() / ("vt-tappath-" + std::to_string(::getpid()));
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    services_.setDataDirectory(data_);
+    rt::LaunchOptions options;
+    options.contentDir = fs::path(VT_SOURCE_DIR) / "content";
+    options.dataDir = data_;
+    host_ = std::make_unique<rt::AppHost>(options, services_, mixer_, nullptr);
+    ASSERT_TRUE(host_->launch());
+    root_ = dynamic_cast<vt::VelmiTorvel*>(host_->root());
+    ASSERT_TRUE(root_);
+    runtime().advanceBy(500);
+    root_->gotoAndStop("main");
+    runtime().flushCreated();
+    runtime().advanceBy(1200);
+    book_ = root_->book();
+    ASSERT_TRUE(book_);
+  }
+
+  void TearDown() override {
+    if (host_) host_->shutdown();
+    std::error_code ec;
+    fs::remove_all(data_, ec);
+  }
+
+  rt::Runtime& runtime() { return host_->runtime(); }
+
+  void turnTo(int page) {
+    book_->gotoAndStop(page);
+    root_->manageNP();
+    runtime().flushCreated();
+  }
+
+  // Everything a page entry started elsewhere is finished, so what follows
+  // on this thread is all that the next input costs.
+  void letPreparationsFinish() {
+    ASSERT_TRUE(rt::SoundPreparation::waitUntilIdle(30s));
+    runtime().advanceBy(100);
+  }
+
+  static void collectTappable(rt::DisplayObject& object, std::vector<std::weak_ptr<rt::DisplayObject>>& out) {
+    auto* container = object.asContainer();
+    if (!container) return;
+    for (int i = 0; i < container->numChildren(); ++i) {
+      rt::DisplayObject* child = container->getChildAt(i);
+      if (!child->visible) continue;
+      if (dynamic_cast<rt::Button*>(child) || child->hasEventListener(rt::EventType::kTap))
+        out.push_back(child->weak_from_this());
+      collectTappable(*child, out);
+    }
+  }
+
+  static void collectLayouts(rt::DisplayObject& object, std::vector<vt::LessonLayout*>& out) {
+    if (auto* layout = dynamic_cast<vt::LessonLayout*>(&object)) out.push_back(layout);
+    if (auto* container = object.asContainer())
+      for (int i = 0; i < container->numChildren(); ++i) collectLayouts(*container->getChildAt(i), out);
+  }
+
+  fs::path data_;
+  rt::HeadlessServices services_;
+  rt::Mixer mixer_{48000};
+  std::unique_ptr<rt::AppHost> host_;
+  vt::VelmiTorvel* root_ = nullptr;
+  vt::mcCon_18* book_ = nullptr;
+};
+
+TEST_F(ShippedBook, NoTapOnAnyPageOpensADecoderOnTheAppThread) {
+  int sounding = 0;
+  for (int page = 1; page <= book_->totalFrames(); ++page) {
+    turnTo(page);
+    letPreparationsFinish();
+    std::vector<std::weak_ptr<rt::DisplayObject>> targets;
+    collectTappable(*book_, targets);
+    for (const auto& weak : targets) {
+      auto target = weak.lock();
+      // An earlier tap may have changed the page or hidden the object.
+      if (!target || target->stage() != &runtime().stage() || book_->currentFrame() != page) continue;
+      const rt::Rect bounds = target->boundsIn(nullptr);
+      if (bounds.width <= 0 || bounds.height <= 0) continue;
+      const rt::Point centre{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+      if (runtime().pointerTarget(centre) != target.get()) continue;
+      mixer_.stopAll();
+      const uint64_t before = rt::AudioDecoder::opensOnThisThread();
+      runtime().pointerDown(centre);
+      runtime().pointerUp(centre);
+      EXPECT_EQ(rt::AudioDecoder::opensOnThisThread(), before)
+          << "page " << page << ": tapping " << rt::Runtime::pathOf(target.get()) << " opened a decoder";
+      if (mixer_.anyPlaying()) ++sounding;
+    }
+  }
+  EXPECT_GT(sounding, 100) << "the taps should have started sounds, or the test proves nothing";
+}
+
+TEST_F(ShippedBook, EnteringALessonPageQueuesItsShortRecordingsAndOpensNothingHere) {
+  int checked = 0;
+  for (int page = 2; page <= book_->totalFrames() && checked < 3; ++page) {
+    // Nothing from earlier visits: every recording of the page is asked for anew.
+    host_->library().trimSoundCache(0);
+    const uint64_t before = rt::AudioDecoder::opensOnThisThread();
+    turnTo(page);
+    EXPECT_EQ(rt::AudioDecoder::opensOnThisThread(), before) << "page " << page << ": its entry opened a decoder";
+    std::vector<vt::LessonLayout*> layouts;
+    collectLayouts(*book_, layouts);
+    for (vt::LessonLayout* layout : layouts) {
+      const std::vector<std::string> assets = vt::layoutAssets(layout->layoutClass());
+      if (assets.empty()) continue;
+      ++checked;
+      for (const std::string& asset : assets) {
+        std::shared_ptr<const rt::Sound> sound = host_->library().cachedSound(asset);
+        ASSERT_TRUE(sound) << "page " << page << ": " << asset << " was not asked for at page entry";
+        EXPECT_TRUE(sound->waitUntilReady(30s)) << asset;
+        EXPECT_GT(sound->length(), 0) << asset;
+        EXPECT_LT(sound->length(), rt::Sound::kLengthUnknown) << asset;
+      }
+    }
+  }
+  EXPECT_EQ(checked, 3) << "the pack should have lesson pages with word recordings";
+}
+
+}  // namespace
