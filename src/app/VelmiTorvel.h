@@ -60,7 +60,7 @@ class VelmiTorvel : public rt::Clip, public RootStatics {
   void openPagePopup(rt::Event& event);
 
   // --- swipe paging ---
-  void __initTouchMode();
+  void __initTouchMode();  // NOLINT(bugprone-reserved-identifier): the name the content's code gives it
   void touchDown(TouchToolEvent& event);
   void touchUp(TouchToolEvent& event);
   void gotoLeft();

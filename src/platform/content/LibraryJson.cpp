@@ -73,7 +73,9 @@ std::string typeName(const Json& v) {
 /// place, and keeps the order in which the keys of every object under a
 /// "labels" key were written. Objects are keyed by their map, which stays
 /// where it is when the value holding it moves (an array growing).
-class DocumentReader : public nlohmann::json_sax<Json> {
+// The base declares its moves noexcept, which the check reads as this class's
+// promise; a reader is made where it reads and never moved.
+class DocumentReader : public nlohmann::json_sax<Json> {  // NOLINT(bugprone-exception-escape)
  public:
   using KeyOrder = std::unordered_map<const Json::object_t*, std::vector<std::string>>;
 
@@ -146,7 +148,7 @@ class DocumentReader : public nlohmann::json_sax<Json> {
 
 // A library file this large is read on several threads (the shipped one is
 // about 800 KB; the tests' small ones stay on one).
-constexpr size_t kParallelFromBytes = 256 * 1024;
+constexpr size_t kParallelFromBytes = size_t{256} * 1024;
 constexpr size_t kMostThreads = 4;
 
 /// Where the top-level "symbols" object's braces and each of its values lie

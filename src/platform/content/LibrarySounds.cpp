@@ -59,7 +59,7 @@ constexpr int kKeptStreams = 12;
 // streamed instead, so a page turns at once and its decoder thread fills in the
 // starts before a finger can reach them. The compressed size tells the length
 // without opening the file.
-constexpr std::uintmax_t kStreamAboveBytes = 16 * 1024;
+constexpr std::uintmax_t kStreamAboveBytes = std::uintmax_t{16} * 1024;
 
 bool worthStreaming(const std::filesystem::path& file) {
   std::error_code error;

@@ -96,15 +96,15 @@ bool DesktopInput::handle(const SDL_Event& event) {
       if (event.wheel.which != SDL_TOUCH_MOUSEID) wheel(event.wheel);
       return true;
     case SDL_FINGERDOWN:
-      press(Source::Finger, event.tfinger.fingerId, event.tfinger.x * windowWidth_, event.tfinger.y * windowHeight_);
+      press(Source::Finger, event.tfinger.fingerId, double(event.tfinger.x) * windowWidth_, double(event.tfinger.y) * windowHeight_);
       return true;
     case SDL_FINGERMOTION:
       if (source_ == Source::Finger && event.tfinger.fingerId == finger_)
-        move(event.tfinger.x * windowWidth_, event.tfinger.y * windowHeight_);
+        move(double(event.tfinger.x) * windowWidth_, double(event.tfinger.y) * windowHeight_);
       return true;
     case SDL_FINGERUP:
       if (source_ == Source::Finger && event.tfinger.fingerId == finger_)
-        release(event.tfinger.x * windowWidth_, event.tfinger.y * windowHeight_);
+        release(double(event.tfinger.x) * windowWidth_, double(event.tfinger.y) * windowHeight_);
       return true;
     case SDL_KEYDOWN: {
       SDL_Keycode sym = event.key.keysym.sym;

@@ -15,7 +15,7 @@ DisplayObject* Container::getChildAt(int index) const {
 
 DisplayObject* Container::addChild(DisplayObjectPtr child) { return addChildAt(std::move(child), numChildren()); }
 
-DisplayObject* Container::addChildAt(DisplayObjectPtr child, int index) {
+DisplayObject* Container::addChildAt(DisplayObjectPtr child, int index) {  // NOLINT(performance-unnecessary-value-param)
   if (!child || child.get() == this) return nullptr;
   // A container cannot become its own descendant.
   if (auto* asContainer = dynamic_cast<Container*>(child.get()); asContainer && asContainer->contains(this)) {

@@ -23,7 +23,8 @@ class Container : public DisplayObject {
 
   /// Adds on top (or moves an existing child to the top). Removes it from its old parent first.
   DisplayObject* addChild(DisplayObjectPtr child);
-  DisplayObject* addChildAt(DisplayObjectPtr child, int index);
+  // By value: the caller may pass a pointer this container holds, which the move erases.
+  DisplayObject* addChildAt(DisplayObjectPtr child, int index);  // NOLINT(performance-unnecessary-value-param)
   /// Removes and returns the child; null when it is not a child of this container.
   DisplayObjectPtr removeChild(DisplayObject* child);
   void removeChildren();

@@ -34,7 +34,7 @@ DisplayObject* DisplayObject::rootAncestor() {
   return top;
 }
 
-void DisplayObject::setMask(std::shared_ptr<DisplayObject> mask) {
+void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& mask) {
   if (mask.get() == this) return;
   auto old = mask_.lock();
   if (old == mask) return;

@@ -40,7 +40,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
 
   /// The object whose shape clips this one (drawing and hit-testing). The
   /// mask object itself is not drawn and takes no input while it masks.
-  void setMask(std::shared_ptr<DisplayObject> mask);
+  void setMask(const std::shared_ptr<DisplayObject>& mask);
   DisplayObject* mask() const { return mask_.lock().get(); }
   bool isMask() const { return maskedCount_ > 0; }
 

@@ -63,7 +63,7 @@ struct ScenarioParseError {
 /// paths, labels, names and effect lines cannot be empty.
 class Scenario {
  public:
-  static constexpr int64_t kLongestWaitMs = 24 * 60 * 60 * 1000;
+  static constexpr int64_t kLongestWaitMs = int64_t{24} * 60 * 60 * 1000;
   static constexpr int64_t kMostDragSteps = 10000;
   static constexpr double kFarthestStageUnits = 1e6;
 

@@ -822,7 +822,7 @@ Renderer::Texture& Renderer::textTexture(const TextField& field, double scale) {
     SDL_Surface* ink = image.surface.get();
     const Uint32 rgb = style.color.rgb & 0xFFFFFF;
     for (int y = 0; y < ink->h; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ink->pixels) + y * ink->pitch);
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ink->pixels) + ptrdiff_t(y) * ink->pitch);
       for (int x = 0; x < ink->w; ++x) row[x] = (row[x] & 0xFF000000u) | rgb;
     }
     tex->texture = SDL_CreateTextureFromSurface(renderer_, ink);

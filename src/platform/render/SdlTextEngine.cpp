@@ -248,7 +248,7 @@ std::shared_ptr<SdlTextEngine::Layout> SdlTextEngine::buildLayout(const TextStyl
   }
 
   for (const Line& line : layout->lines) layout->width = std::max(layout->width, line.width);
-  layout->height = layout->lines.empty() ? 0 : layout->lines.size() * style.size * style.lineSpacing;
+  layout->height = layout->lines.empty() ? 0 : double(layout->lines.size()) * style.size * style.lineSpacing;
   if (layout->width <= 0 && layout->lines.size() == 1 && layout->lines[0].runs.empty()) layout->height = 0;
   return layout;
 }
@@ -318,7 +318,7 @@ int SdlTextEngine::baselineOf(TTF_Font* f, const Run& run, const std::string& ut
   if (extra <= 0) return ascent;
   int top = -1, bottom = -1;
   for (int y = 0; y < ink->h; ++y) {
-    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(ink->pixels) + y * ink->pitch);
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(ink->pixels) + ptrdiff_t(y) * ink->pitch);
     for (int x = 0; x < ink->w; ++x) {
       if (row[x] >> 24) {
         if (top < 0) top = y;
@@ -342,7 +342,7 @@ int SdlTextEngine::baselineOf(TTF_Font* f, const Run& run, const std::string& ut
   if (!bar || !probe || bar->h != height) return ascent + extra / 2;
   auto firstInkRow = [](const SDL_Surface* s, int x0, int x1) {
     for (int y = 0; y < s->h; ++y) {
-      auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + ptrdiff_t(y) * s->pitch);
       for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x)
         if ((row[x] >> 24) > 128) return y;
     }
@@ -389,7 +389,7 @@ SdlTextEngine::TextImage SdlTextEngine::render(const TextStyle& style, const std
   const double baselineInLine = (lineAdvance - (ascent + descent)) / 2 + ascent;
   bool inked = false;
   for (size_t index = 0; index < l->lines.size(); ++index) {
-    const double baseline = marginY + index * lineAdvance + baselineInLine;
+    const double baseline = marginY + double(index) * lineAdvance + baselineInLine;
     if (baseline - 2 * px > target->h) break;
     const Line& line = l->lines[index];
     TextAlign align = style.align;
@@ -418,7 +418,7 @@ bool SdlTextEngine::drawLine(SDL_Surface& target, const Layout& l, const Line& l
   bool inked = false;
   for (size_t k = 0; k < order.size(); ++k) {
     const Run& r = *order[k];
-    bool blank = std::all_of(para.begin() + r.begin, para.begin() + r.end, [](char32_t c) { return isBlank(c); });
+    bool blank = std::all_of(para.begin() + ptrdiff_t(r.begin), para.begin() + ptrdiff_t(r.end), [](char32_t c) { return isBlank(c); });
     TTF_Font* f = blank ? nullptr : font(*r.face, px);
     if (f) {
       prepare(f, r);
@@ -444,7 +444,7 @@ SdlTextEngine::TextImage SdlTextEngine::croppedToInk(SDL_Surface& target, int bo
   TextImage image;
   int left = target.w, right = -1, top = target.h, bottom = -1;
   for (int y = 0; y < target.h; ++y) {
-    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target.pixels) + y * target.pitch);
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target.pixels) + ptrdiff_t(y) * target.pitch);
     int first = -1, last = -1;
     for (int x = 0; x < target.w; ++x)
       if (row[x] >> 24) {

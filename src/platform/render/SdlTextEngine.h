@@ -13,7 +13,7 @@
 #include "platform/render/FontCatalog.h"
 #include "platform/render/Surface.h"
 
-typedef struct _TTF_Font TTF_Font;
+typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name for it
 
 namespace rt {
 

@@ -74,7 +74,7 @@ template <class MapX, class MapY>
 void paintCoverage(SDL_Surface& surface, const ShapeTile& tile, uint32_t rgb, MapX mapX, MapY mapY) {
   SDL_LockSurface(&surface);
   for (int y = 0; y < surface.h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + ptrdiff_t(y) * surface.pitch);
     for (int x = 0; x < surface.w; ++x)
       row[x] = (static_cast<Uint32>(byteOf(tileCoverage(tile, mapX(x), mapY(y)))) << 24) | (rgb & 0xFFFFFF);
   }

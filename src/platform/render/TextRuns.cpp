@@ -192,7 +192,7 @@ std::vector<size_t> visualOrder(const std::vector<int>& levels) {
       }
       size_t j = i;
       while (j < order.size() && levels[order[j]] >= level) ++j;
-      std::reverse(order.begin() + i, order.begin() + j);
+      std::reverse(order.begin() + ptrdiff_t(i), order.begin() + ptrdiff_t(j));
       i = j;
     }
   }

@@ -231,7 +231,7 @@ KineticScroller::~KineticScroller() {
   }
 }
 
-void KineticScroller::setContent(std::shared_ptr<DisplayObject> content) {
+void KineticScroller::setContent(const std::shared_ptr<DisplayObject>& content) {
   auto& s = *impl_->state;
   impl_->ensureTicker();
   if (s.content.lock() == content) return;

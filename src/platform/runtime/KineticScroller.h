@@ -43,7 +43,7 @@ class KineticScroller {
 
   /// Sets the object to move (kept weakly). Does not move it; a drag or glide
   /// of the previous content ends.
-  void setContent(std::shared_ptr<DisplayObject> content);
+  void setContent(const std::shared_ptr<DisplayObject>& content);
   /// The content, or null when none was set or it has been destroyed.
   DisplayObject* content() const;
   /// The window the content is seen through, in the content's parent's units.

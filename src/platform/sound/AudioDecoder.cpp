@@ -33,7 +33,7 @@ constexpr int kHighestRate = 768000;
 // The longest recording whose header is taken at its word. libsndfile reports
 // the largest count there is for an OGG file cut short, and a damaged header
 // can claim anything: a longer claim is checked by reading the file through.
-constexpr int64_t kLongestSeconds = 3 * 60 * 60;
+constexpr int64_t kLongestSeconds = int64_t{3} * 60 * 60;
 
 void logFailure(const std::string& file, const std::string& what) {
   SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': %s", file.c_str(), what.c_str());
