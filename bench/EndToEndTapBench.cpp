@@ -26,8 +26,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +79,7 @@ struct PlannedTap {
   int page = 0;
   rt::Point centre;
   std::string object, recording;  ///< what is tapped, the file it starts
-  int64_t leadIn = 0;              ///< silent frames the recording starts with from where the tap starts it
+  int64_t leadIn = 0;             ///< silent frames the recording starts with from where the tap starts it
 };
 
 void collectTappable(rt::DisplayObject& object, std::vector<rt::DisplayObject*>& out) {
@@ -152,7 +152,8 @@ std::vector<PlannedTap> plan(const Settings& settings, rt::Point& play, rt::Poin
         const rt::SoundDef* def = asset.empty() ? nullptr : app.library().soundDef(asset);
         const int64_t leadIn = def ? leadInOf(app.library().directory() / def->file, offset) : -1;
         if (leadIn < 0) continue;
-        taps.push_back({page, centre, rt::Runtime::pathOf(object), (app.library().directory() / def->file).string(), leadIn});
+        taps.push_back(
+            {page, centre, rt::Runtime::pathOf(object), (app.library().directory() / def->file).string(), leadIn});
         ++found;
         break;
       }
@@ -207,9 +208,9 @@ std::string output(const std::string& command) {
 std::optional<rt::Point> startScreenCentre(const Settings& settings, const std::string& name) {
   const fs::path scenario = settings.work / "start.scn";
   std::ofstream(scenario) << "launch\nwait 300\ndump\n";
-  const std::string dump = output("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + settings.app.string() +
-                                  "' --headless --scenario '" + scenario.string() + "' --content '" +
-                                  settings.pack.string() + "' 2>&1");
+  const std::string dump =
+      output("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + settings.app.string() + "' --headless --scenario '" +
+             scenario.string() + "' --content '" + settings.pack.string() + "' 2>&1");
   std::stringstream lines(dump);
   for (std::string line; std::getline(lines, line);) {
     std::stringstream fields(line);
@@ -425,16 +426,21 @@ struct Figures {
   std::vector<double> ms;
   int missed = 0;
   void add(std::optional<double> v) {
-    if (v) ms.push_back(*v);
-    else ++missed;
+    if (v)
+      ms.push_back(*v);
+    else
+      ++missed;
   }
-  int over(double limit) const { return int(std::count_if(ms.begin(), ms.end(), [&](double v) { return v > limit; })); }
+  int over(double limit) const {
+    return int(std::count_if(ms.begin(), ms.end(), [&](double v) { return v > limit; }));
+  }
   std::string summary() const {
     if (ms.empty()) return "none measured";
     char line[200];
     std::snprintf(line, sizeof line, "%.2f / %.2f / %.2f ms (min / median / max), %d of %zu over %.1f ms%s",
                   *std::min_element(ms.begin(), ms.end()), median(ms), *std::max_element(ms.begin(), ms.end()),
-                  over(kTargetMs), ms.size(), kTargetMs, missed ? (", " + std::to_string(missed) + " silent").c_str() : "");
+                  over(kTargetMs), ms.size(), kTargetMs,
+                  missed ? (", " + std::to_string(missed) + " silent").c_str() : "");
     return line;
   }
 };
@@ -453,14 +459,22 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool value = i + 1 < argc;
-    if (arg == "--app" && value) settings.app = argv[++i];
-    else if (arg == "--peer" && value) settings.peer = argv[++i];
-    else if (arg == "--content" && value) settings.pack = argv[++i];
-    else if (arg == "--per-page" && value) settings.perPage = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--repeats" && value) settings.repeats = std::max(0, std::atoi(argv[++i]));
-    else if (arg == "--work" && value) settings.work = argv[++i];
-    else if (arg == "--verbose") settings.verbose = true;
-    else if (arg == "--keep") settings.keep = true;
+    if (arg == "--app" && value)
+      settings.app = argv[++i];
+    else if (arg == "--peer" && value)
+      settings.peer = argv[++i];
+    else if (arg == "--content" && value)
+      settings.pack = argv[++i];
+    else if (arg == "--per-page" && value)
+      settings.perPage = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--repeats" && value)
+      settings.repeats = std::max(0, std::atoi(argv[++i]));
+    else if (arg == "--work" && value)
+      settings.work = argv[++i];
+    else if (arg == "--verbose")
+      settings.verbose = true;
+    else if (arg == "--keep")
+      settings.keep = true;
     else if (arg == "--pages" && value) {
       settings.pages.clear();
       std::stringstream list(argv[++i]);
@@ -504,8 +518,8 @@ int main(int argc, char** argv) {
 
   // The app, in its window, with the disk driver standing in for the speakers.
   const fs::path appOut = settings.work / "app.raw", appLog = settings.work / "app.log";
-  pid_t app = spawn({settings.app.string(), "--content", settings.pack.string(), "--data", (settings.work / "data").string(),
-                     "--trace"},
+  pid_t app = spawn({settings.app.string(), "--content", settings.pack.string(), "--data",
+                     (settings.work / "data").string(), "--trace"},
                     {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + appOut.string()}, appLog);
   AppWindow window;
   if (app <= 0 || !window.find(app) || !waitForLine(appLog, "first frame drawn", 20)) {

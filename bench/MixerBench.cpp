@@ -4,8 +4,8 @@
 // 533 us), and decoding recordings the way page entry and streaming do.
 #include <benchmark/benchmark.h>
 
-#include "platform/sound/AudioDecoder.h"
 #include "platform/AudioFixtures.h"
+#include "platform/sound/AudioDecoder.h"
 #include "platform/sound/Mixer.h"
 #include "platform/sound/StreamedSound.h"
 
@@ -115,7 +115,9 @@ BENCHMARK(BM_FirstSlowSpeed)->Unit(benchmark::kMillisecond);
 struct TenSeconds {
   fixtures::TempDir dir{"bench-decode"};
   std::filesystem::path file = dir / "ten.ogg";
-  TenSeconds() { fixtures::writeAudio(file, fixtures::AudioFormat::OggVorbis, 22050, 1, 22050 * 10, fixtures::chirp(22050)); }
+  TenSeconds() {
+    fixtures::writeAudio(file, fixtures::AudioFormat::OggVorbis, 22050, 1, 22050 * 10, fixtures::chirp(22050));
+  }
 };
 const TenSeconds& tenSeconds() {
   static TenSeconds t;

@@ -47,8 +47,8 @@ namespace fs = std::filesystem;
 /// Everything measured on one page.
 struct PageFigures {
   std::vector<double> logic, logicAndDraw, after;
-  double firstDraw = -1;  ///< logic + draw the first time the renderer met the page
-  uint64_t rebuilt = 0;   ///< textures made by the last logic + draw, once every page had been drawn
+  double firstDraw = -1;       ///< logic + draw the first time the renderer met the page
+  uint64_t rebuilt = 0;        ///< textures made by the last logic + draw, once every page had been drawn
   bench::PagedApp::Idle idle;  ///< standing on the page once it has settled and been drawn
 };
 
@@ -264,12 +264,18 @@ int main(int argc, char** argv) {
     auto number = [&](int& into) {
       if (i + 1 < argc) into = std::max(1, std::atoi(argv[++i]));
     };
-    if (arg == "--table") settings.table = true;
-    else if (arg == "--content" && i + 1 < argc) settings.pack = argv[++i];
-    else if (arg == "--iterations") number(settings.iterations);
-    else if (arg == "--sweeps") number(settings.sweeps);
-    else if (arg == "--tours") number(settings.tours);
-    else rest.push_back(argv[i]);
+    if (arg == "--table")
+      settings.table = true;
+    else if (arg == "--content" && i + 1 < argc)
+      settings.pack = argv[++i];
+    else if (arg == "--iterations")
+      number(settings.iterations);
+    else if (arg == "--sweeps")
+      number(settings.sweeps);
+    else if (arg == "--tours")
+      number(settings.tours);
+    else
+      rest.push_back(argv[i]);
   }
   if (!fs::exists(settings.pack / "library.json")) {
     std::cerr << "PageChangeBench: no content pack at " << settings.pack.string()

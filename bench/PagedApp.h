@@ -14,16 +14,16 @@
 
 #include "app/VelmiTorvel.h"
 #include "book/mcCon_18.h"
-#include "platform/runtime/AppHost.h"
-#include "platform/runtime/FrameLoop.h"
 #include "platform/content/Library.h"
-#include "platform/sound/Mixer.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
+#include "platform/runtime/AppHost.h"
+#include "platform/runtime/FrameLoop.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/sound/Mixer.h"
 
 namespace bench {
 
@@ -87,8 +87,8 @@ class PagedApp {
       return;
     }
     renderer_ = std::make_unique<rt::Renderer>(sdl_, text_);
-    placement_ = rt::Letterbox::fit(runtime.stage().stageWidth(), runtime.stage().stageHeight(), kSurfaceWidth,
-                                    kSurfaceHeight);
+    placement_ =
+        rt::Letterbox::fit(runtime.stage().stageWidth(), runtime.stage().stageHeight(), kSurfaceWidth, kSurfaceHeight);
     draw();
   }
 

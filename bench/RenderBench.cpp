@@ -26,8 +26,8 @@
 
 namespace {
 
-const std::vector<std::string> kWords = {"بِسْمِ", "اللَّهِ", "الرَّحْمَٰنِ", "الرَّحِيمِ", "أَلْحَمْدُ", "لِلَّهِ",
-                                         "رَبِّ", "الْعَالَمِينَ", "مَالِكِ", "يَوْمِ", "الدِّينِ", "نَسْتَعِينُ"};
+const std::vector<std::string> kWords = {"بِسْمِ", "اللَّهِ",     "الرَّحْمَٰنِ", "الرَّحِيمِ", "أَلْحَمْدُ", "لِلَّهِ",
+                                         "رَبِّ",  "الْعَالَمِينَ", "مَالِكِ",   "يَوْمِ",    "الدِّينِ", "نَسْتَعِينُ"};
 
 std::shared_ptr<rt::Container> buttonArt(const std::string& word, double w, double h) {
   auto art = std::make_shared<rt::Container>();

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/content/Library.h"
 #include "platform/display/Art.h"
 #include "platform/display/Clip.h"
-#include "platform/content/Library.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/runtime/Runtime.h"
 #include "support/Symbols.h"
 
 namespace {

@@ -20,8 +20,10 @@ using Json = nlohmann::ordered_json;
 
 inline void rename(Json& def, const std::set<std::string>& names, const std::string& suffix) {
   auto renamed = [&](Json& ref) {
-    if (ref.is_string() && names.count(ref.get<std::string>())) ref = ref.get<std::string>() + suffix;
-    else if (ref.is_object()) rename(ref, names, suffix);
+    if (ref.is_string() && names.count(ref.get<std::string>()))
+      ref = ref.get<std::string>() + suffix;
+    else if (ref.is_object())
+      rename(ref, names, suffix);
   };
   if (def.contains("children"))
     for (Json& child : def["children"])
@@ -33,8 +35,8 @@ inline void rename(Json& def, const std::set<std::string>& names, const std::str
 }  // namespace scaled_pack
 
 /// Writes the grown pack into `into` (emptied first) and returns it.
-inline std::filesystem::path scaledPack(const std::filesystem::path& pack, int factor, const std::filesystem::path& into,
-                                        const std::string& bookSymbol = "mcCon_18") {
+inline std::filesystem::path scaledPack(const std::filesystem::path& pack, int factor,
+                                        const std::filesystem::path& into, const std::string& bookSymbol = "mcCon_18") {
   namespace fs = std::filesystem;
   using scaled_pack::Json;
   std::ifstream in(pack / "library.json");
@@ -70,7 +72,8 @@ inline std::filesystem::path scaledPack(const std::filesystem::path& pack, int f
   fs::remove_all(into, ec);
   fs::create_directories(into);
   for (const auto& entry : fs::directory_iterator(pack))
-    if (entry.path().filename() != "library.json") fs::create_symlink(fs::absolute(entry.path()), into / entry.path().filename(), ec);
+    if (entry.path().filename() != "library.json")
+      fs::create_symlink(fs::absolute(entry.path()), into / entry.path().filename(), ec);
   std::ofstream(into / "library.json") << doc.dump();
   return into;
 }

@@ -23,15 +23,15 @@
 #include <vector>
 
 #include "ScaledPack.h"
-#include "platform/runtime/AppHost.h"
 #include "platform/content/Library.h"
-#include "platform/sound/Mixer.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
+#include "platform/runtime/AppHost.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/sound/Mixer.h"
 
 namespace {
 
@@ -99,12 +99,16 @@ int main(int argc, char** argv) {
   std::vector<char*> rest = {argv[0]};
   int scale = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--content" && i + 1 < argc) pack() = argv[++i];
-    else if (std::string(argv[i]) == "--scale" && i + 1 < argc) scale = std::max(1, std::atoi(argv[++i]));
-    else rest.push_back(argv[i]);
+    if (std::string(argv[i]) == "--content" && i + 1 < argc)
+      pack() = argv[++i];
+    else if (std::string(argv[i]) == "--scale" && i + 1 < argc)
+      scale = std::max(1, std::atoi(argv[++i]));
+    else
+      rest.push_back(argv[i]);
   }
   if (!fs::exists(pack() / "library.json")) {
-    std::cerr << "StartupBench: no content pack at " << pack().string() << " (give --content DIR or VT_BENCH_CONTENT)\n";
+    std::cerr << "StartupBench: no content pack at " << pack().string()
+              << " (give --content DIR or VT_BENCH_CONTENT)\n";
     return 2;
   }
   fs::path grown;

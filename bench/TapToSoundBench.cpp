@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "PagedApp.h"
-#include "platform/sound/AudioDecoder.h"
 #include "platform/display/Button.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Container.h"
 #include "platform/display/Event.h"
+#include "platform/sound/AudioDecoder.h"
 
 namespace {
 
@@ -281,10 +281,11 @@ class TapRun {
     if (!fromTap.empty()) {
       const double limit = 512.0 * 1000.0 / rate;
       const auto over = std::count_if(fromTap.begin(), fromTap.end(), [&](double ms) { return ms > limit; });
-      std::printf("  from the tap event to the first sample (handlers included, lead-in taken off): median %.3f ms, "
-                  "worst %.3f ms, %lld of %zu over one 512-frame buffer (%.1f ms)\n",
-                  median(fromTap), *std::max_element(fromTap.begin(), fromTap.end()), static_cast<long long>(over),
-                  fromTap.size(), limit);
+      std::printf(
+          "  from the tap event to the first sample (handlers included, lead-in taken off): median %.3f ms, "
+          "worst %.3f ms, %lld of %zu over one 512-frame buffer (%.1f ms)\n",
+          median(fromTap), *std::max_element(fromTap.begin(), fromTap.end()), static_cast<long long>(over),
+          fromTap.size(), limit);
     }
   }
 
@@ -305,7 +306,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
-    if (arg == "--content" && hasValue) settings.pack = argv[++i];
+    if (arg == "--content" && hasValue)
+      settings.pack = argv[++i];
     else if (arg == "--delay-ms" && hasValue) {
       if (!delayGiven) settings.delays.clear();
       delayGiven = true;
@@ -314,9 +316,12 @@ int main(int argc, char** argv) {
       if (!speedGiven) settings.speeds.clear();
       speedGiven = true;
       settings.speeds.push_back(std::atof(argv[++i]));
-    } else if (arg == "--per-page" && hasValue) settings.perPage = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--page" && hasValue) settings.onlyPage = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--verbose") settings.verbose = true;
+    } else if (arg == "--per-page" && hasValue)
+      settings.perPage = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--page" && hasValue)
+      settings.onlyPage = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--verbose")
+      settings.verbose = true;
     else {
       std::cerr << "usage: TapToSoundBench [--content DIR] [--delay-ms N]... [--speed F]... [--per-page N] [--page N] "
                    "[--verbose]\n";

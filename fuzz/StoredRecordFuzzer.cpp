@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "ScratchFolder.h"
-#include "shared/Const.h"
 #include "platform/storage/SharedStorage.h"
+#include "shared/Const.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::ScratchFolder folder;

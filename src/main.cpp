@@ -10,12 +10,12 @@
 #include <string>
 #include <system_error>
 
-#include "shared/Const.h"
 #include "checker/ContentChecker.h"
-#include "platform/runtime/AppHost.h"
-#include "platform/headless/ScenarioRunner.h"
 #include "platform/desktop/DesktopBackend.h"
+#include "platform/headless/ScenarioRunner.h"
 #include "platform/render/SdlTextEngine.h"
+#include "platform/runtime/AppHost.h"
+#include "shared/Const.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,8 @@ constexpr int kUnusable = 2;
 
 const char* const kUsage =
     "usage: velmi-torvel [--content DIR] [--data DIR] [--fresh-data] [--trace]\n"
-    "       velmi-torvel --headless [--scenario FILE] [--shots DIR] [--content DIR] [--data DIR] [--fresh-data] [--trace]\n"
+    "       velmi-torvel --headless [--scenario FILE] [--shots DIR] [--content DIR] [--data DIR] [--fresh-data] "
+    "[--trace]\n"
     "       velmi-torvel --check-content DIR\n"
     "\n"
     "  --content DIR        the content pack (default: the installed one in ../share/velmi-torvel/content,\n"
@@ -60,16 +61,25 @@ std::optional<CommandLine> parse(int argc, char** argv) {
       into = argv[++i];
       return true;
     };
-    if (arg == "--headless") line.headless = true;
-    else if (arg == "--trace") line.trace = true;
-    else if (arg == "--fresh-data") line.freshData = true;
-    else if (arg == "--help" || arg == "-h") line.help = true;
-    else if (arg == "--scenario") { if (!value(line.scenario)) return std::nullopt; }
-    else if (arg == "--content") { if (!value(line.content)) return std::nullopt; }
-    else if (arg == "--data") { if (!value(line.data)) return std::nullopt; }
-    else if (arg == "--shots") { if (!value(line.shots)) return std::nullopt; }
-    else if (arg == "--check-content") { if (!value(line.checkContent)) return std::nullopt; }
-    else {
+    if (arg == "--headless")
+      line.headless = true;
+    else if (arg == "--trace")
+      line.trace = true;
+    else if (arg == "--fresh-data")
+      line.freshData = true;
+    else if (arg == "--help" || arg == "-h")
+      line.help = true;
+    else if (arg == "--scenario") {
+      if (!value(line.scenario)) return std::nullopt;
+    } else if (arg == "--content") {
+      if (!value(line.content)) return std::nullopt;
+    } else if (arg == "--data") {
+      if (!value(line.data)) return std::nullopt;
+    } else if (arg == "--shots") {
+      if (!value(line.shots)) return std::nullopt;
+    } else if (arg == "--check-content") {
+      if (!value(line.checkContent)) return std::nullopt;
+    } else {
       std::cerr << "velmi-torvel: unknown option " << arg << "\n" << kUsage;
       return std::nullopt;
     }

@@ -54,7 +54,8 @@ double SpeedControl::keptSpeed() {
   if (!kept) return 1.0;
   const double* factor = kept->asNumber();
   if (factor && playbackSpeedOf(*factor)) return *factor;
-  log(std::string(kRecord) + " record: " + kSpeedKey + " is not one of the speed control's speeds; playing as recorded");
+  log(std::string(kRecord) + " record: " + kSpeedKey +
+      " is not one of the speed control's speeds; playing as recorded");
   return 1.0;
 }
 

@@ -1,11 +1,11 @@
 #include "app/StartScreenButtons.h"
 #include "catalogue/ContentNames.h"
 
-#include "shared/Const.h"
 #include "app/VelmiTorvel.h"
 #include "platform/content/Library.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/Services.h"
+#include "shared/Const.h"
 
 namespace vt {
 
@@ -40,7 +40,8 @@ void CloseClip_12::closeHnadler(rt::Event&) {
 
 mcHelp_558::mcHelp_558() {
   addFrameScript(1, [this] {
-    if (auto* help = getChildByName("btnHelp")) help->addEventListener(rt::EventType::kTap, this, &mcHelp_558::helpHandler);
+    if (auto* help = getChildByName("btnHelp"))
+      help->addEventListener(rt::EventType::kTap, this, &mcHelp_558::helpHandler);
   });
 }
 

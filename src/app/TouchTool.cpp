@@ -1,8 +1,8 @@
 #include "app/TouchTool.h"
 
 #include "app/TouchToolEvent.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/runtime/Runtime.h"
 
 namespace vt {
 

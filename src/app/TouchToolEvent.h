@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/Event.h"
 #include "platform/base/Geometry.h"
+#include "platform/display/Event.h"
 
 namespace vt {
 

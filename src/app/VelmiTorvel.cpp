@@ -1,17 +1,17 @@
 #include "app/VelmiTorvel.h"
 
-#include "shared/Const.h"
-#include "shared/CreditsWindow.h"
 #include "app/TouchTool.h"
 #include "audio/PageStrips.h"
 #include "book/mcCon_18.h"
 #include "catalogue/ContentNames.h"
+#include "platform/base/StaticsRegistry.h"
 #include "platform/content/Library.h"
-#include "platform/runtime/Runtime.h"
-#include "platform/services/Services.h"
 #include "platform/content/SoundAsset.h"
 #include "platform/display/Stage.h"
-#include "platform/base/StaticsRegistry.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Services.h"
+#include "shared/Const.h"
+#include "shared/CreditsWindow.h"
 
 namespace vt {
 
@@ -39,10 +39,13 @@ VelmiTorvel::VelmiTorvel() {
   auto& statics = rt::StaticsRegistry::instance();
   statics.add("FRAME_STR", [] { return FRAME_STR; });
   statics.add("LOOPING", [] { return std::string(LOOPING ? "true" : "false"); });
-  statics.add("NOTIFICATION_ID", [] { return THIS ? std::to_string(static_cast<VelmiTorvel*>(THIS)->NOTIFICATION_ID) : std::string("0"); });
+  statics.add("NOTIFICATION_ID", [] {
+    return THIS ? std::to_string(static_cast<VelmiTorvel*>(THIS)->NOTIFICATION_ID) : std::string("0");
+  });
   statics.add("creditWindow", [] { return std::string(creditWindow ? "set" : "null"); });
   statics.add("strDescription", [] { return Const::strDescription; });
-  statics.add("_strTouchDirection", [] { return THIS ? static_cast<VelmiTorvel*>(THIS)->_strTouchDirection : std::string(); });
+  statics.add("_strTouchDirection",
+              [] { return THIS ? static_cast<VelmiTorvel*>(THIS)->_strTouchDirection : std::string(); });
 }
 
 VelmiTorvel::~VelmiTorvel() {
@@ -146,19 +149,14 @@ void VelmiTorvel::checkKeypress(rt::KeyboardEvent& event) {
       event.preventDefault();
       event.stopImmediatePropagation();
       return;
-    case rt::Key::Search:
-      showCloseAlert();
-      return;
+    case rt::Key::Search: showCloseAlert(); return;
     case rt::Key::Left:
     case rt::Key::Right:
     case rt::Key::PageUp:
     case rt::Key::PageDown:
     case rt::Key::Home:
-    case rt::Key::Space:
-      pageKey(event.key());
-      return;
-    case rt::Key::Other:
-      return;
+    case rt::Key::Space: pageKey(event.key()); return;
+    case rt::Key::Other: return;
   }
 }
 
@@ -187,8 +185,7 @@ void VelmiTorvel::pageKey(rt::Key key) {
       // The back button from a page beyond the contents; never the start screen.
       if (page > 1) backHandler(press);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/ContentNames.h"
+#include "platform/base/Geometry.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Event.h"
-#include "platform/base/Geometry.h"
 #include "platform/sound/Mixer.h"
 #include "platform/storage/SharedStorage.h"
-#include "catalogue/ContentNames.h"
 #include "shared/RootStatics.h"
 
 namespace vt {

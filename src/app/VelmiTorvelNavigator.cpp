@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "app/TouchTool.h"
-#include "catalogue/ContentNames.h"
 #include "app/TouchToolEvent.h"
 #include "app/VelmiTorvel.h"
 #include "book/mcCon_18.h"
 #include "book/mcPageDialog_568.h"
+#include "catalogue/ContentNames.h"
 #include "platform/content/Library.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/TextField.h"
+#include "platform/runtime/Runtime.h"
 
 namespace vt {
 
@@ -23,21 +23,27 @@ constexpr int32_t kSwipeDistance = 100;
 void VelmiTorvel::delayCall1() {
   // The main screen may have been left within the 40 ms.
   if (!onMainScreen()) return;
-  if (auto* pause = getChildByName(names::kPauseButton)) pause->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::stopAllHandler);
-  if (auto* back = getChildByName(names::kBackButton)) back->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::backHandler);
+  if (auto* pause = getChildByName(names::kPauseButton))
+    pause->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::stopAllHandler);
+  if (auto* back = getChildByName(names::kBackButton))
+    back->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::backHandler);
   if (auto* prev = getChildByName(names::kPrevButton)) {
     prev->visible = false;
     prev->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::prevHandler);
   }
-  if (auto* next = getChildByName(names::kNextButton)) next->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::nextHandler);
+  if (auto* next = getChildByName(names::kNextButton))
+    next->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::nextHandler);
   mcCon_18* mcCon = book();
   if (mcCon) {
     mcCon->alpha = 0;
     rt::runtime().fadeAlpha(mcCon->shared_from_this(), 0, 1, kFadeInSeconds, rt::Ease::Default);
   }
-  if (auto* txtPage = child<rt::TextField>(names::kPageNumberText)) txtPage->setText(getPageNumber(mcCon ? mcCon->currentFrame() : 1));
-  if (auto* page = getChildByName(names::kPageButton)) page->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::openPagePopup);
-  if (auto* loop = getChildByName(names::kLoopToggle)) loop->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::loopHandler);
+  if (auto* txtPage = child<rt::TextField>(names::kPageNumberText))
+    txtPage->setText(getPageNumber(mcCon ? mcCon->currentFrame() : 1));
+  if (auto* page = getChildByName(names::kPageButton))
+    page->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::openPagePopup);
+  if (auto* loop = getChildByName(names::kLoopToggle))
+    loop->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::loopHandler);
 }
 
 void VelmiTorvel::backHandler(rt::Event&) {

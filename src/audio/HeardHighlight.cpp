@@ -72,7 +72,8 @@ void HeardHighlight::clear() {
 }
 
 void HeardHighlight::show(rt::DisplayObject& button, bool lit) {
-  auto glow = std::find_if(glows_.begin(), glows_.end(), [&](const Glow& g) { return g.button.lock().get() == &button; });
+  auto glow =
+      std::find_if(glows_.begin(), glows_.end(), [&](const Glow& g) { return g.button.lock().get() == &button; });
   std::shared_ptr<rt::Shape> shape = glow != glows_.end() ? glow->shape.lock() : nullptr;
   if (!shape) {
     rt::Container* parent = button.parent();
@@ -85,8 +86,10 @@ void HeardHighlight::show(rt::DisplayObject& button, bool lit) {
     shape->items = {ring(around, kOuter, kGlowSoft), ring(around, kInner, kGlowStrong)};
     shape->visible = false;
     parent->addChildAt(shape, parent->getChildIndex(&button));
-    if (glow != glows_.end()) glow->shape = shape;
-    else glows_.push_back({button.weak_from_this(), shape});
+    if (glow != glows_.end())
+      glow->shape = shape;
+    else
+      glows_.push_back({button.weak_from_this(), shape});
   }
   if (shape->visible == lit) return;
   shape->visible = lit;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "shared/RootStatics.h"
-#include "catalogue/ChapterCatalogue.h"
 #include "book/mcCon_18.h"
+#include "catalogue/ChapterCatalogue.h"
 #include "platform/base/AppContext.h"
-#include "platform/display/Button.h"
 #include "platform/content/Library.h"
+#include "platform/display/Button.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 
@@ -30,7 +30,8 @@ void reset(rt::Clip* clip) {
 }
 
 bool startsHighlightClip(const SingleButton& b) {
-  return std::any_of(b.after.begin(), b.after.end(), [](const Step& s) { return s.action == StepAction::PlayFromFrame2; });
+  return std::any_of(b.after.begin(), b.after.end(),
+                     [](const Step& s) { return s.action == StepAction::PlayFromFrame2; });
 }
 }  // namespace
 
@@ -67,8 +68,9 @@ void LessonLayout::firstFrame() {
 }
 
 bool LessonLayout::hasOwnIndicatorFor(std::string_view strip) const {
-  return std::any_of(cls_.ownIndicators.begin(), cls_.ownIndicators.end(),
-                     [&](const OwnIndicator& i) { return i.pairedStrip == strip && getChildByName(std::string(i.name)); });
+  return std::any_of(cls_.ownIndicators.begin(), cls_.ownIndicators.end(), [&](const OwnIndicator& i) {
+    return i.pairedStrip == strip && getChildByName(std::string(i.name));
+  });
 }
 
 void LessonLayout::watchHeard() {
@@ -184,8 +186,7 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
       if (rt::Channel channel = playKept(b.asset); event.currentTargetObject())
         heard_.heard(*event.currentTargetObject(), channel);
       break;
-    case ButtonAction::NoHandler:
-      break;
+    case ButtonAction::NoHandler: break;
   }
   lightHeard(event);
 }

@@ -5,9 +5,9 @@
 
 #include "audio/HeardHighlight.h"
 #include "catalogue/LayoutCatalogue.h"
+#include "platform/content/SoundAsset.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Event.h"
-#include "platform/content/SoundAsset.h"
 
 namespace vt {
 

@@ -1,9 +1,9 @@
 #include "audio/QaLayout.h"
 
-#include "shared/RootStatics.h"
 #include "book/mcCon_18.h"
 #include "platform/base/AppContext.h"
 #include "platform/content/Library.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 
@@ -58,8 +58,10 @@ void QaLayout::playUpHandler(rt::Event& event) {
   rt::SoundAsset* sound = nullptr;
   if (tapped == getChildByName(std::string(kQaHeadingButton))) sound = sawaljawabSnd.get();
   for (size_t k = 1; !sound && k <= cls_.pairs.size(); ++k) {
-    if (tapped == getChildByName(qaQuestionButton(static_cast<int>(k)))) sound = objQ[k - 1].get();
-    else if (tapped == getChildByName(qaAnswerButton(static_cast<int>(k)))) sound = objAns[k - 1].get();
+    if (tapped == getChildByName(qaQuestionButton(static_cast<int>(k))))
+      sound = objQ[k - 1].get();
+    else if (tapped == getChildByName(qaAnswerButton(static_cast<int>(k))))
+      sound = objAns[k - 1].get();
   }
   if (!sound) return;
   RootStatics::SndChannel = sound->play();

@@ -1,7 +1,7 @@
 #include "audio/SoundStrip.h"
 
-#include "shared/RootStatics.h"
 #include "platform/content/Library.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 

@@ -1,7 +1,7 @@
 #include "audio/mcLoop_563.h"
 
-#include "shared/RootStatics.h"
 #include "platform/content/Library.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 

@@ -1,8 +1,8 @@
 #include "book/ContentsPage.h"
 
-#include "shared/RootStatics.h"
 #include "catalogue/ChapterCatalogue.h"
 #include "platform/content/Library.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 

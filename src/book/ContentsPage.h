@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "platform/display/Clip.h"
 #include "platform/content/SoundAsset.h"
+#include "platform/display/Clip.h"
 
 namespace vt {
 

@@ -1,14 +1,14 @@
 #include "book/mcBookMe_38.h"
 #include "catalogue/ContentNames.h"
 
-#include "shared/Const.h"
-#include "shared/RootStatics.h"
 #include "platform/content/Library.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/Services.h"
 #include "platform/storage/SharedStorage.h"
-#include "platform/display/Stage.h"
-#include "platform/display/TextField.h"
+#include "shared/Const.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 
@@ -87,11 +87,15 @@ void mcBookMe_38::firstFrame() {
 void mcBookMe_38::callMeDelay() {
   parentRef = dynamic_cast<rt::Clip*>(parent());
   if (auto* m = mark()) m->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::clickHandler);
-  if (auto* b = getChildByName("btnBookmarks")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::showBookListHandler);
+  if (auto* b = getChildByName("btnBookmarks"))
+    b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::showBookListHandler);
   if (auto* w = window()) {
-    if (auto* b = w->getChildByName("btnAddBookMark")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::addBookmarkHandler);
-    if (auto* b = w->getChildByName("btnRemoveBookmark")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::removeBookmarkHandler);
-    if (auto* b = w->getChildByName("btnCloseBookMarkWin")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::closeHandler);
+    if (auto* b = w->getChildByName("btnAddBookMark"))
+      b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::addBookmarkHandler);
+    if (auto* b = w->getChildByName("btnRemoveBookmark"))
+      b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::removeBookmarkHandler);
+    if (auto* b = w->getChildByName("btnCloseBookMarkWin"))
+      b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::closeHandler);
     w->visible = false;
   }
   setUpArray();
@@ -203,8 +207,10 @@ void mcBookMe_38::manageTop2Buttons() {
     list->addChild(row);
     row->num = static_cast<int>(k);
     if (auto* t = row->child<rt::TextField>("txtPageNumber")) t->setText(std::to_string(k));
-    if (auto* b = row->getChildByName("btnOpen")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::openPageHandler);
-    if (auto* b = row->getChildByName("btnDeleteBook")) b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::deleteBookBarkHandler);
+    if (auto* b = row->getChildByName("btnOpen"))
+      b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::openPageHandler);
+    if (auto* b = row->getChildByName("btnDeleteBook"))
+      b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::deleteBookBarkHandler);
   }
 }
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/Const.h"
-#include "shared/RootStatics.h"
 #include "catalogue/ChapterCatalogue.h"
 #include "platform/content/Library.h"
 #include "platform/display/Stage.h"
+#include "shared/Const.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 

@@ -1,12 +1,12 @@
 #include "book/mcPageDialog_568.h"
 #include "catalogue/ContentNames.h"
 
-#include "shared/RootStatics.h"
 #include "book/mcCon_18.h"
 #include "platform/content/Library.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/runtime/Runtime.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 
@@ -32,8 +32,10 @@ void mcPageDialog_568::delayCall1() {
   mcCon = parent() ? parent()->child<mcCon_18>(names::kBook) : nullptr;
   totalFrame = mcCon ? mcCon->totalFrames() : 0;
   if (auto* max = child<rt::TextField>("txtMax")) max->setText(std::to_string(totalFrame));
-  if (auto* go = getChildByName(names::kDialogGo)) go->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::goHandler);
-  if (auto* bg = getChildByName(names::kDialogShade)) bg->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::closeHandler);
+  if (auto* go = getChildByName(names::kDialogGo))
+    go->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::goHandler);
+  if (auto* bg = getChildByName(names::kDialogShade))
+    bg->addEventListener(rt::EventType::kTap, this, &mcPageDialog_568::closeHandler);
 }
 
 int mcPageDialog_568::parseEntry(const std::string& text) {

@@ -18,8 +18,8 @@ const std::vector<ChapterButton>& chapterButtons() {
       return names;
     }();
     std::vector<std::string_view> names(numbered.begin(), numbered.end());
-    for (std::string_view named : {"btnaayatul_kursi", "btndua1", "btndurud", "btnq1", "btnq2",
-                                   "btnq3", "btnqunoot", "btnsana", "btnsurate1", "btnwakf"})
+    for (std::string_view named : {"btnaayatul_kursi", "btndua1", "btndurud", "btnq1", "btnq2", "btnq3", "btnqunoot",
+                                   "btnsana", "btnsurate1", "btnwakf"})
       names.push_back(named);
     std::vector<ChapterButton> out;
     out.reserve(names.size());

@@ -41,9 +41,8 @@ SingleButton translation(std::string_view lbl) {
 
 std::vector<SingleButton> vowelMarks() {
   std::vector<SingleButton> out;
-  for (auto [name, asset] : {std::pair<std::string_view, std::string_view>{"btnZabar", "zabar"},
-                             {"btnPais", "pais"},
-                             {"btnZair", "zair"}})
+  for (auto [name, asset] :
+       {std::pair<std::string_view, std::string_view>{"btnZabar", "zabar"}, {"btnPais", "pais"}, {"btnZair", "zair"}})
     out.push_back({name, A::VowelMark, {}, {}, asset, {kPageHeadReset}, {}});
   return out;
 }
@@ -54,18 +53,17 @@ std::vector<SingleButton> join(std::vector<SingleButton> a, const std::vector<Si
 }
 
 // Heading layout: a label button for "lbl" and the heading button.
-LayoutClass heading(std::string_view name, bool guarded, std::string_view labelButton,
-                    std::string_view asset, Step then = kPageHeadFrom2) {
-  return {name, G::Heading, guarded, false, {}, {}, false,
-          {label(labelButton, "lbl"), sound("btn_takhtino11", asset, {then})}};
+LayoutClass heading(std::string_view name, bool guarded, std::string_view labelButton, std::string_view asset,
+                    Step then = kPageHeadFrom2) {
+  return {name, G::Heading, guarded, false,
+          {},   {},         false,   {label(labelButton, "lbl"), sound("btn_takhtino11", asset, {then})}};
 }
 
 LayoutClass one(std::string_view name, bool guarded, SegmentContainer container, bool records,
                 std::vector<SingleButton> buttons = {}, std::string_view indicator = {}) {
   std::vector<OwnIndicator> own;
   if (!indicator.empty()) own.push_back({indicator, container.strip});
-  return {name, G::OneContainer, guarded, records, {std::move(container)}, std::move(own), false,
-          std::move(buttons)};
+  return {name, G::OneContainer, guarded, records, {std::move(container)}, std::move(own), false, std::move(buttons)};
 }
 
 LayoutClass multi(std::string_view name, int strips, std::vector<SingleButton> buttons = {}) {
@@ -85,8 +83,14 @@ LayoutClass twinIndicators(std::string_view name, std::vector<SingleButton> butt
 
 LayoutClass recitation(std::string_view name, bool guarded, std::string_view asset,
                        const std::vector<SingleButton>& more = {}, std::vector<Step> before = {}) {
-  return {name, G::Recitation, guarded, false, {con("mcBtnCon", "mcSound1", std::move(before))}, {},
-          false, join({fullRecitation(asset)}, more)};
+  return {name,
+          G::Recitation,
+          guarded,
+          false,
+          {con("mcBtnCon", "mcSound1", std::move(before))},
+          {},
+          false,
+          join({fullRecitation(asset)}, more)};
 }
 
 std::vector<LayoutClass> build() {
@@ -122,32 +126,25 @@ std::vector<LayoutClass> build() {
       one("m33c0_349", false, mc, true, {sound("btnLower", "_18izhaaresafvi", thenReset)}),
       one("m352_389", false, c1, true, {sound("btnLower", "_21baa", thenReset)}),
       one("m34c0_372", false, mc, true, {sound("btnMufradaat1", "_20iklaab")}),
-      one("m40_2_455", false, con("btnCon2", "mcSound2"), true,
-          {sound("btnMufradaat", "_23izraikawaid")}),
-      one("m41_a_465", false, con("btnCon2", "mcSound1"), true,
-          {sound("btnMufradaat", "_23izraikawaid")}),
-      one("mcLafjeAllahKaTorvel_290", false, mc, true,
-          join({label("btnMufradaat", "lbl")}, vowelMarks())),
+      one("m40_2_455", false, con("btnCon2", "mcSound2"), true, {sound("btnMufradaat", "_23izraikawaid")}),
+      one("m41_a_465", false, con("btnCon2", "mcSound1"), true, {sound("btnMufradaat", "_23izraikawaid")}),
+      one("mcLafjeAllahKaTorvel_290", false, mc, true, join({label("btnMufradaat", "lbl")}, vowelMarks())),
       one("m312cp_324", false, con("mcBtnCon", "mcSound1", {kPageHeadReset}), true,
           {label("ch1", "ch1", "chSnd"), label("ch2", "ch2", "chSnd"), label("ch3", "ch3", "chSnd"),
            sound("btn_takhtino2", "iskehizze", {kPageHeadFrom2}), noHandler("btnMufradaat")}),
-      one("mcCon22_438", false, c1, false,
-          {sound("btnHead", "aalamatewakf"), sound("btnSubHead", "_takhti26")}),
-      one("mcCon22wokf_443", true, c1, false,
-          {sound("btn19Last", "_akhirme1hidayat"), noHandler("btnHead")}, "mcIndi"),
+      one("mcCon22_438", false, c1, false, {sound("btnHead", "aalamatewakf"), sound("btnSubHead", "_takhti26")}),
+      one("mcCon22wokf_443", true, c1, false, {sound("btn19Last", "_akhirme1hidayat"), noHandler("btnHead")}, "mcIndi"),
 
       multi("m252_96", 2, {sound("btn_takhtino11", "isitarahtamamharfokobaaribaari")}),
       multi("m26c2_108", 2),
-      multi("m33c1_355", 2,
-            {sound("btnLower1", "_19ikhfayesafee"), sound("btnLower2", "_191idgaamesafee")}),
+      multi("m33c1_355", 2, {sound("btnLower1", "_19ikhfayesafee"), sound("btnLower2", "_191idgaamesafee")}),
       multi("m37aa_420", 2),
       multi("m37ca_416", 2, {sound("btnMufradaat", "_22rasmulkhat")}),
       multi("m40_447", 2, {label("btnMufradaat", "lbl")}),
       multi("m38_426", 3, {sound("btnMufradaat", "_22rasmulkhat")}),
-      twinIndicators("m41_458",
-            {sound("btnLower", "_24donozagah",
-                   {{StepOwner::Layout, "mcIndi1", StepAction::Reset},
-                    {StepOwner::Layout, "mcIndi2", StepAction::Reset}})}),
+      twinIndicators("m41_458", {sound("btnLower", "_24donozagah",
+                                       {{StepOwner::Layout, "mcIndi1", StepAction::Reset},
+                                        {StepOwner::Layout, "mcIndi2", StepAction::Reset}})}),
 
       recitation("m42_469", false, "firstcalima", {label("btnMufradaat", "lbl")}, {kPageHeadReset}),
       recitation("m421_475", false, "secondkalima"),
@@ -181,9 +178,8 @@ std::vector<StartedLabel> namedLabels(const LayoutClass& cls) {
   std::vector<StartedLabel> out;
   for (const auto& b : cls.buttons) {
     if (b.label.empty()) continue;
-    bool seen = std::any_of(out.begin(), out.end(), [&](const StartedLabel& s) {
-      return s.strip == b.strip && s.label == b.label;
-    });
+    bool seen = std::any_of(out.begin(), out.end(),
+                            [&](const StartedLabel& s) { return s.strip == b.strip && s.label == b.label; });
     if (!seen) out.push_back({b.strip, b.label});
   }
   return out;

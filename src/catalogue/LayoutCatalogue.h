@@ -34,9 +34,9 @@ struct Step {
 /// A segment container: its button children start segments of `strip` (a sound
 /// strip of the page) at the label made from the tapped button's name.
 struct SegmentContainer {
-  std::string_view name;   ///< btnCon1, btnCon2, btnCon3 or mcBtnCon
-  std::string_view strip;  ///< mcSound1, mcSound2 or mcSound3 of the page
-  std::vector<Step> before; ///< steps after the stop of all sounds, before the strip starts
+  std::string_view name;     ///< btnCon1, btnCon2, btnCon3 or mcBtnCon
+  std::string_view strip;    ///< mcSound1, mcSound2 or mcSound3 of the page
+  std::vector<Step> before;  ///< steps after the stop of all sounds, before the strip starts
 };
 
 /// An indicator strip that is the layout's own child, started with `pairedStrip`.
@@ -58,11 +58,11 @@ enum class ButtonAction {
 struct SingleButton {
   std::string_view name;
   ButtonAction action = ButtonAction::NoHandler;
-  std::string_view label;  ///< LabelTap, FullRecitation, TranslationReveal
-  std::string_view strip;  ///< the page strip started: no1, chSnd, mcSound1
-  std::string_view asset;  ///< SoundTap, FullRecitation, VowelMark
-  std::vector<Step> before; ///< after the stop of all sounds, before anything starts
-  std::vector<Step> after;  ///< follow-up steps once the recording started
+  std::string_view label;    ///< LabelTap, FullRecitation, TranslationReveal
+  std::string_view strip;    ///< the page strip started: no1, chSnd, mcSound1
+  std::string_view asset;    ///< SoundTap, FullRecitation, VowelMark
+  std::vector<Step> before;  ///< after the stop of all sounds, before anything starts
+  std::vector<Step> after;   ///< follow-up steps once the recording started
 };
 
 /// One lesson layout class: everything a generic layout needs to wire itself.

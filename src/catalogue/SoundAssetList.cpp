@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "catalogue/ChapterCatalogue.h"
 #include "catalogue/LayoutCatalogue.h"
 #include "catalogue/QaCatalogue.h"
-#include "catalogue/ChapterCatalogue.h"
 
 namespace vt {
 

@@ -21,10 +21,9 @@ StripClass plain(std::string_view name, int segments) {
 
 std::vector<StripClass> build() {
   using K = StripKind;
-  const std::vector<FixedEnd> namaz1Sound{
-      {1, 38},     {2, 93},     {3, 421},    {4, 1791},   {5, 2714},   {6, 3570},
-      {7, 5165},   {8, 6381},   {9, 7775},   {10, 9382},  {11, 9504},  {12, 9619},
-      {13, 10244}, {14, 10842}, {15, 11497}, {16, 12454}, {17, 13917}, {18, 14450}};
+  const std::vector<FixedEnd> namaz1Sound{{1, 38},     {2, 93},     {3, 421},    {4, 1791},   {5, 2714},   {6, 3570},
+                                          {7, 5165},   {8, 6381},   {9, 7775},   {10, 9382},  {11, 9504},  {12, 9619},
+                                          {13, 10244}, {14, 10842}, {15, 11497}, {16, 12454}, {17, 13917}, {18, 14450}};
   std::vector<FixedEnd> namaz1Indicator = namaz1Sound;
   namaz1Indicator[16].frame = 13905;
   namaz1Indicator[17].frame = 14421;
@@ -72,12 +71,10 @@ std::vector<StripClass> build() {
       {"NAMAZ_SND3_517", K::Sound, 10, {1, 2, 3}, {}, prayerStart(93), std::nullopt},
       {"NAMAZ_SND4_520", K::Sound, 12, {1, 2}, {}, prayerStart(93), std::nullopt},
       {"NAMAZ_SND5_524", K::Sound, 22, stops5, "NAMAZ_SND5indi_522",
-       withTail(prayerStart(77), {{15, 2205}, {16, 2306}, {17, 2451}, {18, 2552}, {19, 2678},
-                                  {20, 2796}, {22, 3624}}),
+       withTail(prayerStart(77), {{15, 2205}, {16, 2306}, {17, 2451}, {18, 2552}, {19, 2678}, {20, 2796}, {22, 3624}}),
        std::nullopt},
       {"NAMAZ_SND5indi_522", K::Indicator, 22, stops5, "NAMAZ_SND5_524",
-       withTail(prayerStart(77), {{15, 2206}, {16, 2307}, {17, 2452}, {18, 2553}, {19, 2679},
-                                  {20, 2797}, {22, 3627}}),
+       withTail(prayerStart(77), {{15, 2206}, {16, 2307}, {17, 2452}, {18, 2553}, {19, 2679}, {20, 2797}, {22, 3627}}),
        std::nullopt},
       {"NAMAZ_SND6_528", K::Sound, 28, stops6, "NAMAZ_SND6Indi_526", prayerStart(79), std::nullopt},
       {"NAMAZ_SND6Indi_526", K::Indicator, 28, stops6, "NAMAZ_SND6_528", prayerStart(79), std::nullopt},

@@ -31,9 +31,9 @@ struct StripClass {
   std::string_view name;
   StripKind kind = StripKind::Sound;
   int segments = 0;
-  std::vector<int> stopEnds;       ///< segments (from 1, ascending) that end in a stop end
-  std::string_view twin;           ///< the paired sound/indicator class, "" for none
-  std::vector<FixedEnd> fixedEnds; ///< end frames the content must carry exactly (ascending segment)
+  std::vector<int> stopEnds;              ///< segments (from 1, ascending) that end in a stop end
+  std::string_view twin;                  ///< the paired sound/indicator class, "" for none
+  std::vector<FixedEnd> fixedEnds;        ///< end frames the content must carry exactly (ascending segment)
   std::optional<SegmentLengths> lengths;  ///< the exact range of segment lengths, when given
 };
 

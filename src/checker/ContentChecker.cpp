@@ -16,12 +16,12 @@
 
 #include <pugixml.hpp>
 
+#include "catalogue/ChapterCatalogue.h"
+#include "catalogue/ContentNames.h"
 #include "catalogue/LayoutCatalogue.h"
 #include "catalogue/QaCatalogue.h"
 #include "catalogue/SoundAssetList.h"
 #include "catalogue/StripCatalogue.h"
-#include "catalogue/ChapterCatalogue.h"
-#include "catalogue/ContentNames.h"
 #include "platform/content/Library.h"
 #include "platform/display/TextField.h"
 
@@ -112,8 +112,7 @@ std::vector<Rule> mainScreenRules() {
 // Classes the code creates or gives behaviour to wherever they stand.
 std::vector<Rule> classRules() {
   std::vector<Rule> paypal;
-  for (std::string_view rb : {"rb1", "rb2", "rb3", "rb4", "rb5", "rb6"})
-    paypal.push_back(Rule{rb, {}, Need::Radio});
+  for (std::string_view rb : {"rb1", "rb2", "rb3", "rb4", "rb5", "rb6"}) paypal.push_back(Rule{rb, {}, Need::Radio});
   paypal.push_back(tapped(child("submit")));
   paypal.push_back(tapped(child("btnClose")));
   Rule mark = tapped(Rule{"mcBookMark"});
@@ -127,14 +126,12 @@ std::vector<Rule> classRules() {
       child("mcPaypal_541", {}, paypal),
       tapped(child("mcBankDetails_556")),
       tapped(child("CreditsScreen", {},
-                   {child("mcHead"), child("pic1"), child("pic2"), child("mcBg"),
-                    tapped(child("btnShareToFriends")), tapped(child("btnRateUs")),
-                    tapped(child("btnSendFeedback")), tapped(child("btnOurWork")), text("txtDebug")})),
-      child("BarBgBookRow", {},
-            {text("txtPageNumber"), tapped(child("btnOpen")), tapped(child("btnDeleteBook"))}),
+                   {child("mcHead"), child("pic1"), child("pic2"), child("mcBg"), tapped(child("btnShareToFriends")),
+                    tapped(child("btnRateUs")), tapped(child("btnSendFeedback")), tapped(child("btnOurWork")),
+                    text("txtDebug")})),
+      child("BarBgBookRow", {}, {text("txtPageNumber"), tapped(child("btnOpen")), tapped(child("btnDeleteBook"))}),
       tapped(child("AppIcon", {},
-                   {child("mcIcons", "mcIcon_607", {Rule{"pic", {}, Need::Loader}}), text("txtLabel"),
-                    child("mcBg")})),
+                   {child("mcIcons", "mcIcon_607", {Rule{"pic", {}, Need::Loader}}), text("txtLabel"), child("mcBg")})),
       child("mcBookMe_38", {},
             {mark, tapped(child("btnBookmarks")),
              child("mcWinBookList", {},
@@ -197,8 +194,7 @@ class Checker {
     if (problems_ > 0) return 1;
     out_ << pack_.string() << ": content check passed: " << lib_.symbols().size() << " symbols, "
          << lib_.sounds().size() << " sounds, " << stripCatalogue().size() << " strip classes, "
-         << layoutCatalogue().size() << " lesson layouts, " << qaCatalogue().size()
-         << " question-and-answer layouts\n";
+         << layoutCatalogue().size() << " lesson layouts, " << qaCatalogue().size() << " question-and-answer layouts\n";
     return 0;
   }
 
@@ -247,11 +243,9 @@ class Checker {
   // --- rules ------------------------------------------------------------------
 
   /// Checks `d` (the symbol `symbol`) against the labels, frames and children of `rule`.
-  void checkShape(std::string_view symbol, const SymbolDef& d, const Rule& rule, int frame,
-                  const std::string& where) {
+  void checkShape(std::string_view symbol, const SymbolDef& d, const Rule& rule, int frame, const std::string& where) {
     for (auto label : rule.labels)
-      if (!labelFrame(d, label))
-        problem(symbol, where + "label " + inQuotes(label) + " missing");
+      if (!labelFrame(d, label)) problem(symbol, where + "label " + inQuotes(label) + " missing");
     if (rule.frames > 0 && d.frames != rule.frames)
       problem(symbol, where + "has " + std::to_string(d.frames) + " frames (expected exactly " +
                           std::to_string(rule.frames) + ")");
@@ -265,23 +259,20 @@ class Checker {
     std::string ofClass = rule.cls.empty() ? "" : "of class " + std::string(rule.cls);
     if (!p) {
       std::string expected = frame == 0 ? (ofClass.empty() ? "a child of that name" : ofClass)
-                                        : "on frame " + std::to_string(frame) +
-                                              (ofClass.empty() ? "" : ", " + ofClass);
+                                        : "on frame " + std::to_string(frame) + (ofClass.empty() ? "" : ", " + ofClass);
       problem(parentName, where + "child " + inQuotes(rule.name) + " missing (expected " + expected + ")");
       return;
     }
     if (!rule.cls.empty() && p->symbol != rule.cls) {
       // Its children belong to another class; checking them would only repeat this line.
-      problem(parentName, where + "child " + inQuotes(rule.name) + " is " + p->symbol + " (expected " +
-                              ofClass + ")");
+      problem(parentName, where + "child " + inQuotes(rule.name) + " is " + p->symbol + " (expected " + ofClass + ")");
       return;
     }
     if (rule.hidden && p->visible)
       problem(parentName, where + "child " + inQuotes(rule.name) + " is visible (expected hidden)");
     const SymbolDef* d = def(p->symbol);
     if (!d) {
-      problem(parentName, where + "child " + inQuotes(rule.name) + ": symbol " + inQuotes(p->symbol) +
-                              " missing");
+      problem(parentName, where + "child " + inQuotes(rule.name) + ": symbol " + inQuotes(p->symbol) + " missing");
       return;
     }
     checkNeed(parentName, rule, *d, where);
@@ -289,11 +280,10 @@ class Checker {
     checkShape(p->symbol, *d, rule, 0, "");
   }
 
-  void checkNeed(std::string_view parentName, const Rule& rule, const SymbolDef& d,
-                 const std::string& where) {
+  void checkNeed(std::string_view parentName, const Rule& rule, const SymbolDef& d, const std::string& where) {
     auto wrong = [&](const std::string& expected) {
-      problem(parentName, where + "child " + inQuotes(rule.name) + " is a " + kindName(d.kind) +
-                              " (expected " + expected + ")");
+      problem(parentName,
+              where + "child " + inQuotes(rule.name) + " is a " + kindName(d.kind) + " (expected " + expected + ")");
     };
     switch (rule.need) {
       case Need::Any: break;
@@ -307,15 +297,16 @@ class Checker {
         if (d.kind != Kind::Loader) wrong("an image loader");
         break;
       case Need::InputDigits:
-        if (d.kind != Kind::Text) wrong("an input text field");
+        if (d.kind != Kind::Text)
+          wrong("an input text field");
         else if (!d.input || d.restrict != "0-9")
           problem(parentName, where + "child " + inQuotes(rule.name) +
                                   " is not an input field restricted to digits (expected input, "
                                   "restrict \"0-9\")");
         else if (d.maxChars != 0 && d.maxChars < kPageEntryChars)
-          problem(parentName, where + "child " + inQuotes(rule.name) + " holds at most " +
-                                  std::to_string(d.maxChars) + " characters (expected room for at least " +
-                                  std::to_string(kPageEntryChars) + ", as in \"007\")");
+          problem(parentName, where + "child " + inQuotes(rule.name) + " holds at most " + std::to_string(d.maxChars) +
+                                  " characters (expected room for at least " + std::to_string(kPageEntryChars) +
+                                  ", as in \"007\")");
         break;
       case Need::Radio: {
         if (d.kind != Kind::Radio) {
@@ -431,16 +422,16 @@ class Checker {
       return;
     }
     if (root->frames < kMainFrame)
-      problem(kRootSymbol, "has " + std::to_string(root->frames) + " frames (expected at least " +
-                               std::to_string(kMainFrame) + ")");
+      problem(kRootSymbol,
+              "has " + std::to_string(root->frames) + " frames (expected at least " + std::to_string(kMainFrame) + ")");
     auto start = labelFrame(*root, "start");
     if (!start || *start < 1 || *start > kLastStartFrame)
       problem(kRootSymbol, "label \"start\" " + (start ? "on frame " + std::to_string(*start) : "missing") +
                                " (expected on one of frames 1 to 3)");
     auto main = labelFrame(*root, "main");
     if (main != kMainFrame)
-      problem(kRootSymbol, "label \"main\" " + (main ? "on frame " + std::to_string(*main) : "missing") +
-                               " (expected on frame 12)");
+      problem(kRootSymbol,
+              "label \"main\" " + (main ? "on frame " + std::to_string(*main) : "missing") + " (expected on frame 12)");
 
     std::set<int> startFrames{1};
     if (start && *start >= 1 && *start <= kLastStartFrame) startFrames.insert(*start);
@@ -484,19 +475,19 @@ class Checker {
         problem(kBookSymbol, "chapter label " + inQuotes(chapter.label) + " missing (expected for button " +
                                  std::string(chapter.button) + ")");
       else if (*f < 1 || *f > book->frames)
-        problem(kBookSymbol, "chapter label " + inQuotes(chapter.label) + " on frame " +
-                                 std::to_string(*f) + " (expected a page of the book)");
+        problem(kBookSymbol, "chapter label " + inQuotes(chapter.label) + " on frame " + std::to_string(*f) +
+                                 " (expected a page of the book)");
     }
     for (int page = 1; page <= book->frames; ++page) {
       bool scrolls = isScrollablePage(page);
       for (auto name : {kScrollContent, kScrollMask}) {
         bool has = find(*book, name, page) != nullptr;
         if (scrolls && !has)
-          problem(kBookSymbol, onPage(page) + "child " + inQuotes(name) +
-                                   " missing (expected on every scrollable page)");
+          problem(kBookSymbol,
+                  onPage(page) + "child " + inQuotes(name) + " missing (expected on every scrollable page)");
         if (!scrolls && has)
-          problem(kBookSymbol, onPage(page) + "child " + inQuotes(name) +
-                                   " present (expected only on the scrollable pages)");
+          problem(kBookSymbol,
+                  onPage(page) + "child " + inQuotes(name) + " present (expected only on the scrollable pages)");
       }
       // Presses on the content drag it.
       if (const Placement* content = scrolls ? find(*book, kScrollContent, page) : nullptr)
@@ -504,9 +495,8 @@ class Checker {
     }
     checkChild(kBookSymbol, *book, child(kScrollContent, "soochi_mc_20"), 1, onPage(1));
     const int last = book->frames;
-    for (const auto& rule :
-         {tapped(child("btnPaypal")), tapped(child("btnBankTransfer")), hiddenChild("mcPopup", "mcPaypal_541"),
-          hiddenChild("mcPopup2", "mcBankDetails_556")})
+    for (const auto& rule : {tapped(child("btnPaypal")), tapped(child("btnBankTransfer")),
+                             hiddenChild("mcPopup", "mcPaypal_541"), hiddenChild("mcPopup2", "mcBankDetails_556")})
       checkChild(kBookSymbol, *book, rule, last, onPage(last));
   }
 
@@ -529,8 +519,8 @@ class Checker {
       bool isChapter = std::any_of(chapterButtons().begin(), chapterButtons().end(),
                                    [&name = name](const ChapterButton& c) { return c.button == name; });
       if (!isChapter)
-        problem("mcChaptersBtn_30", "child " + inQuotes(name) +
-                                        " is not a chapter button (expected only the 28 chapter buttons)");
+        problem("mcChaptersBtn_30",
+                "child " + inQuotes(name) + " is not a chapter button (expected only the 28 chapter buttons)");
     }
   }
 
@@ -549,8 +539,10 @@ class Checker {
           bool guarded = layout ? layout->guarded : qa->guarded;
           checkLayoutPlacement(p, page, guarded);
           if (const SymbolDef* d = def(p.symbol)) {
-            if (layout) checkLayout(*layout, *d, page);
-            else checkQa(*qa, *d);
+            if (layout)
+              checkLayout(*layout, *d, page);
+            else
+              checkQa(*qa, *d);
           }
         }
       }
@@ -566,12 +558,13 @@ class Checker {
   void checkLayoutPlacement(const Placement& p, int page, bool guarded) {
     bool scrolls = isScrollablePage(page);
     if (guarded && !scrolls)
-      problem(p.symbol, onPage(page) + "guarded layout on a page that does not scroll (expected only on "
-                                       "the scrollable pages)");
+      problem(p.symbol, onPage(page) +
+                            "guarded layout on a page that does not scroll (expected only on "
+                            "the scrollable pages)");
     std::string_view want = scrolls ? kScrollContent : kLayoutInstance;
     if (p.name != want)
-      problem(kBookSymbol, onPage(page) + "layout " + p.symbol + " stands as " + inQuotes(p.name) +
-                               " (expected " + inQuotes(want) + ")");
+      problem(kBookSymbol, onPage(page) + "layout " + p.symbol + " stands as " + inQuotes(p.name) + " (expected " +
+                               inQuotes(want) + ")");
   }
 
   void checkLayout(const LayoutClass& cls, const SymbolDef& d, int page) {
@@ -627,8 +620,8 @@ class Checker {
   const Placement* pageStrip(const LayoutClass& cls, std::string_view name, int page) {
     const Placement* p = find(*book_, name, page);
     if (!p) {
-      problem(kBookSymbol, onPage(page) + "child " + inQuotes(name) + " missing (expected by layout " +
-                               std::string(cls.name) + ")");
+      problem(kBookSymbol,
+              onPage(page) + "child " + inQuotes(name) + " missing (expected by layout " + std::string(cls.name) + ")");
       return nullptr;
     }
     expectStripClass(kBookSymbol, *p, StripKind::Sound);
@@ -648,15 +641,15 @@ class Checker {
   }
 
   /// The strip placed as `strip` must carry `label` at the start of a segment.
-  void expectLabel(const Placement& strip, const std::string& label, std::string_view layout,
-                   const std::string& by, int page) {
+  void expectLabel(const Placement& strip, const std::string& label, std::string_view layout, const std::string& by,
+                   int page) {
     const SymbolDef* d = def(strip.symbol);
     // One line per strip class and label: the first user found names the need.
     if (!d || checkedLabels_.count({strip.symbol, label})) return;
     checkedLabels_.insert({strip.symbol, label});
     auto f = labelFrame(*d, label);
-    std::string context = "(expected by " + std::string(layout) + " " + by + " on page " +
-                          std::to_string(page) + ", as " + strip.name + ")";
+    std::string context = "(expected by " + std::string(layout) + " " + by + " on page " + std::to_string(page) +
+                          ", as " + strip.name + ")";
     if (!f) {
       problem(strip.symbol, "label " + inQuotes(label) + " missing " + context);
       return;
@@ -665,8 +658,8 @@ class Checker {
     bool segmentStart = *f == 2;
     for (size_t i = 0; i + 1 < ends.size(); ++i) segmentStart = segmentStart || *f == ends[i] + 1;
     if (!segmentStart)
-      problem(strip.symbol, "label " + inQuotes(label) + " on frame " + std::to_string(*f) +
-                                " does not begin a segment " + context);
+      problem(strip.symbol,
+              "label " + inQuotes(label) + " on frame " + std::to_string(*f) + " does not begin a segment " + context);
   }
 
   void checkQa(const QaClass& cls, const SymbolDef& d) {
@@ -677,8 +670,10 @@ class Checker {
     }
     for (const auto& name : names) {
       const Placement* p = find(d, name);
-      if (!p) problem(cls.name, "child " + inQuotes(name) + " missing (expected a button)");
-      else expectTapsOf(cls.name, "child " + inQuotes(name), p->symbol);
+      if (!p)
+        problem(cls.name, "child " + inQuotes(name) + " missing (expected a button)");
+      else
+        expectTapsOf(cls.name, "child " + inQuotes(name), p->symbol);
     }
   }
 
@@ -689,8 +684,8 @@ class Checker {
         if (p.name != kHeadHighlight && p.name != "mcHeadSndIndicator") continue;
         const SymbolDef* h = def(p.symbol);
         if (h && (h->kind != Kind::Clip || h->frames < 2))
-          problem(name, "highlight " + inQuotes(p.name) + " (" + p.symbol + ") has " +
-                            std::to_string(h->frames) + " frame(s) (expected a clip of at least 2 frames)");
+          problem(name, "highlight " + inQuotes(p.name) + " (" + p.symbol + ") has " + std::to_string(h->frames) +
+                            " frame(s) (expected a clip of at least 2 frames)");
       }
   }
 
@@ -700,8 +695,7 @@ class Checker {
     for (const auto& cls : stripCatalogue()) {
       const SymbolDef* d = def(cls.name);
       if (!d) {
-        problem(cls.name, "strip class missing (expected a clip of " + std::to_string(cls.segments) +
-                              " segments)");
+        problem(cls.name, "strip class missing (expected a clip of " + std::to_string(cls.segments) + " segments)");
         continue;
       }
       if (!placed_.count(std::string(cls.name)))
@@ -716,12 +710,11 @@ class Checker {
   void checkStripFrames(const StripClass& cls, const SymbolDef& d) {
     std::vector<int> ends = endFrames(d);
     if (static_cast<int>(ends.size()) != cls.segments) {
-      problem(cls.name, "has " + std::to_string(ends.size()) + " segments (expected " +
-                            std::to_string(cls.segments) + ": end frames after frame 1 in scriptFrames)");
+      problem(cls.name, "has " + std::to_string(ends.size()) + " segments (expected " + std::to_string(cls.segments) +
+                            ": end frames after frame 1 in scriptFrames)");
       return;
     }
-    if (!std::is_sorted(ends.begin(), ends.end()) ||
-        std::adjacent_find(ends.begin(), ends.end()) != ends.end()) {
+    if (!std::is_sorted(ends.begin(), ends.end()) || std::adjacent_find(ends.begin(), ends.end()) != ends.end()) {
       problem(cls.name, "end frames are not strictly ascending (expected f1 < f2 < ... < fn)");
       return;
     }
@@ -731,8 +724,8 @@ class Checker {
     for (const auto& fixed : cls.fixedEnds) {
       int actual = ends[fixed.segment - 1];
       if (actual != fixed.frame)
-        problem(cls.name, "segment " + std::to_string(fixed.segment) + " ends on frame " +
-                              std::to_string(actual) + " (expected " + std::to_string(fixed.frame) + ")");
+        problem(cls.name, "segment " + std::to_string(fixed.segment) + " ends on frame " + std::to_string(actual) +
+                              " (expected " + std::to_string(fixed.frame) + ")");
     }
     if (cls.lengths) checkSegmentLengths(cls, ends);
   }
@@ -782,8 +775,8 @@ class Checker {
   void checkTwin(const StripClass& cls, const SymbolDef& indicator, const SymbolDef& sound) {
     std::vector<int> mine = endFrames(indicator), theirs = endFrames(sound);
     if (mine.size() != theirs.size())
-      problem(cls.name, "has " + std::to_string(mine.size()) + " segments, its twin " + std::string(cls.twin) +
-                            " " + std::to_string(theirs.size()) + " (expected the same)");
+      problem(cls.name, "has " + std::to_string(mine.size()) + " segments, its twin " + std::string(cls.twin) + " " +
+                            std::to_string(theirs.size()) + " (expected the same)");
     auto a = labelNames(indicator), b = labelNames(sound);
     if (a != b) {
       std::vector<std::string> onlyMine, onlyTheirs;
@@ -799,9 +792,8 @@ class Checker {
     for (size_t i = 0; i < n; ++i) {
       int k = static_cast<int>(i) + 1;
       if (twinEndFrameMustMatch(cls, k) && mine[i] != theirs[i]) {
-        problem(cls.name, "segment " + std::to_string(k) + " ends on frame " + std::to_string(mine[i]) +
-                              " (expected " + std::to_string(theirs[i]) + ", as its twin " +
-                              std::string(cls.twin) + ")");
+        problem(cls.name, "segment " + std::to_string(k) + " ends on frame " + std::to_string(mine[i]) + " (expected " +
+                              std::to_string(theirs[i]) + ", as its twin " + std::string(cls.twin) + ")");
       }
     }
   }
@@ -865,8 +857,9 @@ class Checker {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size(), pugi::parse_default);
     if (!parsed) {
-      report(where, "-", std::string("is not well-formed XML: ") + parsed.description() + " at offset " +
-                             std::to_string(parsed.offset));
+      report(where, "-",
+             std::string("is not well-formed XML: ") + parsed.description() + " at offset " +
+                 std::to_string(parsed.offset));
       return;
     }
     pugi::xml_node root = doc.document_element();
@@ -903,7 +896,8 @@ class Checker {
         families.emplace(d.textStyle.font, name);
     for (const auto& [family, symbol] : families)
       if (!fonts_->hasFont(family))
-        problem(symbol, "font family " + inQuotes(family) + " not available (expected installed, found through fontconfig)");
+        problem(symbol,
+                "font family " + inQuotes(family) + " not available (expected installed, found through fontconfig)");
   }
 
   fs::path pack_;

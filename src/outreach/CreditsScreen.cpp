@@ -1,11 +1,11 @@
 #include "outreach/CreditsScreen.h"
 
-#include "shared/Const.h"
-#include "shared/RootStatics.h"
 #include "platform/content/Library.h"
+#include "platform/display/TextField.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/Snapshot.h"
-#include "platform/display/TextField.h"
+#include "shared/Const.h"
+#include "shared/RootStatics.h"
 
 namespace vt {
 
@@ -73,10 +73,14 @@ void CreditsScreen::firstFrame() {
 
 void CreditsScreen::addListeners() {
   if (auto* debug = getChildByName("txtDebug")) debug->visible = false;
-  if (auto* b = getChildByName("btnShareToFriends")) b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::shareGenericMessageWithImage);
-  if (auto* b = getChildByName("btnRateUs")) b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::rateUsHandler);
-  if (auto* b = getChildByName("btnSendFeedback")) b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::sendFeedbackHandler);
-  if (auto* b = getChildByName("btnOurWork")) b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::ourWorkHandler);
+  if (auto* b = getChildByName("btnShareToFriends"))
+    b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::shareGenericMessageWithImage);
+  if (auto* b = getChildByName("btnRateUs"))
+    b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::rateUsHandler);
+  if (auto* b = getChildByName("btnSendFeedback"))
+    b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::sendFeedbackHandler);
+  if (auto* b = getChildByName("btnOurWork"))
+    b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::ourWorkHandler);
 }
 
 std::string CreditsScreen::shareSubject() { return Const::strAppName + " - A timepass game on android play store!"; }

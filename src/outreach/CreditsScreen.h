@@ -1,7 +1,7 @@
 #pragma once
-#include "shared/CreditsWindow.h"
 #include "platform/display/Event.h"
 #include "platform/services/Services.h"
+#include "shared/CreditsWindow.h"
 
 namespace vt {
 

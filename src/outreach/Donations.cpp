@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "shared/Const.h"
 #include "platform/content/Library.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/Services.h"
+#include "shared/Const.h"
 
 namespace vt {
 
@@ -26,8 +26,10 @@ mcPaypal_541::mcPaypal_541() {
       if (auto* rb = child<rt::RadioButton>("rb" + std::to_string(i))) rb->setGroup(rbGrp);
     }
     rbGrp->addEventListener(rt::EventType::kTap, this, &mcPaypal_541::clickHandler);
-    if (auto* b = getChildByName("submit")) b->addEventListener(rt::EventType::kTap, this, &mcPaypal_541::submitHandler);
-    if (auto* b = getChildByName("btnClose")) b->addEventListener(rt::EventType::kTap, this, &mcPaypal_541::closeHandler);
+    if (auto* b = getChildByName("submit"))
+      b->addEventListener(rt::EventType::kTap, this, &mcPaypal_541::submitHandler);
+    if (auto* b = getChildByName("btnClose"))
+      b->addEventListener(rt::EventType::kTap, this, &mcPaypal_541::closeHandler);
   });
 }
 
@@ -73,7 +75,8 @@ void mcBankDetails_556::hideHandler(rt::Event&) { visible = false; }
 DownloadClip::DownloadClip(std::string address) : address_(std::move(address)) {
   addFrameScript(1, [this] {
     strTorvel2 = address_;
-    if (auto* b = getChildByName("btnDownload")) b->addEventListener(rt::EventType::kTap, this, &DownloadClip::downloadHandler);
+    if (auto* b = getChildByName("btnDownload"))
+      b->addEventListener(rt::EventType::kTap, this, &DownloadClip::downloadHandler);
   });
 }
 

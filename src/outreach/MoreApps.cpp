@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/Const.h"
-#include "platform/display/Controls.h"
-#include "platform/storage/Files.h"
 #include "platform/content/Library.h"
-#include "platform/runtime/Runtime.h"
-#include "platform/services/Services.h"
+#include "platform/display/Controls.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/services/Services.h"
+#include "platform/storage/Files.h"
+#include "shared/Const.h"
 
 namespace vt {
 

@@ -1,8 +1,8 @@
 #include "shared/RootStatics.h"
 
 #include "catalogue/ContentNames.h"
-#include "platform/display/Event.h"
 #include "platform/content/SoundAsset.h"
+#include "platform/display/Event.h"
 
 namespace vt {
 

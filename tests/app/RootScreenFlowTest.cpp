@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shared/Const.h"
 #include "platform/base/StaticsRegistry.h"
+#include "shared/Const.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;

@@ -62,8 +62,10 @@ TEST_F(SpeedControlTest, TapsAndTheSKeyStepThroughTheSpeedsAndBackToTheRecordedO
     const char* label;
   } steps[] = {{"tap", 0.75, "0.75x"}, {"s", 0.5, "0.5x"}, {"S", 1.0, "1x"}, {"tap", 0.75, "0.75x"}};
   for (const Step& step : steps) {
-    if (std::string(step.how) == "tap") tap(control());
-    else key(step.how[0]);
+    if (std::string(step.how) == "tap")
+      tap(control());
+    else
+      key(step.how[0]);
     EXPECT_EQ(runtime_->playbackSpeed(), step.speed) << step.how;
     EXPECT_EQ(mixer_.speed(), step.speed) << step.how << ": what is heard slows with the timelines";
     EXPECT_EQ(control()->currentLabel(), step.label) << step.how;
@@ -145,7 +147,8 @@ TEST_F(SpeedControlTest, AKeptValueThatIsNoSpeedIsLoggedAndLeftAsItIs) {
     openMainScreen();
     EXPECT_EQ(runtime_->playbackSpeed(), 1.0) << kept;
     EXPECT_EQ(control()->currentLabel(), "1x") << kept;
-    EXPECT_EQ(services_.count("log settings record: playbackSpeed is not one of the speed control's speeds"), 1) << kept;
+    EXPECT_EQ(services_.count("log settings record: playbackSpeed is not one of the speed control's speeds"), 1)
+        << kept;
     EXPECT_EQ(recordText(), before) << kept << ": the record is not rewritten";
   }
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "catalogue/LayoutCatalogue.h"
 #include "audio/HeardHighlight.h"
 #include "audio/LessonLayout.h"
-#include "catalogue/QaCatalogue.h"
 #include "audio/QaLayout.h"
+#include "catalogue/LayoutCatalogue.h"
+#include "catalogue/QaCatalogue.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;
@@ -38,9 +38,10 @@ class Layouts : public AppFixture {
     std::vector<std::string> assets;
     if (layoutClass) {
       for (const auto& c : layoutClass->containers) {
-        library_.addSymbol(clipSymbol(std::string(c.name) + "_art", 1,
-                                      {place("", "box", 1, 1), place("btn1", "plainButton", 1, 1, 0, 100),
-                                       place("btn2", "plainButton", 1, 1, 200, 100), place("btn12", "plainButton", 1, 1, 400, 100)}));
+        library_.addSymbol(
+            clipSymbol(std::string(c.name) + "_art", 1,
+                       {place("", "box", 1, 1), place("btn1", "plainButton", 1, 1, 0, 100),
+                        place("btn2", "plainButton", 1, 1, 200, 100), place("btn12", "plainButton", 1, 1, 400, 100)}));
         children.push_back(place(std::string(c.name), std::string(c.name) + "_art", 1, 1, 0, 200.0 * children.size()));
       }
       double y = 800;
@@ -48,7 +49,8 @@ class Layouts : public AppFixture {
         children.push_back(place(std::string(b.name), "plainButton", 1, 1, 50, y));
         y += 70;
       }
-      for (const auto& i : layoutClass->ownIndicators) children.push_back(place(std::string(i.name), "indicator", 1, 1));
+      for (const auto& i : layoutClass->ownIndicators)
+        children.push_back(place(std::string(i.name), "indicator", 1, 1));
       for (const auto& n : vt::layoutChildNames(*layoutClass)) {
         if (n == vt::kTranslationPanel) {
           children.push_back(place(n, std::string(vt::kPanelClass), 1, 1, 0, 1100));
@@ -67,14 +69,16 @@ class Layouts : public AppFixture {
     for (const auto& a : assets) library_.addSound({a, "sounds/fehrist.wav", false});
     library_.addSymbol(clipSymbol(std::string(vt::kPanelClass), 1, {place("", "box", 1, 1)}));
     library_.addSymbol(strip("indicator", {"_1", "_2", "_12", "full", "_14", "_15"}));
-    library_.addSymbol(strip("pageStrip", {"_1", "_2", "_12", "full", "_14", "_15", "lbl", "kamri", "shamsi", "ch1", "ch2", "ch3"}));
+    library_.addSymbol(
+        strip("pageStrip", {"_1", "_2", "_12", "full", "_14", "_15", "lbl", "kamri", "shamsi", "ch1", "ch2", "ch3"}));
     library_.addSymbol(clipSymbol(cls, 1, children));
 
     rt::SymbolDef bookDef = *library_.symbol("mcCon_18");
     bool scroll = vt::isScrollablePage(page);
-    bookDef.placements.erase(std::remove_if(bookDef.placements.begin(), bookDef.placements.end(),
-                                            [&](const rt::Placement& p) { return p.firstFrame <= page && p.lastFrame >= page; }),
-                             bookDef.placements.end());
+    bookDef.placements.erase(
+        std::remove_if(bookDef.placements.begin(), bookDef.placements.end(),
+                       [&](const rt::Placement& p) { return p.firstFrame <= page && p.lastFrame >= page; }),
+        bookDef.placements.end());
     bookDef.placements.push_back(place(scroll ? "clip" : "layout", cls, page, page));
     if (scroll) bookDef.placements.push_back(place("mcMask", "fullWindow", page, page));
     for (const char* s : {"mcSound1", "mcSound2", "mcSound3", "no1", "chSnd", "mcHeadSnd"}) {

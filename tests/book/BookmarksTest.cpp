@@ -24,14 +24,16 @@ TEST(BookmarkReconcile, FitsTheStoredArrayToThePageCount) {
     if (marked && marked < n) a[marked] = rt::StoredValue(true);
     return rt::StoredValue(a);
   };
-  struct Case { const char* what; std::optional<rt::StoredValue> stored; bool written; bool page64; };
+  struct Case {
+    const char* what;
+    std::optional<rt::StoredValue> stored;
+    bool written;
+    bool page64;
+  };
   const Case cases[] = {
-      {"missing", std::nullopt, true, false},
-      {"empty array", bools(0), true, false},
-      {"64 entries", bools(64), true, false},
-      {"70 entries", bools(70, 64), true, true},
-      {"exactly 65", bools(65, 64), false, true},
-      {"not an array", rt::StoredValue("junk"), true, false},
+      {"missing", std::nullopt, true, false},     {"empty array", bools(0), true, false},
+      {"64 entries", bools(64), true, false},     {"70 entries", bools(70, 64), true, true},
+      {"exactly 65", bools(65, 64), false, true}, {"not an array", rt::StoredValue("junk"), true, false},
   };
   for (const Case& c : cases) {
     bool changed = false;
@@ -57,16 +59,19 @@ class Bookmarks : public AppFixture {
     rt::SharedStorage::resetCache();
     library_.addSymbol(clipSymbol("markArt", 2, {place("", "box", 1, 2)}, {{"gray", 1}, {"red", 2}}));
     library_.addSymbol(clipSymbol("rowsArt", 1));
-    library_.addSymbol(clipSymbol("windowArt", 1,
-                                  {place("btnAddBookMark", "plainButton", 1, 1, 0, 0), place("btnRemoveBookmark", "plainButton", 1, 1, 0, 0),
-                                   place("btnCloseBookMarkWin", "plainButton", 1, 1, 600, 0), place("mcCon", "rowsArt", 1, 1, 0, 200)}));
-    library_.addSymbol(clipSymbol("mcBookMe_38", 1,
-                                  {place("mcBookMark", "markArt", 1, 1, 600, 150), place("btnBookmarks", "plainButton", 1, 1, 450, 150),
-                                   place("mcWinBookList", "windowArt", 1, 1, 0, 300)}));
+    library_.addSymbol(clipSymbol(
+        "windowArt", 1,
+        {place("btnAddBookMark", "plainButton", 1, 1, 0, 0), place("btnRemoveBookmark", "plainButton", 1, 1, 0, 0),
+         place("btnCloseBookMarkWin", "plainButton", 1, 1, 600, 0), place("mcCon", "rowsArt", 1, 1, 0, 200)}));
+    library_.addSymbol(clipSymbol(
+        "mcBookMe_38", 1,
+        {place("mcBookMark", "markArt", 1, 1, 600, 150), place("btnBookmarks", "plainButton", 1, 1, 450, 150),
+         place("mcWinBookList", "windowArt", 1, 1, 0, 300)}));
     library_.addSymbol(testing_support::shapeSymbol("rowBg", 700, 80));
-    library_.addSymbol(clipSymbol("BarBgBookRow", 1,
-                                  {place("", "rowBg", 1, 1), place("txtPageNumber", "plainText", 1, 1, 20, 10),
-                                   place("btnOpen", "plainButton", 1, 1, 300, 10), place("btnDeleteBook", "plainButton", 1, 1, 500, 10)}));
+    library_.addSymbol(clipSymbol(
+        "BarBgBookRow", 1,
+        {place("", "rowBg", 1, 1), place("txtPageNumber", "plainText", 1, 1, 20, 10),
+         place("btnOpen", "plainButton", 1, 1, 300, 10), place("btnDeleteBook", "plainButton", 1, 1, 500, 10)}));
     rt::SymbolDef bookDef = *library_.symbol("mcCon_18");
     bookDef.placements.push_back(place("mcBookMe", "mcBookMe_38", 2, 63));
     library_.addSymbol(bookDef);
@@ -80,7 +85,10 @@ class Bookmarks : public AppFixture {
     // Set-up after 50 ms, then the mark follows the page on the next frames.
     wait(200);
   }
-  void click(rt::DisplayObject* o) { tap(o); wait(100); }
+  void click(rt::DisplayObject* o) {
+    tap(o);
+    wait(100);
+  }
   std::vector<bool> stored() {
     auto record = rt::SharedStorage::getLocal("Pelarix_");
     auto v = record->get("arrBookMe");
@@ -142,7 +150,9 @@ TEST_F(Bookmarks, DeletingTheCurrentPagesRowTurnsTheMarkGray) {
   click(mark());
   click(bookMe()->getChildByName("btnBookmarks"));
   // Another page's row: the mark stays red.
-  click(rows()->getChildAt(1)->parent() == rows() ? dynamic_cast<rt::Container*>(rows()->getChildAt(1))->getChildByName("btnDeleteBook") : nullptr);
+  click(rows()->getChildAt(1)->parent() == rows()
+            ? dynamic_cast<rt::Container*>(rows()->getChildAt(1))->getChildByName("btnDeleteBook")
+            : nullptr);
   EXPECT_EQ(mark()->currentLabel(), "red");
   EXPECT_FALSE(stored()[12]);
   click(dynamic_cast<rt::Container*>(rows()->getChildAt(0))->getChildByName("btnDeleteBook"));

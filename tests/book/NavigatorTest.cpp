@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shared/Const.h"
-#include "catalogue/ChapterCatalogue.h"
 #include "book/mcPageDialog_568.h"
+#include "catalogue/ChapterCatalogue.h"
+#include "shared/Const.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;
@@ -32,12 +32,17 @@ TEST_F(Navigator, MainScreenWiresAfter40msAndFadesTheBookIn) {
 
 TEST_F(Navigator, ButtonsFollowThePage) {
   openMainScreen();
-  struct Case { int from; const char* button; int to; bool prev; bool next; const char* text; };
+  struct Case {
+    int from;
+    const char* button;
+    int to;
+    bool prev;
+    bool next;
+    const char* text;
+  };
   const Case cases[] = {
-      {1, "btnNext", 2, true, true, "02"},
-      {63, "btnNext", 64, true, false, "64"},
-      {64, "btnPrev", 63, true, true, "63"},
-      {2, "btnPrev", 1, false, true, "01"},
+      {1, "btnNext", 2, true, true, "02"},   {63, "btnNext", 64, true, false, "64"},
+      {64, "btnPrev", 63, true, true, "63"}, {2, "btnPrev", 1, false, true, "01"},
       {12, "btnBack", 1, false, true, "01"},
   };
   for (const Case& c : cases) {
@@ -177,7 +182,12 @@ TEST_F(Navigator, ChapterReleaseToleratesFiftyUnitsSideways) {
 
 TEST_F(Navigator, SwipeClassification) {
   openMainScreen();
-  struct Case { int page; int dx; int dy; int expected; };
+  struct Case {
+    int page;
+    int dx;
+    int dy;
+    int expected;
+  };
   const Case cases[] = {
       {10, 101, 20, 11},   // finger right: next page
       {10, -101, 20, 9},   // finger left: previous page
@@ -223,7 +233,11 @@ TEST_F(Navigator, PageDialogOpensValidPagesOnly) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->child<rt::TextField>("txtMax")->text(), "64");
   auto* entry = dialog->child<rt::TextField>("txtPage");
-  struct Case { const char* typed; int page; bool stays; };
+  struct Case {
+    const char* typed;
+    int page;
+    bool stays;
+  };
   const Case cases[] = {{"0", 1, true}, {"65", 1, true}, {"", 1, true}, {"007", 7, false}, {"64", 64, false}};
   for (const Case& c : cases) {
     dialog->visible = true;

@@ -11,10 +11,14 @@ TEST(ChapterCatalogue, LabelRule) {
   struct Case {
     const char* name;
     const char* label;
-  } cases[] = {{"btn12", "_12"},           {"btn", "_"},
-               {"xbtnybtn", "_xybtn"},     {"btnbtn", "_btn"},
-               {"Btn12", "_Btn12"},        {"mcAlif", "_mcAlif"},
-               {"", "_"},                  {"btnaayatul_kursi", "_aayatul_kursi"},
+  } cases[] = {{"btn12", "_12"},
+               {"btn", "_"},
+               {"xbtnybtn", "_xybtn"},
+               {"btnbtn", "_btn"},
+               {"Btn12", "_Btn12"},
+               {"mcAlif", "_mcAlif"},
+               {"", "_"},
+               {"btnaayatul_kursi", "_aayatul_kursi"},
                {"kabtn", "_ka"}};
   for (const auto& c : cases) EXPECT_EQ(labelFromButtonName(c.name), c.label) << c.name;
 }
@@ -29,8 +33,8 @@ TEST(ChapterCatalogue, TwentyEightButtonsWithTheirLabels) {
   }
   EXPECT_EQ(labels.size(), 28u);
   for (int n = 11; n <= 28; ++n) EXPECT_TRUE(labels.count("_" + std::to_string(n))) << n;
-  for (const char* l : {"_aayatul_kursi", "_dua1", "_durud", "_q1", "_q2", "_q3", "_qunoot", "_sana",
-                        "_surate1", "_wakf"})
+  for (const char* l :
+       {"_aayatul_kursi", "_dua1", "_durud", "_q1", "_q2", "_q3", "_qunoot", "_sana", "_surate1", "_wakf"})
     EXPECT_TRUE(labels.count(l)) << l;
 }
 

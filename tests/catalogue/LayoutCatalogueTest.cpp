@@ -33,9 +33,15 @@ TEST(LayoutCatalogue, GroupsGuardsAndRecording) {
     names.insert(cls.name);
     if (cls.guarded) guarded.insert(cls.name);
     // Group shapes: headings have no container, recitations exactly the one.
-    if (cls.group == LayoutGroup::Heading) { EXPECT_TRUE(cls.containers.empty()) << cls.name; }
-    if (cls.group == LayoutGroup::OneContainer) { EXPECT_EQ(cls.containers.size(), 1u) << cls.name; }
-    if (cls.group == LayoutGroup::MultiStrip) { EXPECT_GE(cls.containers.size(), 2u) << cls.name; }
+    if (cls.group == LayoutGroup::Heading) {
+      EXPECT_TRUE(cls.containers.empty()) << cls.name;
+    }
+    if (cls.group == LayoutGroup::OneContainer) {
+      EXPECT_EQ(cls.containers.size(), 1u) << cls.name;
+    }
+    if (cls.group == LayoutGroup::MultiStrip) {
+      EXPECT_GE(cls.containers.size(), 2u) << cls.name;
+    }
     if (cls.group == LayoutGroup::Recitation) {
       EXPECT_FALSE(cls.records) << cls.name;
       ASSERT_NE(button(cls, "btnPlay"), nullptr) << cls.name;
@@ -47,9 +53,8 @@ TEST(LayoutCatalogue, GroupsGuardsAndRecording) {
   EXPECT_EQ(groups[LayoutGroup::OneContainer], 21);
   EXPECT_EQ(groups[LayoutGroup::MultiStrip], 8);
   EXPECT_EQ(groups[LayoutGroup::Recitation], 6);
-  EXPECT_EQ(guarded, (std::set<std::string_view>{"m27_116", "m37_409", "DUA1_533", "surate1_504",
-                                                  "mcAzan_498", "mcCon22wokf_443", "m41_458",
-                                                  "mcKalima6_493"}));
+  EXPECT_EQ(guarded, (std::set<std::string_view>{"m27_116", "m37_409", "DUA1_533", "surate1_504", "mcAzan_498",
+                                                 "mcCon22wokf_443", "m41_458", "mcKalima6_493"}));
   for (const char* name : {"mcAzan_498", "mcCon22_438", "mcCon22wokf_443", "m42_469"})
     EXPECT_FALSE(findLayoutClass(name)->records) << name << " leaves FRAME_STR alone";
   EXPECT_TRUE(findLayoutClass("m41_a_465")->records);
@@ -60,8 +65,10 @@ TEST(LayoutCatalogue, ContainersDriveTheirListedStrips) {
     const char* layout;
     const char* container;
     const char* strip;
-  } cases[] = {{"m41_a_465", "btnCon2", "mcSound1"}, {"m40_2_455", "btnCon2", "mcSound2"},
-               {"m38_426", "btnCon3", "mcSound3"},   {"aayatul_kursi_518", "mcBtnCon", "mcSound1"},
+  } cases[] = {{"m41_a_465", "btnCon2", "mcSound1"},
+               {"m40_2_455", "btnCon2", "mcSound2"},
+               {"m38_426", "btnCon3", "mcSound3"},
+               {"aayatul_kursi_518", "mcBtnCon", "mcSound1"},
                {"m26c23_113", "btnCon1", "mcSound1"}};
   for (const auto& c : cases) {
     const LayoutClass* cls = findLayoutClass(c.layout);
@@ -98,8 +105,10 @@ TEST(LayoutCatalogue, OwnIndicatorsAndHighlights) {
     EXPECT_EQ(s.action, StepAction::Reset);
   }
 
-  for (auto [name, indicator] : {std::pair{"DUA1_533", "mcIndi"}, {"surate1_504", "mcIndi"},
-                                 {"mcAzan_498", "mcInd"}, {"mcCon22wokf_443", "mcIndi"}}) {
+  for (auto [name, indicator] : {std::pair{"DUA1_533", "mcIndi"},
+                                 {"surate1_504", "mcIndi"},
+                                 {"mcAzan_498", "mcInd"},
+                                 {"mcCon22wokf_443", "mcIndi"}}) {
     const LayoutClass* cls = findLayoutClass(name);
     ASSERT_EQ(cls->ownIndicators.size(), 1u) << name;
     EXPECT_EQ(cls->ownIndicators[0].name, indicator);
@@ -165,8 +174,8 @@ TEST(LayoutCatalogue, NamedLabelsAreTheListedOnes) {
   for (const auto& cls : layoutCatalogue())
     for (const auto& s : namedLabels(cls)) all.insert({s.strip, s.label});
   std::set<std::pair<std::string_view, std::string_view>> expected{
-      {"no1", "lbl"},    {"no1", "kamri"},  {"no1", "shamsi"},    {"chSnd", "ch1"},     {"chSnd", "ch2"},
-      {"chSnd", "ch3"},  {"mcSound1", "full"}, {"mcSound1", "_14"}, {"mcSound1", "_15"}};
+      {"no1", "lbl"},   {"no1", "kamri"},     {"no1", "shamsi"},   {"chSnd", "ch1"},   {"chSnd", "ch2"},
+      {"chSnd", "ch3"}, {"mcSound1", "full"}, {"mcSound1", "_14"}, {"mcSound1", "_15"}};
   EXPECT_EQ(all, expected);
   auto lbls = namedLabels(*findLayoutClass("m432_487"));
   ASSERT_EQ(lbls.size(), 2u);

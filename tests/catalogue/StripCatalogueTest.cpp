@@ -38,8 +38,8 @@ TEST(StripCatalogue, LookUpIsExact) {
 TEST(StripCatalogue, LongestPrayerStripHasAllItsEndFrames) {
   const StripClass* cls = findStripClass("NAMAZ_SND1_507");
   ASSERT_NE(cls, nullptr);
-  const int expected[] = {38,   93,    421,   1791,  2714,  3570,  5165,  6381,  7775,
-                          9382, 9504,  9619,  10244, 10842, 11497, 12454, 13917, 14450};
+  const int expected[] = {38,   93,   421,  1791,  2714,  3570,  5165,  6381,  7775,
+                          9382, 9504, 9619, 10244, 10842, 11497, 12454, 13917, 14450};
   for (int k = 1; k <= 18; ++k) EXPECT_EQ(fixedEndFrame(*cls, k), expected[k - 1]) << "segment " << k;
   EXPECT_EQ(fixedEndFrame(*cls, 19), std::nullopt);
   EXPECT_EQ(fixedEndFrame(*cls, 0), std::nullopt);
@@ -49,11 +49,10 @@ TEST(StripCatalogue, PrayerFamiliesStartWithTwoStopSegments) {
   struct Case {
     const char* name;
     int secondEnd;
-  } cases[] = {{"NAMAZ_SND1_507", 93},      {"NAMAZ_SND1indi_505", 93}, {"NAMAZ_SND3_517", 93},
-               {"NAMAZ_SND4_520", 93},      {"NAMAZ_SND2_512", 103},    {"NAMAZ_SND2Indi_510", 103},
-               {"NAMAZ_SND5_524", 77},      {"NAMAZ_SND5indi_522", 77}, {"NAMAZ_SND6_528", 79},
-               {"NAMAZ_SND6Indi_526", 79},  {"NAMAZ_SND7_532", 79},     {"NAMAZ_SND7indi_530", 79},
-               {"sndDua_536", 223},         {"sndDuaIndi_534", 223}};
+  } cases[] = {{"NAMAZ_SND1_507", 93},  {"NAMAZ_SND1indi_505", 93},  {"NAMAZ_SND3_517", 93}, {"NAMAZ_SND4_520", 93},
+               {"NAMAZ_SND2_512", 103}, {"NAMAZ_SND2Indi_510", 103}, {"NAMAZ_SND5_524", 77}, {"NAMAZ_SND5indi_522", 77},
+               {"NAMAZ_SND6_528", 79},  {"NAMAZ_SND6Indi_526", 79},  {"NAMAZ_SND7_532", 79}, {"NAMAZ_SND7indi_530", 79},
+               {"sndDua_536", 223},     {"sndDuaIndi_534", 223}};
   for (const auto& c : cases) {
     const StripClass* cls = findStripClass(c.name);
     ASSERT_NE(cls, nullptr) << c.name;
@@ -66,8 +65,7 @@ TEST(StripCatalogue, PrayerFamiliesStartWithTwoStopSegments) {
 TEST(StripCatalogue, StopEndsOfTellingRows) {
   const StripClass* five = findStripClass("NAMAZ_SND5_524");
   ASSERT_NE(five, nullptr);
-  for (int k = 8; k <= 21; ++k)
-    EXPECT_EQ(segmentEndsInStop(*five, k), k % 2 == 0) << "NAMAZ_SND5_524 segment " << k;
+  for (int k = 8; k <= 21; ++k) EXPECT_EQ(segmentEndsInStop(*five, k), k % 2 == 0) << "NAMAZ_SND5_524 segment " << k;
 
   const StripClass* alif = findStripClass("mcAlifSnd_16");
   ASSERT_NE(alif, nullptr);
@@ -125,7 +123,9 @@ TEST(StripCatalogue, TwinsAgreeAndTheirOffsetsAreTheListedOnes) {
     for (int k = 1; k <= cls.segments; ++k) {
       auto mine = fixedEndFrame(cls, k), theirs = fixedEndFrame(*twin, k);
       EXPECT_EQ(mine.has_value(), theirs.has_value()) << cls.name << " segment " << k;
-      if (mine && theirs) { EXPECT_LE(std::abs(*mine - *theirs), 29) << cls.name << " segment " << k; }
+      if (mine && theirs) {
+        EXPECT_LE(std::abs(*mine - *theirs), 29) << cls.name << " segment " << k;
+      }
       EXPECT_EQ(twinEndFrameMustMatch(cls, k), !mine.has_value()) << cls.name << " segment " << k;
     }
   }

@@ -65,8 +65,8 @@ class ContentCheckerTest : public ::testing::Test {
   static json& symbol(json& lib, const std::string& name) { return lib["symbols"][name]; }
   static json& childOf(json& lib, const std::string& symbolName, const std::string& child, int frame = 0) {
     for (auto& p : symbol(lib, symbolName)["children"])
-      if (p["name"] == child && (frame == 0 || (p.contains("frames") && p["frames"][0] <= frame &&
-                                                frame <= p["frames"][1])))
+      if (p["name"] == child &&
+          (frame == 0 || (p.contains("frames") && p["frames"][0] <= frame && frame <= p["frames"][1])))
         return p;
     throw std::runtime_error("fixture has no " + child + " in " + symbolName);
   }
@@ -113,7 +113,8 @@ TEST_F(ContentCheckerTest, TheBookMayHaveMorePagesThanTheShippedOne) {
       if (!moveLastPage) return;
       json kept = json::array();
       for (json kid : book["children"]) {
-        if (kid.contains("frames") && kid["frames"][0] == last && kid["frames"][1] == last) kid["frames"] = {pages, pages};
+        if (kid.contains("frames") && kid["frames"][0] == last && kid["frames"][1] == last)
+          kid["frames"] = {pages, pages};
         if (kid.contains("frames") && kid["frames"][1] > pages) continue;  // a shorter book loses its later pages
         kept.push_back(std::move(kid));
       }
@@ -164,7 +165,8 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
        "mcCon_18: chapter label \"_q2\" missing"},
       {"scroll-mask", [](json& lib) { removeChild(lib, "mcCon_18", "mcMask", 36); },
        "mcCon_18: page 36: child \"mcMask\" missing (expected on every scrollable page)"},
-      {"mask-elsewhere", [](json& lib) { symbol(lib, "mcCon_18")["children"].push_back(testpack::at("mcMask", "Box", 2)); },
+      {"mask-elsewhere",
+       [](json& lib) { symbol(lib, "mcCon_18")["children"].push_back(testpack::at("mcMask", "Box", 2)); },
        "mcCon_18: page 2: child \"mcMask\" present"},
       {"guarded-flat",
        [](json& lib) {
@@ -211,7 +213,9 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
        },
        spare + ": strip class missing"},
       {"indicator-recording",
-       [](json& lib) { symbol(lib, "NAMAZ_SND2Indi_510")["recording"] = {{"sound", "rec_NAMAZ_SND2_512"}, {"firstFrame", 1}}; },
+       [](json& lib) {
+         symbol(lib, "NAMAZ_SND2Indi_510")["recording"] = {{"sound", "rec_NAMAZ_SND2_512"}, {"firstFrame", 1}};
+       },
        "NAMAZ_SND2Indi_510: indicator strip carries the recording"},
       {"sound-missing", [](json& lib) { lib["sounds"].erase("zabar"); }, "zabar: sound asset missing"},
       {"loop-frames", [](json& lib) { symbol(lib, "mcLoop_563")["frames"] = 3; },
@@ -234,13 +238,11 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
        "aabansnd_125: label \"lbl\" on frame 4 does not begin a segment"},
       {"named-label", [](json& lib) { symbol(lib, "aabansnd_125")["labels"].erase("kamri"); },
        "aabansnd_125: label \"kamri\" missing (expected by m29c21_266"},
-      {"page-strip",
-       [](json& lib) { removeChild(lib, "mcCon_18", "mcSound2", pageOf(lib, "m40_2_455")); },
+      {"page-strip", [](json& lib) { removeChild(lib, "mcCon_18", "mcSound2", pageOf(lib, "m40_2_455")); },
        "child \"mcSound2\" missing (expected by layout m40_2_455)"},
       {"layout-button", [](json& lib) { removeChild(lib, "m352_389", "btnLower"); },
        "m352_389: child \"btnLower\" missing"},
-      {"layout-unplaced",
-       [](json& lib) { removeChild(lib, "mcCon_18", "layout", pageOf(lib, "m43_483")); },
+      {"layout-unplaced", [](json& lib) { removeChild(lib, "mcCon_18", "layout", pageOf(lib, "m43_483")); },
        "m43_483: lesson layout not placed on any page"},
       {"panel-visible",
        [](json& lib) {
@@ -248,14 +250,18 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
            if (p["name"] == "mcTarjuma6") p.erase("visible");
        },
        "m432_487: child \"mcTarjuma6\" is visible (expected hidden)"},
-      {"qa-button", [](json& lib) { removeChild(lib, "q13_468", "btnAns6"); },
-       "q13_468: child \"btnAns6\" missing"},
+      {"qa-button", [](json& lib) { removeChild(lib, "q13_468", "btnAns6"); }, "q13_468: child \"btnAns6\" missing"},
       {"root-child", [](json& lib) { removeChild(lib, "VelmiTorvel", "btnPause"); },
        "VelmiTorvel: child \"btnPause\" missing (expected on frame 12)"},
-      {"root-label", [](json& lib) { symbol(lib, "VelmiTorvel")["labels"] = {{"start", 5}, {"main", 12}}; },
+      {"root-label",
+       [](json& lib) {
+         symbol(lib, "VelmiTorvel")["labels"] = {{"start", 5}, {"main", 12}};
+       },
        "VelmiTorvel: label \"start\" on frame 5 (expected on one of frames 1 to 3)"},
       {"alphabet-everywhere",
-       [](json& lib) { childOf(lib, "VelmiTorvel", "mcAlifBaTaSnd")["frames"] = {1, 11}; },
+       [](json& lib) {
+         childOf(lib, "VelmiTorvel", "mcAlifBaTaSnd")["frames"] = {1, 11};
+       },
        "child \"mcAlifBaTaSnd\" missing on frame 12"},
       {"dialog-visible", [](json& lib) { childOf(lib, "VelmiTorvel", "mcPageDialog").erase("visible"); },
        "VelmiTorvel: child \"mcPageDialog\" is visible (expected hidden)"},
@@ -265,7 +271,8 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
        "mcPageDialog_568: child \"txtPage\" holds at most 2 characters (expected room for at least 3"},
       {"nested-class", [](json& lib) { childOf(lib, "mcAppWithMask_6", "mcApps")["symbol"] = "Clip1"; },
        "mcAppWithMask_6: child \"mcApps\" is Clip1 (expected of class mcApps_8)"},
-      {"chapter-extra", [](json& lib) { symbol(lib, "mcChaptersBtn_30")["children"].push_back(testpack::at("", "Box")); },
+      {"chapter-extra",
+       [](json& lib) { symbol(lib, "mcChaptersBtn_30")["children"].push_back(testpack::at("", "Box")); },
        "mcChaptersBtn_30: child \"\" is not a chapter button"},
       {"chapter-missing", [](json& lib) { removeChild(lib, "mcChaptersBtn_30", "btnwakf"); },
        "mcChaptersBtn_30: chapter button \"btnwakf\" missing"},
@@ -275,12 +282,17 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
        "mcCon_18: page 64: child \"mcPopup\" is visible (expected hidden)"},
       {"radio-value", [](json& lib) { symbol(lib, "Rb")["value"] = "ten dollars"; },
        "mcPaypal_541: radio button \"rb1\" has the value \"ten dollars\""},
-      {"bookmark-label", [](json& lib) { symbol(lib, "BookMark")["labels"] = {{"gray", 1}}; },
+      {"bookmark-label",
+       [](json& lib) {
+         symbol(lib, "BookMark")["labels"] = {{"gray", 1}};
+       },
        "BookMark: label \"red\" missing"},
-      {"caption-language", [](json& lib) { symbol(lib, "lblBookmarkThisPage_43")["labels"] = {{"en", 1}}; },
+      {"caption-language",
+       [](json& lib) {
+         symbol(lib, "lblBookmarkThisPage_43")["labels"] = {{"en", 1}};
+       },
        "lblBookmarkThisPage_43: label \"hi\" missing"},
-      {"credits-class", [](json& lib) { lib["symbols"].erase("CreditsScreen"); },
-       "CreditsScreen: symbol missing"},
+      {"credits-class", [](json& lib) { lib["symbols"].erase("CreditsScreen"); }, "CreditsScreen: symbol missing"},
       {"highlight-frames", [](json& lib) { symbol(lib, "Clip2")["frames"] = 1; },
        "highlight \"mcHeadSnd\" (Clip2) has 1 frame(s)"},
   };
@@ -289,7 +301,8 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
     auto result = check(pack(fault.name, fault.change));
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find(fault.expected), std::string::npos)
-        << "expected a line with: " << fault.expected << "\ngot:\n" << result.output;
+        << "expected a line with: " << fault.expected << "\ngot:\n"
+        << result.output;
   }
 }
 
@@ -318,7 +331,9 @@ TEST_F(ContentCheckerTest, AlphabetStripMustMatchItsFigures) {
       // First and last right, every inner segment 52 or 53 frames: none reaches 65.
       {"alphabet-no-longest", alphabet([](int k) { return k == 1 ? 36 : 36 + (1602 - 36) * (k - 1) / 30; }),
        "mcAlifSnd_16: longest segment is 53 frames long (expected segments 35 to 65 frames long)"},
-      {"alphabet-too-long", alphabet([](int k) { return k == 1 ? 36 : k == 2 ? 106 : 106 + (1602 - 106) * (k - 2) / 29; }),
+      {"alphabet-too-long", alphabet([](int k) {
+         return k == 1 ? 36 : k == 2 ? 106 : 106 + (1602 - 106) * (k - 2) / 29;
+       }),
        "mcAlifSnd_16: segment 2 ends on frame 106, 70 frames long (expected segments 35 to 65 frames long)"},
   };
   for (const auto& fault : faults) {
@@ -326,7 +341,8 @@ TEST_F(ContentCheckerTest, AlphabetStripMustMatchItsFigures) {
     auto result = check(pack(fault.name, fault.change));
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find(fault.expected), std::string::npos)
-        << "expected a line with: " << fault.expected << "\ngot:\n" << result.output;
+        << "expected a line with: " << fault.expected << "\ngot:\n"
+        << result.output;
   }
 }
 
@@ -343,7 +359,8 @@ TEST_F(ContentCheckerTest, ListenedInstancesMustTakeTaps) {
       {"shade-shape", setSymbol("mcPageDialog_568", "mcPopBg", "Box"),
        "mcPageDialog_568: child \"mcPopBg\" is a shape, which takes no taps (expected a button, an input field or "
        "a clip holding art that can be hit, as the code listens to it for taps)"},
-      {"shade-hidden-art", setSymbol("mcPageDialog_568", "mcPopBg", testpack::clip({testpack::hidden(testpack::at("", "Box"))})),
+      {"shade-hidden-art",
+       setSymbol("mcPageDialog_568", "mcPopBg", testpack::clip({testpack::hidden(testpack::at("", "Box"))})),
        "mcPageDialog_568: child \"mcPopBg\" is a clip with no art to hit ("},
       {"shade-only-a-mask", setSymbol("mcPageDialog_568", "mcPopBg", maskedShade),
        "mcPageDialog_568: child \"mcPopBg\" is a clip with no art to hit ("},
@@ -365,7 +382,8 @@ TEST_F(ContentCheckerTest, ListenedInstancesMustTakeTaps) {
     auto result = check(pack(fault.name, fault.change));
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find(fault.expected), std::string::npos)
-        << "expected a line with: " << fault.expected << "\ngot:\n" << result.output;
+        << "expected a line with: " << fault.expected << "\ngot:\n"
+        << result.output;
   }
 }
 
@@ -381,8 +399,7 @@ TEST_F(ContentCheckerTest, UndecodableRecording) {
   testpack::writeText(dir / "sounds" / "fifthkalima.ogg", "OggS but not really a vorbis stream");
   auto result = check(dir);
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.output.find("fifthkalima.ogg: fifthkalima: cannot be decoded"), std::string::npos)
-      << result.output;
+  EXPECT_NE(result.output.find("fifthkalima.ogg: fifthkalima: cannot be decoded"), std::string::npos) << result.output;
 
   fs::remove(dir / "sounds" / "strips" / "nota9_353.ogg");
   result = check(dir);
@@ -405,15 +422,18 @@ TEST_F(ContentCheckerTest, MoreAppsFile) {
       {"malformed", bom + "<root>" + app + "<app>", "is not well-formed XML"},
       {"root-name", bom + "<apps>" + app + "</apps>", "root element is \"apps\""},
       {"plain-url",
-       bom + "<root><app title=\"one\" type=\"free\" logo=\"self_advert/logo/one.png\"><app_url>https://x</app_url></app></root>",
+       bom + "<root><app title=\"one\" type=\"free\" "
+             "logo=\"self_advert/logo/one.png\"><app_url>https://x</app_url></app></root>",
        "app 1: app_url is not a CDATA section"},
       {"no-url", bom + "<root><app title=\"one\" type=\"free\" logo=\"self_advert/logo/one.png\"/></root>",
        "app 1: element \"app_url\" missing"},
       {"no-type",
-       bom + "<root>" + app + "<app title=\"two\" logo=\"self_advert/logo/one.png\"><app_url><![CDATA[https://x]]></app_url></app></root>",
+       bom + "<root>" + app +
+           "<app title=\"two\" logo=\"self_advert/logo/one.png\"><app_url><![CDATA[https://x]]></app_url></app></root>",
        "app 2: attribute \"type\" missing or empty"},
       {"no-logo-file",
-       bom + "<root><app title=\"one\" type=\"free\" logo=\"self_advert/logo/two.png\"><app_url><![CDATA[https://x]]></app_url></app></root>",
+       bom + "<root><app title=\"one\" type=\"free\" "
+             "logo=\"self_advert/logo/two.png\"><app_url><![CDATA[https://x]]></app_url></app></root>",
        "app 1: logo \"self_advert/logo/two.png\" missing"},
   };
   for (const auto& c : cases) {
@@ -424,7 +444,7 @@ TEST_F(ContentCheckerTest, MoreAppsFile) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("app_list.xml: "), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(c.expected), std::string::npos) << "expected: " << c.expected << "\ngot:\n"
-                                                                  << result.output;
+                                                                 << result.output;
   }
   // An empty list is allowed: the strip is simply empty.
   fs::path empty = pack("apps-empty");

@@ -16,11 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalogue/ChapterCatalogue.h"
 #include "catalogue/LayoutCatalogue.h"
 #include "catalogue/QaCatalogue.h"
 #include "catalogue/SoundAssetList.h"
 #include "catalogue/StripCatalogue.h"
-#include "catalogue/ChapterCatalogue.h"
 
 namespace vt::testpack {
 
@@ -101,8 +101,7 @@ inline json stripSymbol(const StripClass& cls) {
     s["scriptFrames"].push_back(ends[k - 1]);
     start = ends[k - 1] + 1;
   }
-  if (cls.kind != StripKind::Indicator)
-    s["recording"] = {{"sound", "rec_" + std::string(cls.name)}, {"firstFrame", 1}};
+  if (cls.kind != StripKind::Indicator) s["recording"] = {{"sound", "rec_" + std::string(cls.name)}, {"firstFrame", 1}};
   return s;
 }
 
@@ -114,8 +113,10 @@ inline json layoutSymbol(const LayoutClass& cls) {
   for (const auto& name : layoutChildNames(cls)) {
     bool placed = std::any_of(kids.begin(), kids.end(), [&](const json& k) { return k["name"] == name; });
     if (placed) continue;
-    if (name == kTranslationPanel) kids.push_back(hidden(at(name, std::string(kPanelClass))));
-    else kids.push_back(at(name, "Clip2"));  // the layout's own highlight clips
+    if (name == kTranslationPanel)
+      kids.push_back(hidden(at(name, std::string(kPanelClass))));
+    else
+      kids.push_back(at(name, "Clip2"));  // the layout's own highlight clips
   }
   return clip(kids);
 }
@@ -130,11 +131,12 @@ inline json qaSymbol(const QaClass& cls) {
 }
 
 inline void addArt(json& sym) {
-  sym["Box"] = {{"kind", "shape"},
-                {"items", {{{"type", "rect"}, {"x", 0}, {"y", 0}, {"width", 40}, {"height", 40}, {"fill", "#336699"}}}}};
+  sym["Box"] = {
+      {"kind", "shape"},
+      {"items", {{{"type", "rect"}, {"x", 0}, {"y", 0}, {"width", 40}, {"height", 40}, {"fill", "#336699"}}}}};
   sym["Btn"] = {{"kind", "button"}, {"up", "Box"}};
   sym["Txt"] = {{"kind", "text"}, {"width", 120}, {"height", 30}, {"text", "01"}, {"font", "Noto Sans"}};
-  sym["TxtIn"] = {{"kind", "text"},  {"width", 120},     {"height", 30}, {"text", ""},
+  sym["TxtIn"] = {{"kind", "text"},      {"width", 120},  {"height", 30},     {"text", ""},
                   {"font", "Noto Sans"}, {"input", true}, {"restrict", "0-9"}};
   sym["Rb"] = {{"kind", "radio"}, {"label", "10"}, {"value", "10 USD"}, {"font", "Noto Sans"}};
   sym["Loader"] = {{"kind", "loader"}, {"width", 120}, {"height", 120}};
@@ -148,9 +150,8 @@ inline void addScreens(json& sym) {
       {at("mcPlay", "mcPlay_10", 1, 3), at("btnClose", "CloseClip_12", 1, 3), at("mcHelp", "mcHelp_558", 1, 3),
        at("mcMoreApps", "mcAppWithMask_6", 1, 3), at("mcMoreAppsHead", "hamaregames_5", 1, 3),
        at("mcCon", "mcCon_18", 12), at("btnBack", "Btn", 12), at("btnPrev", "Btn", 12), at("btnNext", "Btn", 12),
-       at("btnPage", "Btn", 12), at("txtPage", "Txt", 12), at("btnPause", "Clip1", 12),
-       at("mcLoop", "mcLoop_563", 12), hidden(at("mcPageDialog", "mcPageDialog_568", 12)),
-       at("mcAlifBaTaSnd", "mcAlifSnd_16", 1, 12)},
+       at("btnPage", "Btn", 12), at("txtPage", "Txt", 12), at("btnPause", "Clip1", 12), at("mcLoop", "mcLoop_563", 12),
+       hidden(at("mcPageDialog", "mcPageDialog_568", 12)), at("mcAlifBaTaSnd", "mcAlifSnd_16", 1, 12)},
       12);
   sym["VelmiTorvel"]["labels"] = {{"start", 1}, {"main", 12}};
   sym["mcPlay_10"] = clip({at("", "Box")});
@@ -172,7 +173,8 @@ inline void addScreens(json& sym) {
   sym["BookMark"]["labels"] = {{"gray", 1}, {"red", 2}};
   sym["WinBookList"] = clip({at("btnAddBookMark", "Btn"), at("btnRemoveBookmark", "Btn"),
                              at("btnCloseBookMarkWin", "Btn"), at("mcCon", "Clip1")});
-  sym["mcBookMe_38"] = clip({at("mcBookMark", "BookMark"), at("btnBookmarks", "Btn"), at("mcWinBookList", "WinBookList")});
+  sym["mcBookMe_38"] =
+      clip({at("mcBookMark", "BookMark"), at("btnBookmarks", "Btn"), at("mcWinBookList", "WinBookList")});
   for (const char* caption : {"bookmarkTopBorder_46", "lblBookmarkThisPage_43"}) {
     sym[caption] = clip({at("", "Txt")}, 2);
     sym[caption]["labels"] = {{"en", 1}, {"hi", 2}};
@@ -223,11 +225,12 @@ inline void addBook(json& sym) {
     if (!cls.guarded) placeLayout(cls.name, false, layoutPageClips(cls));
 
   for (int p : scrollablePages()) {
-    bool hasClip = std::any_of(kids.begin(), kids.end(), [&](const json& k) {
-      return k["name"] == "clip" && k["frames"][0] == p;
-    });
-    if (p == 1) kids.push_back(at("clip", "soochi_mc_20", 1));
-    else if (!hasClip) kids.push_back(at("clip", "Clip1", p));
+    bool hasClip = std::any_of(kids.begin(), kids.end(),
+                               [&](const json& k) { return k["name"] == "clip" && k["frames"][0] == p; });
+    if (p == 1)
+      kids.push_back(at("clip", "soochi_mc_20", 1));
+    else if (!hasClip)
+      kids.push_back(at("clip", "Clip1", p));
     kids.push_back(at("mcMask", "Box", p));
   }
   const int last = kBookPageCount;
@@ -245,12 +248,8 @@ inline void addBook(json& sym) {
 
 /// The library file of the minimal complete pack.
 inline json minimalLibrary() {
-  json lib{{"format", 1},
-           {"frameRate", 24},
-           {"stage", {{"width", 750}, {"height", 1334}}},
-           {"root", "VelmiTorvel"},
-           {"sounds", json::object()},
-           {"symbols", json::object()}};
+  json lib{{"format", 1},           {"frameRate", 24},          {"stage", {{"width", 750}, {"height", 1334}}},
+           {"root", "VelmiTorvel"}, {"sounds", json::object()}, {"symbols", json::object()}};
   json& sym = lib["symbols"];
   addArt(sym);
   addScreens(sym);

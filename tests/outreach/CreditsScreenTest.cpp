@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "shared/Const.h"
-#include "outreach/CreditsScreen.h"
-#include "platform/services/Snapshot.h"
-#include "platform/base/Tween.h"
 #include "OutreachServices.h"
+#include "outreach/CreditsScreen.h"
+#include "platform/base/Tween.h"
+#include "platform/services/Snapshot.h"
+#include "shared/Const.h"
 
 using testing_support::clipSymbol;
 using testing_support::OutreachFixture;
@@ -44,14 +44,13 @@ class Credits : public OutreachFixture {
     picture.boxHeight = 150;
     library_.addSymbol(picture);
     library_.addSymbol(clipSymbol("headArt", 1, {place("", "box", 1, 1)}));
-    library_.addSymbol(clipSymbol("CreditsScreen", 1,
-                                  {place("mcBg", "fullWindow", 1, 1), place("mcHead", "headArt", 1, 1, 300, 40),
-                                   place("pic1", "creditPicture", 1, 1, 50, 200), place("pic2", "creditPicture", 1, 1, 450, 200),
-                                   place("btnShareToFriends", "plainButton", 1, 1, 100, 500),
-                                   place("btnRateUs", "plainButton", 1, 1, 300, 500),
-                                   place("btnSendFeedback", "plainButton", 1, 1, 500, 500),
-                                   place("btnOurWork", "plainButton", 1, 1, 300, 700),
-                                   place("txtDebug", "plainText", 1, 1, 50, 1000)}));
+    library_.addSymbol(clipSymbol(
+        "CreditsScreen", 1,
+        {place("mcBg", "fullWindow", 1, 1), place("mcHead", "headArt", 1, 1, 300, 40),
+         place("pic1", "creditPicture", 1, 1, 50, 200), place("pic2", "creditPicture", 1, 1, 450, 200),
+         place("btnShareToFriends", "plainButton", 1, 1, 100, 500), place("btnRateUs", "plainButton", 1, 1, 300, 500),
+         place("btnSendFeedback", "plainButton", 1, 1, 500, 500), place("btnOurWork", "plainButton", 1, 1, 300, 700),
+         place("txtDebug", "plainText", 1, 1, 50, 1000)}));
     rt::setSnapshotFunction([this](const rt::DisplayObject& root, int w, int h) {
       auto* open = vt::VelmiTorvel::creditWindow.get();
       snapshots_.push_back({&root, w, h, open ? open->alpha : -1});
@@ -190,7 +189,7 @@ TEST_F(Credits, FadeOutEndsInRemovalAndTheNextRequestOpensAFreshScreen) {
   const int64_t closedAt = runtime_->now();
   tap(part("mcBg"));
   wait(100);
-  tap(part("pic1"));  // a second close while fading out
+  tap(part("pic1"));                 // a second close while fading out
   runtime_->keyDown(rt::Key::Back);  // and a third, by the back key
   double lastAlpha = first->alpha;
   while (vt::VelmiTorvel::creditWindow && runtime_->now() - closedAt < 1000) {
@@ -273,7 +272,10 @@ TEST_F(Credits, MailOutcomesAreAppendedToTheHiddenDebugField) {
   auto* debug = screen()->child<rt::TextField>("txtDebug");
   ASSERT_NE(debug, nullptr);
   EXPECT_FALSE(debug->visible);
-  struct Case { rt::MailResult result; const char* line; };
+  struct Case {
+    rt::MailResult result;
+    const char* line;
+  };
   const Case cases[] = {{rt::MailResult::Sent, "Mail sent!"},
                         {rt::MailResult::Saved, "Mail saved."},
                         {rt::MailResult::Cancelled, "Mail canceled."},

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "shared/Const.h"
+#include "OutreachServices.h"
 #include "outreach/Donations.h"
 #include "platform/display/Controls.h"
 #include "platform/services/Services.h"
-#include "OutreachServices.h"
+#include "shared/Const.h"
 
 using testing_support::clipSymbol;
 using testing_support::OutreachFixture;
@@ -23,9 +23,9 @@ const char* const kAmounts[] = {"5 USD", "10 USD", "20 USD", "50 USD", "100 USD"
 /// blanks encoded.
 std::string donationLine(std::string amount) {
   for (size_t at = amount.find(' '); at != std::string::npos; at = amount.find(' ', at)) amount.replace(at, 1, "%20");
-  return "open " + vt::Const::DONATE_URL + "?cmd=_s-xclick&hosted_button_id=" +
-         rt::percentEncode(vt::Const::DONATE_BUTTON_ID) + "&on0=Donate%20amount&os0=" + amount +
-         "&currency_code=USD _top";
+  return "open " + vt::Const::DONATE_URL +
+         "?cmd=_s-xclick&hosted_button_id=" + rt::percentEncode(vt::Const::DONATE_BUTTON_ID) +
+         "&on0=Donate%20amount&os0=" + amount + "&currency_code=USD _top";
 }
 
 /// Page 64 of the code-built book carries the two donation panels and both download clips.
@@ -162,7 +162,10 @@ TEST_F(Donations, AFailedOpeningLeavesThePanelShown) {
 
 TEST_F(Donations, ATapAnywhereOnTheBankPanelHidesIt) {
   openLastPage();
-  struct Case { const char* what; rt::Point at; };
+  struct Case {
+    const char* what;
+    rt::Point at;
+  };
   const Case cases[] = {
       {"its text", centre(in(bank(), "txtDetails"))},
       {"a picture on it", centre(in(bank(), "mcLogo"))},
@@ -182,7 +185,10 @@ TEST_F(Donations, ATapAnywhereOnTheBankPanelHidesIt) {
 
 TEST_F(Donations, DownloadClipsOpenTheirSiblingAppsInANewWindow) {
   openLastPage();
-  struct Case { const char* clip; std::string address; };
+  struct Case {
+    const char* clip;
+    std::string address;
+  };
   const Case cases[] = {{"mcKesrin", vt::Const::SIBLING_APP1_URL}, {"mcDownlo2", vt::Const::SIBLING_APP2_URL}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "shared/Const.h"
+#include "OutreachServices.h"
 #include "outreach/MoreApps.h"
 #include "platform/display/Controls.h"
 #include "platform/storage/Files.h"
-#include "OutreachServices.h"
+#include "shared/Const.h"
 
 using testing_support::clipSymbol;
 using testing_support::OutreachFixture;
@@ -32,7 +32,8 @@ class ChosenWidths : public rt::TextEngine {
   bool hasFont(const std::string&) override { return true; }
 };
 
-std::string appElement(const std::string& title, const std::string& url, const std::string& logo = "self_advert/logo/a.png") {
+std::string appElement(const std::string& title, const std::string& url,
+                       const std::string& logo = "self_advert/logo/a.png") {
   return "<app title=\"" + title + "\" type=\"free\" logo=\"" + logo + "\">\n  <app_url><![CDATA[" + url +
          "]]></app_url>\n</app>\n";
 }
@@ -44,10 +45,19 @@ std::string utf16le(const std::string& utf8) {
     unsigned char c = utf8[i];
     char32_t cp;
     int n;
-    if (c < 0x80) { cp = c; n = 1; }
-    else if (c < 0xE0) { cp = c & 0x1F; n = 2; }
-    else if (c < 0xF0) { cp = c & 0x0F; n = 3; }
-    else { cp = c & 0x07; n = 4; }
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if (c < 0xE0) {
+      cp = c & 0x1F;
+      n = 2;
+    } else if (c < 0xF0) {
+      cp = c & 0x0F;
+      n = 3;
+    } else {
+      cp = c & 0x07;
+      n = 4;
+    }
     for (int k = 1; k < n; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
     i += n;
     out += static_cast<char>(cp & 0xFF);
@@ -79,7 +89,8 @@ class MoreApps : public OutreachFixture {
                                    place("txtLabel", "plainText", 1, 1, 0, 125)}));
     library_.addSymbol(clipSymbol("containerArt", 1));
     library_.addSymbol(shapeSymbol("stripBg", 100, 158, 0xcccccc));
-    library_.addSymbol(clipSymbol("mcApps_8", 1, {place("mcBg", "stripBg", 1, 1), place("app_container", "containerArt", 1, 1, 15, 4)}));
+    library_.addSymbol(clipSymbol(
+        "mcApps_8", 1, {place("mcBg", "stripBg", 1, 1), place("app_container", "containerArt", 1, 1, 15, 4)}));
     library_.addSymbol(shapeSymbol("maskArt", 750, 158));
     rt::Placement apps = place("mcApps", "mcApps_8", 1, 1);
     apps.mask = "mcMask";
@@ -153,7 +164,11 @@ TEST_F(MoreApps, EntriesStandSideBySideAndTheBackgroundSpansThem) {
 }
 
 TEST_F(MoreApps, LabelsAreTheirTextPlusFiveAndAtLeast120Wide) {
-  struct Case { const char* title; double text; double entry; };
+  struct Case {
+    const char* title;
+    double text;
+    double entry;
+  };
   const Case cases[] = {{"a", 80, 120}, {"b", 115, 120}, {"c", 116, 121}, {"d", 200, 205}, {"e", 0, 120}};
   std::string elements;
   for (const Case& c : cases) {
@@ -182,10 +197,14 @@ TEST_F(MoreApps, LabelsAreTheirTextPlusFiveAndAtLeast120Wide) {
 
 TEST_F(MoreApps, ReadsTheFileWithItsByteOrderMarkAndCdataAddresses) {
   const std::string url = "https://play.google.com/store/apps/details?id=org.example.one&hl=hi";
-  const std::string elements = "<app title=\"उर्दू सीखें\" type=\"free\" logo=\"self_advert/logo/a.png\">\n"
-                               "  <app_url>\n    <![CDATA[" + url + "]]>\n  </app_url>\n</app>\n" +
-                               appElement("दूसरा", "https://example.org/all");
-  struct Case { const char* encoding; std::string bytes; };
+  const std::string elements =
+      "<app title=\"उर्दू सीखें\" type=\"free\" logo=\"self_advert/logo/a.png\">\n"
+      "  <app_url>\n    <![CDATA[" +
+      url + "]]>\n  </app_url>\n</app>\n" + appElement("दूसरा", "https://example.org/all");
+  struct Case {
+    const char* encoding;
+    std::string bytes;
+  };
   const Case cases[] = {
       {"UTF-8", kBom + "<root>\n" + elements + "</root>\n"},
       {"UTF-16LE", utf16le("<root>\n" + elements + "</root>\n")},
@@ -217,7 +236,11 @@ TEST_F(MoreApps, MissingAttributesAndAddressReadAsEmptyText) {
 }
 
 TEST_F(MoreApps, FilesWithoutEntriesOrThatDoNotParseLeaveTheStripEmpty) {
-  struct Case { const char* what; std::string bytes; bool parses; };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool parses;
+  };
   const Case cases[] = {
       {"no app elements", kBom + "<root>\n</root>\n", true},
       {"other elements only", kBom + "<root><game title=\"x\"/></root>", true},
@@ -248,11 +271,14 @@ TEST_F(MoreApps, FilesWithoutEntriesOrThatDoNotParseLeaveTheStripEmpty) {
 TEST_F(MoreApps, LoadErrorsGoOnlyToTheDebugLog) {
   std::filesystem::path outside = dir_.parent_path() / (dir_.filename().string() + "-outside.xml");
   std::ofstream(outside) << kBom << "<root>" << appElement("x", "https://example.org/x") << "</root>";
-  struct Case { const char* what; std::function<void()> prepare; const char* line; };
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    const char* line;
+  };
   const Case cases[] = {
       {"missing file", [] {}, "IO Error: Unable to load xml file."},
-      {"a folder in its place",
-       [this] { std::filesystem::create_directories(dir_ / "self_advert/app_list.xml"); },
+      {"a folder in its place", [this] { std::filesystem::create_directories(dir_ / "self_advert/app_list.xml"); },
        "IO Error: Unable to load xml file."},
       {"a link that leads out of the application folder",
        [this, outside] { std::filesystem::create_symlink(outside, dir_ / "self_advert/app_list.xml"); },
@@ -287,10 +313,13 @@ TEST_F(MoreApps, FileLoadsRefusePathsThatLeaveTheApplicationFolder) {
 TEST_F(MoreApps, AReleaseWithinHundredOfThePressOpensTheEntry) {
   text_.widths = {{"wide", 300}};
   writeApps(appElement("wide", "https://example.org/wide") + appElement("next", "https://example.org/next"));
-  struct Case { double press, release, dy; bool opens; };
+  struct Case {
+    double press, release, dy;
+    bool opens;
+  };
   const Case cases[] = {
-      {20, 120, 0, true},    {120, 20, 0, true},    {20, 121, 0, false},  {121, 20, 0, false},
-      {20.6, 120.9, 0, false}, {20.5, 120.5, 0, true}, {20, 120, 40, true},  {50, 50, 0, true},
+      {20, 120, 0, true},      {120, 20, 0, true},     {20, 121, 0, false}, {121, 20, 0, false},
+      {20.6, 120.9, 0, false}, {20.5, 120.5, 0, true}, {20, 120, 40, true}, {50, 50, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.press << " -> " << c.release << " dy " << c.dy);

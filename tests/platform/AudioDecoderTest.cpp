@@ -5,8 +5,8 @@
 #include <fstream>
 #include <random>
 
-#include "platform/sound/AudioDecoder.h"
 #include "platform/AudioFixtures.h"
+#include "platform/sound/AudioDecoder.h"
 
 namespace {
 
@@ -33,11 +33,9 @@ struct LogCapture {
   void* previousData = nullptr;
   LogCapture() {
     SDL_LogGetOutputFunction(&previous, &previousData);
-    SDL_LogSetOutputFunction(
-        [](void* self, int, SDL_LogPriority, const char* message) {
-          static_cast<LogCapture*>(self)->lines.emplace_back(message);
-        },
-        this);
+    SDL_LogSetOutputFunction([](void* self, int, SDL_LogPriority,
+                                const char* message) { static_cast<LogCapture*>(self)->lines.emplace_back(message); },
+                             this);
   }
   ~LogCapture() { SDL_LogSetOutputFunction(previous, previousData); }
   std::string all() const {
@@ -234,8 +232,7 @@ TEST(AudioDecoder, ForwardBlocksOfAFileWhoseSeeksDisagreeReadOnInsteadOfFromTheS
   // agree: every block must still match a decode from the start, and blocks
   // asked for in file order (as a page's segment starts are) must not each
   // read the file from its start again.
-  const std::filesystem::path file =
-      std::filesystem::path(VT_SOURCE_DIR) / "content/sounds/strips/NAMAZ_SND3_517.ogg";
+  const std::filesystem::path file = std::filesystem::path(VT_SOURCE_DIR) / "content/sounds/strips/NAMAZ_SND3_517.ogg";
   std::vector<float> whole;
   ASSERT_TRUE(rt::decodeSamples(file, 48000, whole));
   auto decoder = rt::AudioDecoder::open(file, 48000);

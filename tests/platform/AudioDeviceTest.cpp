@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "platform/AudioFixtures.h"
-#include "platform/sound/Mixer.h"
 #include "platform/desktop/AudioDevice.h"
+#include "platform/sound/Mixer.h"
 
 namespace {
 
@@ -147,7 +147,8 @@ TEST(AudioDevice, TriesTheDriversQuietlyAndSaysOneLineWhenNoneWorks) {
   lines = stderrLines([&] { opened = device.open(); });
   EXPECT_FALSE(opened);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("no-such-driver"), std::string::npos) << "the line does not name the driver asked for: " << lines[0];
+  EXPECT_NE(lines[0].find("no-such-driver"), std::string::npos)
+      << "the line does not name the driver asked for: " << lines[0];
 }
 
 }  // namespace

@@ -39,12 +39,13 @@ struct TempDir {
 /// Writes `frames` frames of `channels` channels at `rate`; `sample(frame, channel)`
 /// gives each value. Vorbis is written in small pieces: libvorbis overruns its
 /// stack when handed a long buffer at once.
-inline void writeAudio(const std::filesystem::path& file, AudioFormat format, int rate, int channels,
-                       int64_t frames, const std::function<float(int64_t, int)>& sample) {
+inline void writeAudio(const std::filesystem::path& file, AudioFormat format, int rate, int channels, int64_t frames,
+                       const std::function<float(int64_t, int)>& sample) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
-  info.format = format == AudioFormat::OggVorbis ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS) : (SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  info.format =
+      format == AudioFormat::OggVorbis ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS) : (SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   SNDFILE* handle = sf_open(file.string().c_str(), SFM_WRITE, &info);
   if (!handle) throw std::runtime_error("cannot write " + file.string() + ": " + sf_strerror(nullptr));
   if (format == AudioFormat::OggVorbis) {
@@ -81,8 +82,8 @@ inline std::function<float(int64_t, int)> sine(double hz, int rate, double amp =
 inline std::function<float(int64_t, int)> chirp(int rate) {
   return [=](int64_t i, int c) {
     const double t = double(i) / rate;
-    return static_cast<float>(0.4 * std::sin(2 * M_PI * (200 + 40 * t) * t) + 0.2 * std::sin(2 * M_PI * 1250 * t) *
-                                  (c == 0 ? 1.0 : 0.5));
+    return static_cast<float>(0.4 * std::sin(2 * M_PI * (200 + 40 * t) * t) +
+                              0.2 * std::sin(2 * M_PI * 1250 * t) * (c == 0 ? 1.0 : 0.5));
   };
 }
 

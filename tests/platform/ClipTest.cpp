@@ -162,8 +162,7 @@ TEST_F(ClipTest, FrameScriptsRunOncePerArrivalNeverReentrantly) {
                           entered.push_back(2);
                           c.gotoAndStop(3);  // frame 3's script sends the clip back here
                         }},
-                       {3,
-                        [&](Clip& c) {
+                       {3, [&](Clip& c) {
                           entered.push_back(3);
                           c.gotoAndStop(2);
                         }}});
@@ -182,13 +181,11 @@ TEST_F(ClipTest, LastCommandWinsInsideAFrameScript) {
   // A strip's end frame: stop, then something resets every strip to frame 1
   // (whose script stops it), then the end script plays again from a label.
   std::set<std::string> heard;
-  scripted("strip", {{1, [&](Clip& c) { c.stop(); }},
-                     {6,
-                      [&](Clip& c) {
-                        c.stop();
-                        c.gotoAndStop(1);
-                        c.gotoAndPlay("seg");
-                      }}});
+  scripted("strip", {{1, [&](Clip& c) { c.stop(); }}, {6, [&](Clip& c) {
+                                                         c.stop();
+                                                         c.gotoAndStop(1);
+                                                         c.gotoAndPlay("seg");
+                                                       }}});
   library.addSymbol(clip("strip", 8, {}, {{"seg", 3}}));
   auto c = show("strip");
   EXPECT_FALSE(c->isPlaying());
@@ -233,8 +230,8 @@ TEST_F(ClipTest, FirstFrameScriptsRunChildrenFirstExceptTimelines) {
   library.addSymbol(clip("page", 1, {place("heading", "heading"), place("contents", "contents")}));
   library.addSymbol(clip("book", 3, {place("page", "page", 1, 3)}));
   show("book");
-  EXPECT_EQ(log, (std::vector<std::string>{"book", "heading", "headingPart", "buttons", "captions", "contents",
-                                           "page"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"book", "heading", "headingPart", "buttons", "captions", "contents", "page"}));
   EXPECT_EQ(playing.count("recording"), 1u) << "the recording started last, after every stop";
 }
 
@@ -285,15 +282,16 @@ TEST_F(ClipTest, TickSkipsRemovedClipsAndDefersClipsItCreated) {
   library.addSymbol(clip("fresh", 4));
   library.addSymbol(clip("first", 3));
   library.addSymbol(clip("second", 3));
-  library.addSymbol(clip("holder", 3, {place("first", "first", 1, 3), place("second", "second", 1, 3),
-                                       place("fresh", "fresh", 2, 3)}));
+  library.addSymbol(clip(
+      "holder", 3, {place("first", "first", 1, 3), place("second", "second", 1, 3), place("fresh", "fresh", 2, 3)}));
   auto holder = show("holder");
   std::weak_ptr<DisplayObject> second = holder->getChildByName("second")->weak_from_this();
   auto keepSecond = second.lock();
   runtime->advanceBy(42);
   EXPECT_EQ(holder->currentFrame(), 2);
   EXPECT_EQ(holder->child<Clip>("first")->currentFrame(), 2);
-  EXPECT_EQ(static_cast<Clip*>(keepSecond.get())->currentFrame(), 1) << "a clip removed during the tick does not advance";
+  EXPECT_EQ(static_cast<Clip*>(keepSecond.get())->currentFrame(), 1)
+      << "a clip removed during the tick does not advance";
   ASSERT_NE(holder->child<Clip>("fresh"), nullptr);
   EXPECT_EQ(holder->child<Clip>("fresh")->currentFrame(), 1) << "clips created during the tick wait for the next";
   runtime->advanceBy(42);

@@ -128,9 +128,9 @@ TEST(EaseTest, CurvesStartAtZeroEndAtOneAndKeepTheirShape) {
     const char* name;
     double lowAtHalf, highAtHalf;
   };
-  for (const Case& c : {Case{Ease::Linear, "linear", 0.5, 0.5}, Case{Ease::Default, "default", 0.7, 0.8},
-                        Case{Ease::ExponentialOut, "exponential out", 0.96, 0.98},
-                        Case{Ease::ElasticIn, "elastic in", -0.05, 0.05}}) {
+  for (const Case& c :
+       {Case{Ease::Linear, "linear", 0.5, 0.5}, Case{Ease::Default, "default", 0.7, 0.8},
+        Case{Ease::ExponentialOut, "exponential out", 0.96, 0.98}, Case{Ease::ElasticIn, "elastic in", -0.05, 0.05}}) {
     EXPECT_NEAR(applyEase(c.ease, 0.0), 0.0, 1e-12) << c.name;
     EXPECT_NEAR(applyEase(c.ease, 1.0), 1.0, 1e-12) << c.name;
     double half = applyEase(c.ease, 0.5);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/Library.h"
 #include "platform/display/Art.h"
 #include "platform/display/Button.h"
 #include "platform/display/Clip.h"
-#include "platform/content/Library.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/runtime/Runtime.h"
 #include "support/Symbols.h"
 
 namespace core_fixture {
@@ -26,7 +26,9 @@ inline rt::SymbolDef clip(std::string name, int frames, std::vector<rt::Placemen
   return fixtures::clipSymbol(std::move(name), frames, std::move(children), std::move(labels));
 }
 
-inline rt::SymbolDef button(std::string name, std::string up) { return fixtures::buttonSymbol(std::move(name), std::move(up)); }
+inline rt::SymbolDef button(std::string name, std::string up) {
+  return fixtures::buttonSymbol(std::move(name), std::move(up));
+}
 
 /// An empty named container at a position, made in code.
 inline std::shared_ptr<rt::Container> container(const std::string& name, double x = 0, double y = 0) {

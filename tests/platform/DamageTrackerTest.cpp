@@ -123,10 +123,18 @@ TEST(DamageTrackerTest, EveryChangeToWhatIsDrawnDamagesAndNoOtherDoes) {
   const Rect windowArea{0, 600, 200, 100};
   const std::vector<Case> cases = {
       {"text", [](Scene& s) { s.label->setText("two"); }, true, labelInk},
-      {"text colour", [](Scene& s) { s.label->style.color = Color{0xFF0000, 1}; }, true, labelInk},
+      {"text colour",
+       [](Scene& s) {
+         s.label->style.color = Color{0xFF0000, 1};
+       },
+       true, labelInk},
       {"opacity", [](Scene& s) { s.second->alpha = 0.5; }, true, secondBox},
       {"hidden", [](Scene& s) { s.second->visible = false; }, true, secondBox},
-      {"fill colour", [](Scene& s) { s.second->items[0].fill = Color{0x00FF00, 1}; }, true, secondBox},
+      {"fill colour",
+       [](Scene& s) {
+         s.second->items[0].fill = Color{0x00FF00, 1};
+       },
+       true, secondBox},
       {"removed", [](Scene& s) { s.panel->removeChild(s.second.get()); }, true, secondBox},
       {"added on top", [](Scene& s) { s.panel->addChild(shape(60, 0, 50, 40)); }, true, secondBox},
       {"drawing order", [](Scene& s) { s.panel->addChildAt(s.third, 0); }, true, {220, 200, 50, 40}},

@@ -26,7 +26,9 @@ class DataFolderTest : public ::testing::Test {
       return it == vars.end() ? nullptr : it->second.c_str();
     };
   }
-  std::optional<DataFolder::Choice> choose() { return DataFolder::choose("velmi-torvel", "velmitorvel/part2", environment()); }
+  std::optional<DataFolder::Choice> choose() {
+    return DataFolder::choose("velmi-torvel", "velmitorvel/part2", environment());
+  }
   static std::string read(const fs::path& file) {
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/display/Art.h"
-#include "platform/runtime/KineticScroller.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/runtime/KineticScroller.h"
+#include "platform/runtime/Runtime.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ class DesktopInputTest : public ::testing::Test {
     }
     auto onKey = [this](rt::Event& e) {
       auto& k = static_cast<rt::KeyboardEvent&>(e);
-      static const char* const names[] = {"back", "menu",  "search", "left",  "right",
-                                          "page-up", "page-down", "home", "space", "other"};
+      static const char* const names[] = {"back",    "menu",      "search", "left",  "right",
+                                          "page-up", "page-down", "home",   "space", "other"};
       seen.push_back(std::string("key ") + names[int(k.key())]);
     };
     runtime.application().addEventListener(rt::EventType::kKeyDown, rt::ListenerKey::tagged(this, 1), onKey);
@@ -79,17 +79,17 @@ class DesktopInputTest : public ::testing::Test {
 };
 
 TEST_F(DesktopInputTest, TheMouseReachesTheStageThroughTheBorders) {
-  window(1000, 800);  // stage at x 275..725
-  send(mouse(SDL_MOUSEMOTION, 100, 400));   // hover over the border: nothing
+  window(1000, 800);                           // stage at x 275..725
+  send(mouse(SDL_MOUSEMOTION, 100, 400));      // hover over the border: nothing
   send(mouse(SDL_MOUSEBUTTONDOWN, 100, 400));  // press in the border: dropped
-  send(mouse(SDL_MOUSEMOTION, 500, 400));   // ...so this is a hover on the stage
+  send(mouse(SDL_MOUSEMOTION, 500, 400));      // ...so this is a hover on the stage
   send(mouse(SDL_MOUSEBUTTONUP, 500, 400));    // ...and this release belongs to no press
   EXPECT_EQ(seen, (Lines{"mouseMove 375,667"}));
 
   seen.clear();
   send(mouse(SDL_MOUSEBUTTONDOWN, 500, 400));
-  send(mouse(SDL_MOUSEMOTION, 50, 400));      // dragged out to the left: pulled onto the edge
-  send(mouse(SDL_MOUSEBUTTONUP, 990, 900));   // released beyond the corner
+  send(mouse(SDL_MOUSEMOTION, 50, 400));     // dragged out to the left: pulled onto the edge
+  send(mouse(SDL_MOUSEBUTTONUP, 990, 900));  // released beyond the corner
   EXPECT_EQ(seen, (Lines{"mouseDown 375,667", "mouseMove 0,667", "mouseUp 750,1334"}));
   EXPECT_FALSE(input.pressed());
 }
@@ -109,7 +109,7 @@ TEST_F(DesktopInputTest, OneFingerIsThePointerAndTouchMadeMiceAreDropped) {
   send(finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f));  // a second finger
   send(finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f));
   send(finger(SDL_FINGERUP, 8, 0.2f, 0.2f));
-  send(mouse(SDL_MOUSEBUTTONDOWN, 0, 0));       // the real mouse while the finger is down
+  send(mouse(SDL_MOUSEBUTTONDOWN, 0, 0));  // the real mouse while the finger is down
   send(mouse(SDL_MOUSEMOTION, 0, 0));
   send(finger(SDL_FINGERMOTION, 7, 0.0f, 0.5f));
   send(finger(SDL_FINGERUP, 7, 0.0f, 0.5f));
@@ -124,15 +124,28 @@ TEST_F(DesktopInputTest, KeysBecomeTheAppsHardwareKeys) {
     const char* expected;
   };
   const Case cases[] = {
-      {SDLK_ESCAPE, 0, "key back"},      {SDLK_AC_BACK, 0, "key back"},     {SDLK_BACKSPACE, 0, "key back"},
-      {SDLK_MENU, 0, "key menu"},        {SDLK_APPLICATION, 0, "key menu"}, {SDLK_F2, 0, "key menu"},
-      {SDLK_F3, 0, "key search"},        {SDLK_AC_SEARCH, 0, "key search"}, {SDLK_f, KMOD_LCTRL, "key search"},
-      {SDLK_f, 0, "key other"},          {SDLK_F4, 0, "key other"},
-      {SDLK_RIGHT, 0, "key right"},      {SDLK_LEFT, 0, "key left"},        {SDLK_PAGEDOWN, 0, "key page-down"},
-      {SDLK_PAGEUP, 0, "key page-up"},   {SDLK_HOME, 0, "key home"},        {SDLK_SPACE, 0, "key space"},
+      {SDLK_ESCAPE, 0, "key back"},
+      {SDLK_AC_BACK, 0, "key back"},
+      {SDLK_BACKSPACE, 0, "key back"},
+      {SDLK_MENU, 0, "key menu"},
+      {SDLK_APPLICATION, 0, "key menu"},
+      {SDLK_F2, 0, "key menu"},
+      {SDLK_F3, 0, "key search"},
+      {SDLK_AC_SEARCH, 0, "key search"},
+      {SDLK_f, KMOD_LCTRL, "key search"},
+      {SDLK_f, 0, "key other"},
+      {SDLK_F4, 0, "key other"},
+      {SDLK_RIGHT, 0, "key right"},
+      {SDLK_LEFT, 0, "key left"},
+      {SDLK_PAGEDOWN, 0, "key page-down"},
+      {SDLK_PAGEUP, 0, "key page-up"},
+      {SDLK_HOME, 0, "key home"},
+      {SDLK_SPACE, 0, "key space"},
       {SDLK_RIGHT, KMOD_LSHIFT, "key right"},
       // With Ctrl, Alt or the logo key the page keys are the desktop's shortcuts.
-      {SDLK_LEFT, KMOD_LALT, "key other"}, {SDLK_HOME, KMOD_LCTRL, "key other"}, {SDLK_SPACE, KMOD_LGUI, "key other"},
+      {SDLK_LEFT, KMOD_LALT, "key other"},
+      {SDLK_HOME, KMOD_LCTRL, "key other"},
+      {SDLK_SPACE, KMOD_LGUI, "key other"},
   };
   for (const Case& c : cases) {
     seen.clear();

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/runtime/Runtime.h"
 #include "platform/desktop/InWindowDialog.h"
+#include "platform/runtime/Runtime.h"
 
 namespace fs = std::filesystem;
 
@@ -215,15 +215,9 @@ TEST_F(DesktopServicesTest, OnlyOutsideSchemesAreOpened) {
     bool opens;
   };
   const Case cases[] = {
-      {"https://example.org/page", true},
-      {"http://example.org", true},
-      {"mailto:someone@example.org", true},
-      {"market://details?id=a.b", true},
-      {"javascript:alert(1)", false},
-      {"JavaScript:alert(1)", false},
-      {"file:///etc/passwd", false},
-      {"relative/page.html", false},
-      {"", false},
+      {"https://example.org/page", true}, {"http://example.org", true},   {"mailto:someone@example.org", true},
+      {"market://details?id=a.b", true},  {"javascript:alert(1)", false}, {"JavaScript:alert(1)", false},
+      {"file:///etc/passwd", false},      {"relative/page.html", false},  {"", false},
   };
   auto services = make();
   for (const Case& c : cases) {
@@ -246,8 +240,9 @@ TEST_F(DesktopServicesTest, MailOpensAnEncodedAddressAndReportsTheOutcome) {
   services.composeMail("feedback@example.org", "Velmi Torvel भाग 2", "a&b=c ?",
                        [&](rt::MailResult r) { results.push_back(r); });
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0],
-            "mailto:feedback@example.org?subject=Velmi%20Torvel%20%E0%A4%AD%E0%A4%BE%E0%A4%97%202&body=a%26b%3Dc%20%3F");
+  EXPECT_EQ(
+      opened[0],
+      "mailto:feedback@example.org?subject=Velmi%20Torvel%20%E0%A4%AD%E0%A4%BE%E0%A4%97%202&body=a%26b%3Dc%20%3F");
   openWorks = false;
   services.composeMail("feedback@example.org", "s", "", [&](rt::MailResult r) { results.push_back(r); });
   EXPECT_EQ(results, (std::vector<rt::MailResult>{rt::MailResult::Sent, rt::MailResult::Failed}));
@@ -385,8 +380,7 @@ TEST_F(DesktopServicesTest, EffectsAreRecordedInTheirTraceForms) {
   services.log("hello");
   services.exitApp();
   EXPECT_EQ(effects, (std::vector<std::string>{"notify cancel-all", "notify schedule 6543 +86400s T|M|A",
-                                               "open https://example.org _blank", "rate launch", "log hello",
-                                               "exit"}));
+                                               "open https://example.org _blank", "rate launch", "log hello", "exit"}));
   EXPECT_EQ(exits, 1);
 }
 

@@ -131,12 +131,15 @@ TEST(EventTest, StopPropagationAndStopImmediatePropagation) {
     bool immediate;
     std::vector<std::string> expected;
   };
-  for (const Case& c : {Case{"stopPropagation", false, {"child1", "child2"}},
-                        Case{"stopImmediatePropagation", true, {"child1"}}}) {
+  for (const Case& c :
+       {Case{"stopPropagation", false, {"child1", "child2"}}, Case{"stopImmediatePropagation", true, {"child1"}}}) {
     std::vector<std::string> log;
     child->addEventListener("e", ListenerKey::tagged(child.get(), 1), [&](Event& e) {
       log.push_back("child1");
-      if (c.immediate) e.stopImmediatePropagation(); else e.stopPropagation();
+      if (c.immediate)
+        e.stopImmediatePropagation();
+      else
+        e.stopPropagation();
     });
     child->addEventListener("e", ListenerKey::tagged(child.get(), 2), [&](Event&) { log.push_back("child2"); });
     parent->addEventListener("e", ListenerKey::tagged(parent.get(), 1), [&](Event&) { log.push_back("parent"); });

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/storage/Files.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/storage/Files.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST_F(FilesTest, ResolvesOnlyPathsThatStayInsideTheAppDirectory) {
   const fs::path canonicalApp = fs::canonical(app_);
   for (const Case& c : cases) {
     std::optional<fs::path> resolved = Files::resolve(c.path);
-    EXPECT_EQ(resolved.has_value(), c.allowed) << "[" << c.path << "] resolved to "
-                                               << (resolved ? resolved->string() : "nothing");
+    EXPECT_EQ(resolved.has_value(), c.allowed)
+        << "[" << c.path << "] resolved to " << (resolved ? resolved->string() : "nothing");
     if (resolved) {
       EXPECT_EQ(resolved->string().rfind(canonicalApp.string() + "/", 0), 0u) << *resolved;
     }

@@ -89,11 +89,10 @@ TEST_F(FrameLoopTest, ASleepingLoopWakesForTheNextDueTimeOrSoonerWhileLoadsAreOu
     bool loads;
     int64_t sleep;
   } cases[] = {
-      {1041, 1000, false, 41},  // the next tick
-      {9000, 1000, false, 500},  // nothing due for long: look in at the longest sleep
-      {9000, 1000, true, 5},    // completions wake no one: poll
-      {1041, 1039, true, 2},
-      {1000, 1003, false, -3},  // already late: no sleep
+      {1041, 1000, false, 41},                            // the next tick
+      {9000, 1000, false, 500},                           // nothing due for long: look in at the longest sleep
+      {9000, 1000, true, 5},                              // completions wake no one: poll
+      {1041, 1039, true, 2},    {1000, 1003, false, -3},  // already late: no sleep
   };
   for (const Case& c : cases) {
     FrameOutcome frame;

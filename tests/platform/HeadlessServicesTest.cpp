@@ -108,9 +108,8 @@ TEST_F(HeadlessServicesTest, TheDialogWaitsForOneOfItsOwnButtons) {
 
 TEST_F(HeadlessServicesTest, AnAnswerMayOpenTheNextDialog) {
   rt::HeadlessServices s;
-  s.showDialog("First", "M", "Y", "N", [&](const std::string&) {
-    s.showDialog("Second", "M", "Y", "N", [](const std::string&) {});
-  });
+  s.showDialog("First", "M", "Y", "N",
+               [&](const std::string&) { s.showDialog("Second", "M", "Y", "N", [](const std::string&) {}); });
   EXPECT_TRUE(s.answer("Y"));
   ASSERT_NE(s.openDialog(), nullptr);
   EXPECT_EQ(s.openDialog()->title, "Second");

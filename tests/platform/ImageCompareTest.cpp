@@ -20,15 +20,12 @@ TEST(ImageCompareTest, CountsOnlyPixelsBeyondTheChannelTolerance) {
   rt::Image reference = flat(10, 10, 100, 100, 100);
   struct Case {
     const char* name;
-    int pixel;           // index of the one pixel changed, -1 for none
-    int delta;           // how far its red channel moves
+    int pixel;  // index of the one pixel changed, -1 for none
+    int delta;  // how far its red channel moves
     int64_t differing;
   } cases[] = {
-      {"identical", -1, 0, 0},
-      {"within the tolerance", 42, 10, 0},
-      {"at the tolerance", 42, 20, 0},
-      {"just beyond it", 42, 21, 1},
-      {"far beyond it", 99, 155, 1},
+      {"identical", -1, 0, 0},       {"within the tolerance", 42, 10, 0}, {"at the tolerance", 42, 20, 0},
+      {"just beyond it", 42, 21, 1}, {"far beyond it", 99, 155, 1},
   };
   for (const Case& c : cases) {
     rt::Image actual = reference;

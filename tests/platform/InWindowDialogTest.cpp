@@ -8,20 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/DesktopInput.h"
 #include "platform/display/Art.h"
 #include "platform/display/Container.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
-#include "platform/desktop/DesktopInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
+#include "platform/runtime/Runtime.h"
 
 namespace {
 
-rt::MessageBoxRequest yesNo() {
-  return {"Confirmation", "क्या आप बन्द करना चाहते हैं?", {"हाँ!", "नहीं!"}, 0, 1, true};
-}
+rt::MessageBoxRequest yesNo() { return {"Confirmation", "क्या आप बन्द करना चाहते हैं?", {"हाँ!", "नहीं!"}, 0, 1, true}; }
 
 rt::MessageBoxRequest ratePrompt() {
   return {"Velmi Torvel भाग 2",
@@ -96,8 +94,8 @@ TEST_F(InWindowDialogTest, ButtonsSitInsideACentredPanelAndTakeTheirOwnTaps) {
     // Between the buttons, on the panel, and on the shade: no button.
     const rt::Rect& a = buttons[0];
     const rt::Rect& b = buttons[1];
-    rt::Point between = c.stacked ? rt::Point{a.x + 10, (a.bottom() + b.y) / 2}
-                                  : rt::Point{(a.right() + b.x) / 2, a.y + a.height / 2};
+    rt::Point between =
+        c.stacked ? rt::Point{a.x + 10, (a.bottom() + b.y) / 2} : rt::Point{(a.right() + b.x) / 2, a.y + a.height / 2};
     for (rt::Point p : {between, rt::Point{panel.x + 5, panel.y + 5}, rt::Point{10, 10}, rt::Point{375, 1300}})
       EXPECT_EQ(dialog.buttonAt(p), -1) << p.x << "," << p.y;
 
@@ -162,8 +160,10 @@ TEST_F(InWindowDialogTest, KeysMoveTheFocusAndChoose) {
       {"rate: Return rates", ratePrompt(), {{SDLK_RETURN, 0}}, 0},
       {"rate: Escape is later", ratePrompt(), {{SDLK_ESCAPE, 0}}, 1},
       {"rate: Down twice is never", ratePrompt(), {{SDLK_DOWN, 0}, {SDLK_DOWN, 0}, {SDLK_RETURN, 0}}, 2},
-      {"rate: Tab three times is rate again", ratePrompt(),
-       {{SDLK_TAB, 0}, {SDLK_TAB, 0}, {SDLK_TAB, 0}, {SDLK_RETURN, 0}}, 0},
+      {"rate: Tab three times is rate again",
+       ratePrompt(),
+       {{SDLK_TAB, 0}, {SDLK_TAB, 0}, {SDLK_TAB, 0}, {SDLK_RETURN, 0}},
+       0},
       {"no Escape button: closed without a choice", {"T", "M", {"A", "B"}, 1, -1, true}, {{SDLK_ESCAPE, 0}}, -1},
       {"the Return button has the focus first", {"T", "M", {"A", "B"}, 1, -1, true}, {{SDLK_RETURN, 0}}, 1},
   };
@@ -210,7 +210,8 @@ TEST_F(InWindowDialogTest, ASecondRequestWaitsForTheFirst) {
   dialog.show({"Second", "2", {"x", "y", "z"}, 0, 1, true}, [&](int c) {
     order.push_back("second " + std::to_string(c));
     // An answer that asks again waits behind the one already waiting.
-    dialog.show({"Fourth", "4", {"p", "q"}, 0, 1, true}, [&](int c) { order.push_back("fourth " + std::to_string(c)); });
+    dialog.show({"Fourth", "4", {"p", "q"}, 0, 1, true},
+                [&](int c) { order.push_back("fourth " + std::to_string(c)); });
   });
   dialog.show({"Third", "3", {"m", "n"}, 0, 1, true}, [&](int c) { order.push_back("third " + std::to_string(c)); });
   ASSERT_EQ(dialog.request()->title, "First");
@@ -247,8 +248,8 @@ class InWindowDialogInputTest : public InWindowDialogTest {
   rt::Letterbox box = rt::Letterbox::fit(750, 1334, 1000, 1000);
 
   void SetUp() override {
-    for (const char* type : {rt::EventType::kMouseDown, rt::EventType::kMouseMove, rt::EventType::kMouseUp,
-                             rt::EventType::kTap}) {
+    for (const char* type :
+         {rt::EventType::kMouseDown, rt::EventType::kMouseMove, rt::EventType::kMouseUp, rt::EventType::kTap}) {
       runtime.stage().addEventListener(type, rt::ListenerKey::tagged(this, 0),
                                        [this, type](rt::Event&) { appSaw.push_back(type); });
     }

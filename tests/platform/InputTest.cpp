@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "platform/services/Services.h"
 #include "platform/display/TextField.h"
+#include "platform/services/Services.h"
 
 using namespace rt;
 using namespace core_fixture;
@@ -91,20 +91,18 @@ TEST_F(InputTest, TapOnlyWhenPressAndReleaseHitTheSameObject) {
     Point press, release;
     bool tap;
   };
-  for (const Case& c : {Case{"same button", {10, 10}, {90, 90}, true},
-                        Case{"button to its neighbour", {10, 10}, {210, 10}, false},
-                        Case{"button to the panel", {10, 10}, {150, 300}, false},
-                        Case{"panel to panel", {150, 300}, {300, 300}, true},
-                        Case{"stage to stage", {600, 900}, {700, 1000}, true}}) {
+  for (const Case& c :
+       {Case{"same button", {10, 10}, {90, 90}, true}, Case{"button to its neighbour", {10, 10}, {210, 10}, false},
+        Case{"button to the panel", {10, 10}, {150, 300}, false}, Case{"panel to panel", {150, 300}, {300, 300}, true},
+        Case{"stage to stage", {600, 900}, {700, 1000}, true}}) {
     log.clear();
     runtime->pointerDown(c.press);
     runtime->pointerMove({(c.press.x + c.release.x) / 2, (c.press.y + c.release.y) / 2});
     runtime->pointerUp(c.release);
-    bool tapped = std::find_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("tap@", 0) == 0; }) !=
-                  log.end();
-    bool clicked = std::find_if(log.begin(), log.end(), [](const std::string& s) {
-                     return s.rfind("click@", 0) == 0;
-                   }) != log.end();
+    bool tapped =
+        std::find_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("tap@", 0) == 0; }) != log.end();
+    bool clicked = std::find_if(log.begin(), log.end(),
+                                [](const std::string& s) { return s.rfind("click@", 0) == 0; }) != log.end();
     EXPECT_EQ(tapped, c.tap) << c.what;
     EXPECT_EQ(clicked, c.tap) << c.what;
   }

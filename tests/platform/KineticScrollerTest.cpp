@@ -4,9 +4,9 @@
 
 #include "platform/display/Art.h"
 #include "platform/display/Container.h"
+#include "platform/display/Stage.h"
 #include "platform/runtime/KineticScroller.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/display/Stage.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ class KineticScrollerTest : public ::testing::Test {
   }
 
   /// The settings the app's scrolled lists use.
-  static void configure(KineticScroller& s, std::shared_ptr<rt::DisplayObject> content,
-                        KineticScroller::Orientation o, double w, double h) {
+  static void configure(KineticScroller& s, std::shared_ptr<rt::DisplayObject> content, KineticScroller::Orientation o,
+                        double w, double h) {
     s.setContent(std::move(content));
     s.setWindow(w, h);
     s.setOrientation(o);
@@ -118,9 +118,9 @@ TEST_F(KineticScrollerTest, TheContentWaitsForTheHoldDistanceThenKeepsTheFingers
     double across;    // across the axis
     double expected;  // the content's offset
   } cases[] = {
-      {-9, 0, 0},    {-9.99, 0, 0}, {-10, 0, -10}, {-37.5, 0, -37.5},
-      {0, -200, 0},  // movement across the axis does not count
-      {9, 0, 0},     {10, 0, 5},    // down from the top is past the end: half
+      {-9, 0, 0},        {-9.99, 0, 0}, {-10, 0, -10},
+      {-37.5, 0, -37.5}, {0, -200, 0},  // movement across the axis does not count
+      {9, 0, 0},         {10, 0, 5},    // down from the top is past the end: half
   };
   for (const Case& c : cases) {
     content_->y = 0;
@@ -355,7 +355,7 @@ TEST_F(KineticScrollerTest, TheWheelMovesAtOnceWithinTheEndsAndStopsAGlide) {
   };
   // Travel 1000: the wheel moves by its amount, never past either end.
   const Step steps[] = {{100, -100, true}, {250.5, -350.5, true}, {-50, -300.5, true}, {5000, -1000, true},
-                        {1, -1000, false}, {-5000, 0, true},        {-1, 0, false}};
+                        {1, -1000, false}, {-5000, 0, true},      {-1, 0, false}};
   for (const Step& s : steps) {
     EXPECT_EQ(scroller_->wheel(s.units), s.moved) << s.units;
     EXPECT_DOUBLE_EQ(scroller_->position(), s.position) << "after " << s.units;

@@ -10,8 +10,9 @@ using namespace core_fixture;
 
 TEST(LibraryCoreTest, ContentErrorNamesFileSymbolAndField) {
   ContentError e("content/library.json", "mcCon_18", "children[3].symbol", "unknown symbol \"m25_57x\"");
-  EXPECT_STREQ(e.what(), "content/library.json: symbol \"mcCon_18\", field \"children[3].symbol\": unknown symbol "
-                         "\"m25_57x\"");
+  EXPECT_STREQ(e.what(),
+               "content/library.json: symbol \"mcCon_18\", field \"children[3].symbol\": unknown symbol "
+               "\"m25_57x\"");
   EXPECT_EQ(e.file, "content/library.json");
   EXPECT_EQ(e.symbol, "mcCon_18");
   EXPECT_EQ(e.field, "children[3].symbol");

@@ -239,18 +239,15 @@ const BrokenCase kBrokenCases[] = {
     {"alpha above 1", "/symbols/main/children/0/alpha", "1.5", "main", "children[0].alpha", "0..1"},
     {"mask names nothing", "/symbols/main/children/3/mask", R"("mcNothing")", "main", "children[3].mask",
      R"(no sibling named "mcNothing")"},
-    {"mask on fewer frames", "/symbols/main/children/1/frames", "[1, 3]", "main", "children[3].mask",
-     "frames 3-4"},
+    {"mask on fewer frames", "/symbols/main/children/1/frames", "[1, 3]", "main", "children[3].mask", "frames 3-4"},
     {"name twice on a frame", "/symbols/main/children/1/name", R"("btnGo")", "main", "children[1].name",
      R"("btnGo" already stands on frames 2-4)"},
     {"unknown recording sound", "/symbols/main/recording/sound", R"("quiet")", "main", "recording.sound",
      R"(unknown sound "quiet")"},
-    {"recording past the end", "/symbols/main/recording/firstFrame", "11", "main", "recording.firstFrame",
-     "outside"},
+    {"recording past the end", "/symbols/main/recording/firstFrame", "11", "main", "recording.firstFrame", "outside"},
     {"script frames descending", "/symbols/main/scriptFrames", "[5, 3]", "main", "scriptFrames[1]", "ascending"},
     {"script frame repeated", "/symbols/main/scriptFrames", "[4, 4]", "main", "scriptFrames[1]", "ascending"},
-    {"script frame out of range", "/symbols/main/scriptFrames", "[4, 11]", "main", "scriptFrames[1]",
-     "outside 1..10"},
+    {"script frame out of range", "/symbols/main/scriptFrames", "[4, 11]", "main", "scriptFrames[1]", "outside 1..10"},
     {"unknown up state", "/symbols/goButton/up", R"("nope")", "goButton", "up", R"(unknown symbol "nope")"},
     {"unknown hit state", "/symbols/goButton/hit", R"("nope")", "goButton", "hit", R"(unknown symbol "nope")"},
     {"button without up", "/symbols/goButton/up", nullptr, "goButton", "up", "missing"},
@@ -423,7 +420,7 @@ std::string namedClips(int depth) {
 struct OversizedCase {
   const char* what;
   std::string json;
-  const char* symbol;   ///< expected in the error; null: the pack loads
+  const char* symbol;  ///< expected in the error; null: the pack loads
   const char* field;
   const char* problem;  ///< a part of the expected problem text
 };
@@ -435,12 +432,10 @@ TEST(LibraryJson, TreesTooLargeOrTooDeepToBuildAreRefusedAtLoad) {
       // 3^16 objects from under a kilobyte; b11 is the first to build more than the bound.
       {"named buttons with default states, 16 deep", namedButtons(16), "b11", "", most.c_str()},
       {"inline buttons with default states, 16 deep", inlineButtons(16), "b", "up.up.up.up.up", most.c_str()},
-      {"a child placed twice on the same frames, 20 deep", clipsPlacingTwice(20, "", ""), "c16", "",
-       most.c_str()},
+      {"a child placed twice on the same frames, 20 deep", clipsPlacingTwice(20, "", ""), "c16", "", most.c_str()},
       // Only one of the two stands on any frame, so nothing multiplies.
-      {"a child placed twice on frames of its own, 20 deep", clipsPlacingTwice(20, R"(, "frames": [1, 1])",
-                                                                                R"(, "frames": [2, 2])"),
-       nullptr, nullptr, nullptr},
+      {"a child placed twice on frames of its own, 20 deep",
+       clipsPlacingTwice(20, R"(, "frames": [1, 1])", R"(, "frames": [2, 2])"), nullptr, nullptr, nullptr},
       {"named buttons as many as the bound allows", namedButtons(10), nullptr, nullptr, nullptr},
       {"inline clips 3000 deep", inlineClips(3000), "deep", "", "nested more than"},
       {"inline clips 3000 deep in a name written with an escape",
@@ -449,14 +444,13 @@ TEST(LibraryJson, TreesTooLargeOrTooDeepToBuildAreRefusedAtLoad) {
       {"inline clips past the nesting bound", inlineClips(rt::Library::kMaxNesting), "deep", "children[0].symbol",
        limit.c_str()},
       {"named clips 3000 deep", namedClips(3000), "n64", "children[0].symbol", limit.c_str()},
-      {"named clips as deep as the bound allows", namedClips(rt::Library::kMaxNesting - 2), nullptr, nullptr,
-       nullptr},
+      {"named clips as deep as the bound allows", namedClips(rt::Library::kMaxNesting - 2), nullptr, nullptr, nullptr},
       {"brackets inside text are no nesting",
-       packWith("t", R"(, "t": {"kind": "text", "text": "\"\\)" + std::string(1000, '[') + R"("})"), nullptr,
-       nullptr, nullptr},
-      {"a comment nested 100000 deep", R"({"format": 1, "comment": )" + std::string(100000, '[') +
-                                           std::string(100000, ']') + "}",
-       "", "comment", "nested more than"},
+       packWith("t", R"(, "t": {"kind": "text", "text": "\"\\)" + std::string(1000, '[') + R"("})"), nullptr, nullptr,
+       nullptr},
+      {"a comment nested 100000 deep",
+       R"({"format": 1, "comment": )" + std::string(100000, '[') + std::string(100000, ']') + "}", "", "comment",
+       "nested more than"},
   };
   for (const OversizedCase& c : cases) {
     try {

@@ -2,13 +2,13 @@
 
 #include <fstream>
 
+#include "platform/AudioFixtures.h"
+#include "platform/content/Library.h"
+#include "platform/display/Clip.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/sound/AudioDecoder.h"
 #include "platform/sound/DecodingSound.h"
-#include "platform/AudioFixtures.h"
-#include "platform/display/Clip.h"
-#include "platform/content/Library.h"
 #include "platform/sound/Mixer.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/sound/StreamedSound.h"
 
 namespace {

@@ -39,7 +39,8 @@ constexpr int kRate = 48000;
 
 std::shared_ptr<const rt::Sound> tone(double seconds, double hz) {
   std::vector<float> samples(static_cast<size_t>(seconds * kRate));
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(0.3 * std::sin(2 * M_PI * hz * double(i) / kRate));
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<float>(0.3 * std::sin(2 * M_PI * hz * double(i) / kRate));
   return std::make_shared<rt::DecodedSound>(std::move(samples));
 }
 

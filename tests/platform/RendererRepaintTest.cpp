@@ -140,7 +140,10 @@ const std::vector<std::pair<const char*, Change>>& changes() {
       {"the mask moves", [](Page& p) { p.mask->x += 41; }},
       {"drawing order", [](Page& p) { p.buttons->addChildAt(p.boxes[3], 0); }},
       {"a box goes", [](Page& p) { p.buttons->removeChild(p.boxes[2].get()); }},
-      {"a stroke colour", [](Page& p) { p.boxes[1]->items[0].stroke = rt::Color{0xFF0000, 1.0}; }},
+      {"a stroke colour",
+       [](Page& p) {
+         p.boxes[1]->items[0].stroke = rt::Color{0xFF0000, 1.0};
+       }},
   };
   return list;
 }
@@ -243,12 +246,10 @@ TEST_F(RendererRepaintTest, ArtUnderAnOpaqueFillIsLeftOutWithoutChangingAPixel) 
     i.fill = rt::Color{rgb, alpha};
     return i;
   };
-  const std::vector<rt::ShapeItem> items = {item(0, 0, 300, 260, 0xFBF6EA, 1, 0),
-                                            item(10.5, 12.25, 280, 230, 0xFFFDF8, 1, 26),
-                                            item(20, 44, 200, 60, 0x000000, 0.13, 18),
-                                            item(20, 40, 200, 60, 0xE9F2FB, 1, 18),
-                                            item(30, 150, 120, 40, 0x336699, 0.5, 0),
-                                            item(40, 160, 60, 20, 0x993366, 1, 0)};
+  const std::vector<rt::ShapeItem> items = {
+      item(0, 0, 300, 260, 0xFBF6EA, 1, 0),      item(10.5, 12.25, 280, 230, 0xFFFDF8, 1, 26),
+      item(20, 44, 200, 60, 0x000000, 0.13, 18), item(20, 40, 200, 60, 0xE9F2FB, 1, 18),
+      item(30, 150, 120, 40, 0x336699, 0.5, 0),  item(40, 160, 60, 20, 0x993366, 1, 0)};
   auto together = std::make_shared<rt::Container>();
   auto one = std::make_shared<rt::Shape>();
   one->items = items;
@@ -262,7 +263,6 @@ TEST_F(RendererRepaintTest, ArtUnderAnOpaqueFillIsLeftOutWithoutChangingAPixel) 
   }
   rt::Renderer first(text), second(text);
   EXPECT_EQ(differingBytes(first.snapshot(*together, 320, 280), second.snapshot(*apart, 320, 280)), 0);
-
 }
 
 TEST_F(RendererRepaintTest, OnlyAnOpaqueRectangleOverTheWholeAreaStandsInForTheWhiteStage) {
@@ -305,10 +305,16 @@ TEST_F(RendererRepaintTest, RoundedRectanglesInSlicesMatchTheWholeShape) {
   // Each pixel is checked against the shape's coverage blended over white.
   struct Case {
     double x, y, w, h, radius, stroke;
-  } cases[] = {{10, 10, 120, 50, 12, 0},       {10.25, 20.75, 97.5, 44.25, 8, 0}, {5.5, 5.5, 200, 80, 20, 2},
-               {30.75, 8.25, 61, 90, 0, 1.5}, {12, 12, 150, 60, 20, 0},          {8.5, 9.25, 140, 70, 14, 3},
+  } cases[] = {{10, 10, 120, 50, 12, 0},
+               {10.25, 20.75, 97.5, 44.25, 8, 0},
+               {5.5, 5.5, 200, 80, 20, 2},
+               {30.75, 8.25, 61, 90, 0, 1.5},
+               {12, 12, 150, 60, 20, 0},
+               {8.5, 9.25, 140, 70, 14, 3},
                // pills, lying and standing, and a thin rule
-               {10.25, 20.5, 200, 50, 25, 0}, {20, 10, 180, 76, 38, 2},          {30.5, 5.75, 40, 120, 20, 0},
+               {10.25, 20.5, 200, 50, 25, 0},
+               {20, 10, 180, 76, 38, 2},
+               {30.5, 5.75, 40, 120, 20, 0},
                {5, 60.25, 230, 3, 1.5, 0}};
   for (const Case& c : cases) {
     auto top = std::make_shared<rt::Container>();

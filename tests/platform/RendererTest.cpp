@@ -37,8 +37,7 @@ std::string describe(Rgba c) {
 ::testing::AssertionResult near(const rt::Image& image, int x, int y, uint32_t rgb, int tolerance = 3) {
   Rgba c = pixel(image, x, y);
   int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-  if (std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance &&
-      c.a == 255)
+  if (std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance && c.a == 255)
     return ::testing::AssertionSuccess();
   char want[16];
   std::snprintf(want, sizeof want, "#%06x", rgb);

@@ -52,8 +52,8 @@ TEST(FontCatalogTest, FindsExactFamiliesAndRefusesSubstitutes) {
   for (const Case& c : cases) {
     auto face = catalog.find(c.family);
     ASSERT_TRUE(face.has_value()) << c.family << ": " << rt::FontCatalog::missingMessage(c.family);
-    EXPECT_TRUE(face->file.ends_with(c.fileEnding)) << c.family << ": expected *" << c.fileEnding << ", got "
-                                                    << face->file;
+    EXPECT_TRUE(face->file.ends_with(c.fileEnding))
+        << c.family << ": expected *" << c.fileEnding << ", got " << face->file;
   }
   auto bold = catalog.find("Noto Sans", true);
   ASSERT_TRUE(bold.has_value());
@@ -144,8 +144,8 @@ TEST(SdlTextEngineTest, ArabicLettersJoin) {
   rt::SdlTextEngine engine;
   rt::TextStyle style = styleOf("Amiri", 40, rt::TextDirection::RightToLeft);
   double joined = engine.measure(style, "بسم", 0).width;
-  double apart = engine.measure(style, "ب", 0).width + engine.measure(style, "س", 0).width +
-                 engine.measure(style, "م", 0).width;
+  double apart =
+      engine.measure(style, "ب", 0).width + engine.measure(style, "س", 0).width + engine.measure(style, "م", 0).width;
   EXPECT_GT(joined, 0);
   EXPECT_LT(joined, apart * 0.65) << "joined " << joined << ", isolated letters " << apart;
 }

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/storage/JsonFile.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/storage/JsonFile.h"
 #include "platform/storage/SharedStorage.h"
 #include "support/FakeServices.h"
 
@@ -25,9 +25,7 @@ std::string readBytes(const fs::path& file) {
   return out.str();
 }
 
-void writeBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 class SharedStorageTest : public ::testing::Test {
  protected:
@@ -125,9 +123,9 @@ TEST_F(SharedStorageTest, NamesNeverLeaveTheDataFolder) {
 
 TEST_F(SharedStorageTest, BrokenRecordsAreSetAsideIntactAndReadAsEmpty) {
   const char* broken[] = {
-      "{\"arrBookMe\": [true, fal",    // cut off mid-write
-      "",                              // empty file
-      "[true, false]",                 // not an object of keys
+      "{\"arrBookMe\": [true, fal",  // cut off mid-write
+      "",                            // empty file
+      "[true, false]",               // not an object of keys
       "\xff\xfe garbage",
   };
   for (const char* bytes : broken) {

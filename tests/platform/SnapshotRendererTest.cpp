@@ -5,13 +5,15 @@
 #include <memory>
 
 #include "CoreFixture.h"
-#include "platform/services/Snapshot.h"
 #include "platform/render/SdlTextEngine.h"
+#include "platform/services/Snapshot.h"
 
 namespace {
 
 // A black square over the white ground shows whether a renderer drew the snapshot.
-bool drawn(const rt::Image& image) { return image.width == 20 && image.rgba.size() == 20 * 20 * 4 && image.rgba[0] == 0; }
+bool drawn(const rt::Image& image) {
+  return image.width == 20 && image.rgba.size() == 20 * 20 * 4 && image.rgba[0] == 0;
+}
 
 TEST(SnapshotRendererTest, ServesSnapshotsWhileItLivesAndLeavesANewerOneInPlace) {
   rt::SdlTextEngine text;

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/sound/AudioDecoder.h"
 #include "platform/AudioFixtures.h"
+#include "platform/sound/AudioDecoder.h"
 #include "platform/sound/Mixer.h"
 #include "platform/sound/StreamedSound.h"
 

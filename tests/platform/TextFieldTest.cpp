@@ -19,10 +19,10 @@ TEST(TextFieldTest, RestrictSyntaxDecidesWhatMayBeTyped) {
       {"", "any thing", "any thing"},
       {"A-Za-z", "Ab1-z", "Abz"},
       {"0-9.", "1.5e", "1.5"},
-      {"a\\-z", "a-bz", "a-z"},   // an escaped dash is a literal
-      {"^0-9", "a1b2", "ab"},     // a leading caret excludes
-      {"a-z^m", "amz", "az"},     // a later caret excludes from what came before
-      {"अ-ह", "कa", "क"},         // ranges work beyond ASCII
+      {"a\\-z", "a-bz", "a-z"},  // an escaped dash is a literal
+      {"^0-9", "a1b2", "ab"},    // a leading caret excludes
+      {"a-z^m", "amz", "az"},    // a later caret excludes from what came before
+      {"अ-ह", "कa", "क"},        // ranges work beyond ASCII
   };
   for (const Case& c : cases) {
     TextField f;

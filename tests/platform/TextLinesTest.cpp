@@ -35,8 +35,14 @@ TEST(TextLinesTest, ParagraphsEndAtEveryKindOfLineBreak) {
       {"blank line kept", "a\r\n\r\nb", {"a", "", "b"}},
       {"trailing break leaves an empty last paragraph", "a\n", {"a", ""}},
       {"a break alone", "\n", {"", ""}},
-      {"line separator", "a\xe2\x80\xa8" "b", {"a", "b"}},
-      {"paragraph separator", "a\xe2\x80\xa9" "b", {"a", "b"}},
+      {"line separator",
+       "a\xe2\x80\xa8"
+       "b",
+       {"a", "b"}},
+      {"paragraph separator",
+       "a\xe2\x80\xa9"
+       "b",
+       {"a", "b"}},
   };
   for (const Case& c : cases) EXPECT_EQ(paragraphsOf(c.text), c.paragraphs) << c.name;
 }

@@ -70,35 +70,32 @@ TEST(TextRunsTest, ScriptAndDirectionOfACharacter) {
     TextScript script;
     BidiClass bidi;
   } cases[] = {
-      {U'a', TextScript::Latin, BidiClass::L},
-      {U'Z', TextScript::Latin, BidiClass::L},
-      {0x00E9, TextScript::Latin, BidiClass::L},        // é
-      {U'7', TextScript::Common, BidiClass::EN},
-      {U' ', TextScript::Common, BidiClass::N},
-      {U'(', TextScript::Common, BidiClass::N},
-      {0x00A0, TextScript::Common, BidiClass::N},       // no-break space
-      {0x2014, TextScript::Common, BidiClass::N},       // em dash
-      {0x0301, TextScript::Common, BidiClass::NSM},     // combining acute
-      {0x200D, TextScript::Common, BidiClass::NSM},     // zero-width joiner
-      {0x200E, TextScript::Latin, BidiClass::L},        // left-to-right mark
-      {0x200F, TextScript::Latin, BidiClass::R},        // right-to-left mark
-      {0x0628, TextScript::Arabic, BidiClass::R},       // beh
-      {0x064E, TextScript::Arabic, BidiClass::NSM},     // fatha
-      {0x0670, TextScript::Arabic, BidiClass::NSM},     // dagger alef
-      {0x0663, TextScript::Arabic, BidiClass::AN},      // Arabic-Indic three
-      {0x06F3, TextScript::Arabic, BidiClass::AN},      // extended Arabic-Indic three
-      {0xFDF2, TextScript::Arabic, BidiClass::R},       // the Allah ligature
-      {0xFEFB, TextScript::Arabic, BidiClass::R},       // lam-alef presentation form
-      {0x05D0, TextScript::Latin, BidiClass::R},        // Hebrew alef: right to left, no script of its own
-      {0x0915, TextScript::Devanagari, BidiClass::L},   // ka
-      {0x093F, TextScript::Devanagari, BidiClass::L},   // vowel sign i: attached, but not a neutral mark
-      {0x094D, TextScript::Devanagari, BidiClass::L},   // virama
-      {0x0964, TextScript::Devanagari, BidiClass::N},   // danda
-      {0x0967, TextScript::Devanagari, BidiClass::L},   // Devanagari one
+      {U'a', TextScript::Latin, BidiClass::L},        {U'Z', TextScript::Latin, BidiClass::L},
+      {0x00E9, TextScript::Latin, BidiClass::L},  // é
+      {U'7', TextScript::Common, BidiClass::EN},      {U' ', TextScript::Common, BidiClass::N},
+      {U'(', TextScript::Common, BidiClass::N},       {0x00A0, TextScript::Common, BidiClass::N},  // no-break space
+      {0x2014, TextScript::Common, BidiClass::N},                                                  // em dash
+      {0x0301, TextScript::Common, BidiClass::NSM},                                                // combining acute
+      {0x200D, TextScript::Common, BidiClass::NSM},                                                // zero-width joiner
+      {0x200E, TextScript::Latin, BidiClass::L},                                                   // left-to-right mark
+      {0x200F, TextScript::Latin, BidiClass::R},                                                   // right-to-left mark
+      {0x0628, TextScript::Arabic, BidiClass::R},                                                  // beh
+      {0x064E, TextScript::Arabic, BidiClass::NSM},                                                // fatha
+      {0x0670, TextScript::Arabic, BidiClass::NSM},                                                // dagger alef
+      {0x0663, TextScript::Arabic, BidiClass::AN},                                                 // Arabic-Indic three
+      {0x06F3, TextScript::Arabic, BidiClass::AN},     // extended Arabic-Indic three
+      {0xFDF2, TextScript::Arabic, BidiClass::R},      // the Allah ligature
+      {0xFEFB, TextScript::Arabic, BidiClass::R},      // lam-alef presentation form
+      {0x05D0, TextScript::Latin, BidiClass::R},       // Hebrew alef: right to left, no script of its own
+      {0x0915, TextScript::Devanagari, BidiClass::L},  // ka
+      {0x093F, TextScript::Devanagari, BidiClass::L},  // vowel sign i: attached, but not a neutral mark
+      {0x094D, TextScript::Devanagari, BidiClass::L},  // virama
+      {0x0964, TextScript::Devanagari, BidiClass::N},  // danda
+      {0x0967, TextScript::Devanagari, BidiClass::L},  // Devanagari one
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(rt::scriptOf(c.c), c.script) << hex(c.c) << ": expected " << nameOf(c.script) << ", got "
-                                          << nameOf(rt::scriptOf(c.c));
+    EXPECT_EQ(rt::scriptOf(c.c), c.script)
+        << hex(c.c) << ": expected " << nameOf(c.script) << ", got " << nameOf(rt::scriptOf(c.c));
     EXPECT_EQ(rt::bidiClassOf(c.c), c.bidi) << hex(c.c);
   }
 }
@@ -147,22 +144,30 @@ TEST(TextRunsTest, MixedTextSplitsByFontScriptAndDirection) {
     std::string text;
     std::vector<std::string> runs;
   } cases[] = {
-      {"Hindi title with Latin words", kHindiFont, false, "Velmi भाग 2",
-       {"Velmi |0|Latin|0", "भाग 2|1|Devanagari|0"}},
-      {"Latin words inside Hindi", kHindiFont, false, "आप Velmi नहीं",
+      {"Hindi title with Latin words", kHindiFont, false, "Velmi भाग 2", {"Velmi |0|Latin|0", "भाग 2|1|Devanagari|0"}},
+      {"Latin words inside Hindi",
+       kHindiFont,
+       false,
+       "आप Velmi नहीं",
        {"आप |1|Devanagari|0", "Velmi |0|Latin|0", "नहीं|1|Devanagari|0"}},
-      {"Arabic word and number in a Latin line", kLatinFont, false, "abc سلام 12",
+      {"Arabic word and number in a Latin line",
+       kLatinFont,
+       false,
+       "abc سلام 12",
        {"abc |0|Latin|0", "سلام |2|Arabic|1", "12|0|Common|2"}},
-      {"Hindi and Arabic side by side", kHindiFont, false, "पढ़ो بسم",
-       {"पढ़ो |1|Devanagari|0", "بسم|2|Arabic|1"}},
-      {"right-to-left paragraph with a Latin word", kArabicFont, true, "سلام abc",
+      {"Hindi and Arabic side by side", kHindiFont, false, "पढ़ो بسم", {"पढ़ो |1|Devanagari|0", "بسم|2|Arabic|1"}},
+      {"right-to-left paragraph with a Latin word",
+       kArabicFont,
+       true,
+       "سلام abc",
        {"سلام |2|Arabic|1", "abc|0|Latin|2"}},
-      {"vowel marks stay in their letter's run", kArabicFont, true, "بِسْمِ",
-       {"بِسْمِ|2|Arabic|1"}},
-      {"a mark stays with its letter's font, which may lack it", kHindiFont, false, "e\xcc\x81 क",
+      {"vowel marks stay in their letter's run", kArabicFont, true, "بِسْمِ", {"بِسْمِ|2|Arabic|1"}},
+      {"a mark stays with its letter's font, which may lack it",
+       kHindiFont,
+       false,
+       "e\xcc\x81 क",
        {"e\xcc\x81 |0|Latin|0", "क|1|Devanagari|0"}},
-      {"a glyph no font has falls back to the text's own font", kHindiFont, false, "中",
-       {"中|1|Latin|0"}},
+      {"a glyph no font has falls back to the text's own font", kHindiFont, false, "中", {"中|1|Latin|0"}},
   };
   for (const Case& c : cases) {
     std::u32string text = rt::decodeUtf8(c.text);
@@ -200,8 +205,8 @@ TEST(TextRunsTest, VisualOrderReversesRightToLeftStretches) {
       {{1, 1, 1}, {2, 1, 0}},
       {{0, 1, 0}, {0, 1, 2}},
       {{0, 1, 1, 0}, {0, 2, 1, 3}},
-      {{0, 1, 2}, {0, 2, 1}},           // Arabic word then its number, in a Latin line
-      {{1, 2, 2, 1}, {3, 1, 2, 0}},     // two Latin runs keep their order inside Arabic
+      {{0, 1, 2}, {0, 2, 1}},        // Arabic word then its number, in a Latin line
+      {{1, 2, 2, 1}, {3, 1, 2, 0}},  // two Latin runs keep their order inside Arabic
       {{0, 1, 2, 1, 0}, {0, 3, 2, 1, 4}},
   };
   for (const Case& c : cases) {
@@ -221,8 +226,7 @@ TEST(TextRunsTest, RunsOfMixedLinesInScreenOrder) {
   } cases[] = {
       {"Latin word after Arabic", kArabicFont, true, "سلام abc", {"abc", "سلام "}},
       {"number keeps its digit order", kArabicFont, true, "صفحة 12", {"12", "صفحة "}},
-      {"Arabic words inside a Latin sentence", kLatinFont, false, "say سلام عليكم now",
-       {"say ", "سلام عليكم", " now"}},
+      {"Arabic words inside a Latin sentence", kLatinFont, false, "say سلام عليكم now", {"say ", "سلام عليكم", " now"}},
       {"Arabic word with a number in a Latin line", kLatinFont, false, "abc سلام 12", {"abc ", "12", "سلام "}},
       {"Hindi then Arabic", kHindiFont, false, "पढ़ो بسم الله", {"पढ़ो ", "بسم الله"}},
   };

@@ -43,8 +43,8 @@ TEST(Utf8Test, DecodesShortestFormsAndReplacesEveryBadByte) {
 }
 
 TEST(Utf8Test, EncodingRoundTripsThroughDecoding) {
-  const char32_t samples[] = {0, 0x41, 0x7F, 0x80, 0x7FF, 0x800, 0x92D, 0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x10000,
-                              0x10FFFF};
+  const char32_t samples[] = {0,      0x41,   0x7F,   0x80,   0x7FF,   0x800,   0x92D,
+                              0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x10FFFF};
   for (char32_t c : samples) {
     std::string bytes;
     rt::appendUtf8(bytes, c);

@@ -84,7 +84,8 @@ class WindowPlacementFile : public ::testing::Test {
   void write(const std::string& text) { std::ofstream(folder / "window.json") << text; }
   int setAside() const {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(folder)) n += e.path().filename().string().rfind("window.corrupt-", 0) == 0;
+    for (const auto& e : fs::directory_iterator(folder))
+      n += e.path().filename().string().rfind("window.corrupt-", 0) == 0;
     return n;
   }
   fs::path folder;

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "app/VelmiTorvel.h"
-#include "catalogue/ChapterCatalogue.h"
 #include "book/mcCon_18.h"
+#include "catalogue/ChapterCatalogue.h"
+#include "platform/content/Library.h"
 #include "platform/display/Button.h"
 #include "platform/display/Clip.h"
-#include "platform/content/Library.h"
-#include "platform/sound/Mixer.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/sound/Mixer.h"
 #include "support/FakeServices.h"
 #include "support/Symbols.h"
 
@@ -47,16 +47,16 @@ inline void writeTone(const std::filesystem::path& file, double seconds, int rat
 
 /// The pages of the code-built book that carry something.
 struct BookPlan {
-  static constexpr int kLessonPage = 5;      // mcSound1 + mcSound2 strips
-  static constexpr int kScrollPage = 8;      // tall content `clip` in `mcMask`
-  static constexpr int kChapter11Page = 2;   // "_11"
+  static constexpr int kLessonPage = 5;     // mcSound1 + mcSound2 strips
+  static constexpr int kScrollPage = 8;     // tall content `clip` in `mcMask`
+  static constexpr int kChapter11Page = 2;  // "_11"
 };
 
 class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vt-app-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("vt-app-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "sounds");
     writeTone(dir_ / "sounds/fehrist.wav", 3.0);
@@ -93,8 +93,10 @@ class AppFixture : public ::testing::Test {
       y += 120;
     }
     lib.addSymbol(clipSymbol("mcChaptersBtn_30", 1, chapterButtons));
-    lib.addSymbol(clipSymbol("soochi_mc_20", 1, {place("", "tall", 1, 1), place("mcChaptersBtn", "mcChaptersBtn_30", 1, 1, 0, 100)}));
-    lib.addSymbol(clipSymbol("lessonContent", 1, {place("", "tall", 1, 1), place("btn1", "plainButton", 1, 1, 100, 300)}));
+    lib.addSymbol(clipSymbol("soochi_mc_20", 1,
+                             {place("", "tall", 1, 1), place("mcChaptersBtn", "mcChaptersBtn_30", 1, 1, 0, 100)}));
+    lib.addSymbol(
+        clipSymbol("lessonContent", 1, {place("", "tall", 1, 1), place("btn1", "plainButton", 1, 1, 100, 300)}));
 
     lib.addSymbol(clipSymbol("popupPanel", 1, {place("", "box", 1, 1)}));
     addBook(64);
@@ -105,9 +107,10 @@ class AppFixture : public ::testing::Test {
     lib.addSymbol(clipSymbol("CloseClip_12", 1, {place("", "box", 1, 1)}));
     lib.addSymbol(clipSymbol("mcHelp_558", 1, {place("btnHelp", "plainButton", 1, 1)}));
     lib.addSymbol(clipSymbol("CreditsScreen", 1, {place("mcBg", "fullWindow", 1, 1)}));
-    lib.addSymbol(clipSymbol("mcPageDialog_568", 1,
-                             {place("mcPopBg", "dialogPanel", 1, 1, 150, 450), place("txtPage", "inputText", 1, 1, 300, 500),
-                              place("txtMax", "plainText", 1, 1, 300, 560), place("btnGo", "plainButton", 1, 1, 300, 620)}));
+    lib.addSymbol(
+        clipSymbol("mcPageDialog_568", 1,
+                   {place("mcPopBg", "dialogPanel", 1, 1, 150, 450), place("txtPage", "inputText", 1, 1, 300, 500),
+                    place("txtMax", "plainText", 1, 1, 300, 560), place("btnGo", "plainButton", 1, 1, 300, 620)}));
     lib.addSymbol(shapeSymbol("dialogBox", 450, 300, 0xdddddd));
     lib.addSymbol(buttonSymbol("dialogPanel", "dialogBox"));
 

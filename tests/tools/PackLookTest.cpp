@@ -166,8 +166,8 @@ class LookWalker {
       std::string label = vt::labelFromButtonName(name);
       const rt::SymbolDef* strip = pageStrip(ctx.container->strip);
       if (!strip) return "plays the page's " + std::string(ctx.container->strip) + ", which the page lacks";
-      bool carried = std::any_of(strip->labels.begin(), strip->labels.end(),
-                                 [&](const auto& l) { return l.first == label; });
+      bool carried =
+          std::any_of(strip->labels.begin(), strip->labels.end(), [&](const auto& l) { return l.first == label; });
       return carried ? "" : "starts " + label + ", which its strip " + strip->name + " does not carry";
     }
     if (ctx.layoutLevel && ctx.qa) {
@@ -239,8 +239,9 @@ class LookFixture : public ::testing::Test {
     std::vector<rt::Placement> children{place("mcBtnCon", "box")};
     for (auto& e : extra) children.push_back(std::move(e));
     lib_.addSymbol(fixtures::clipSymbol("m33c0_349", 1, children));
-    lib_.addSymbol(fixtures::clipSymbol(std::string(vt::names::kBookSymbol), 64,
-                                        {place("layout", "m33c0_349", 19, 19), place("mcSound1", "tagree_111", 19, 19)}));
+    lib_.addSymbol(
+        fixtures::clipSymbol(std::string(vt::names::kBookSymbol), 64,
+                             {place("layout", "m33c0_349", 19, 19), place("mcSound1", "tagree_111", 19, 19)}));
     return LookWalker(lib_).run(19, 19);
   }
 
@@ -260,11 +261,17 @@ TEST_F(LookFixture, EachFaultIsNamed) {
     std::string expected;
   };
   const std::vector<Case> cases{
-      {"label the strip lacks", {place("btn7", "wordButton")}, {},
+      {"label the strip lacks",
+       {place("btn7", "wordButton")},
+       {},
        "page 19: button m33c0_349/mcBtnCon/btn7 starts _7, which its strip tagree_111 does not carry"},
-      {"tile that is no button", {place("btn1", "wordButton")}, {place("", "face", 1, 1, 0, 300)},
+      {"tile that is no button",
+       {place("btn1", "wordButton")},
+       {place("", "face", 1, 1, 0, 300)},
        "page 19: \"كَلِمَةٌ\" in m33c0_349 is drawn on a tile but is no button"},
-      {"button no handler knows", {place("btn1", "wordButton")}, {place("btnHead", "wordButton", 1, 1, 0, 300)},
+      {"button no handler knows",
+       {place("btn1", "wordButton")},
+       {place("btnHead", "wordButton", 1, 1, 0, 300)},
        "page 19: button m33c0_349/btnHead is wired to nothing"},
   };
   for (const Case& c : cases) {
@@ -279,9 +286,9 @@ TEST_F(LookFixture, TextBelowTheMinimumsIsNamed) {
   lib_.addSymbol(word("small", "छोटा", kHindiFont, kMinBodySize - 2));
   lib_.addSymbol(word("inline", "निशान ( ـْ ) देखिए", kHindiFont, 26));
   lib_.addSymbol(word("tinyArabic", "بْ", kArabicFont, kMinArabicSize - 6));
-  std::string got = joined(problems({place("btn1", "wordButton")}, {place("", "small", 1, 1, 0, 300),
-                                                                     place("", "inline", 1, 1, 0, 400),
-                                                                     place("", "tinyArabic", 1, 1, 0, 500)}));
+  std::string got = joined(problems(
+      {place("btn1", "wordButton")},
+      {place("", "small", 1, 1, 0, 300), place("", "inline", 1, 1, 0, 400), place("", "tinyArabic", 1, 1, 0, 500)}));
   EXPECT_NE(got.find("\"छोटा\" in m33c0_349 is set at 22"), std::string::npos) << got;
   EXPECT_NE(got.find("writes Arabic in Noto Sans Devanagari"), std::string::npos) << got;
   EXPECT_NE(got.find("Arabic \"بْ\" in m33c0_349 is set at 30"), std::string::npos) << got;

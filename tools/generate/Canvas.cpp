@@ -26,9 +26,7 @@ void Canvas::blend(int x, int y, Rgba c, double coverage) {
   double da = p[3] / 255.0;
   double oa = sa + da * (1 - sa);
   if (oa <= 0) return;
-  auto mix = [&](uint8_t s, uint8_t d) {
-    return static_cast<uint8_t>(std::lround((s * sa + d * da * (1 - sa)) / oa));
-  };
+  auto mix = [&](uint8_t s, uint8_t d) { return static_cast<uint8_t>(std::lround((s * sa + d * da * (1 - sa)) / oa)); };
   p[0] = mix(c.r, p[0]);
   p[1] = mix(c.g, p[1]);
   p[2] = mix(c.b, p[2]);
@@ -58,72 +56,78 @@ void Canvas::polygon(const std::vector<Pt>& pts, Rgba colour) {
   for (const Pt& p : pts) {
     x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   }
-  fill(x0, y0, x1, y1,
-       [&](double x, double y) {
-         bool in = false;
-         for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-           const Pt &a = pts[i], &b = pts[j];
-           if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
-         }
-         return in;
-       },
-       colour);
+  fill(
+      x0, y0, x1, y1,
+      [&](double x, double y) {
+        bool in = false;
+        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+          const Pt &a = pts[i], &b = pts[j];
+          if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+        }
+        return in;
+      },
+      colour);
 }
 
 void Canvas::ellipse(double cx, double cy, double rx, double ry, Rgba colour) {
-  fill(cx - rx, cy - ry, cx + rx, cy + ry,
-       [&](double x, double y) {
-         double dx = (x - cx) / rx, dy = (y - cy) / ry;
-         return dx * dx + dy * dy <= 1;
-       },
-       colour);
+  fill(
+      cx - rx, cy - ry, cx + rx, cy + ry,
+      [&](double x, double y) {
+        double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1;
+      },
+      colour);
 }
 
 void Canvas::circle(double cx, double cy, double r, Rgba colour) { ellipse(cx, cy, r, r, colour); }
 
 void Canvas::ring(double cx, double cy, double outer, double inner, Rgba colour) {
-  fill(cx - outer, cy - outer, cx + outer, cy + outer,
-       [&](double x, double y) {
-         double d = std::hypot(x - cx, y - cy);
-         return d <= outer && d >= inner;
-       },
-       colour);
+  fill(
+      cx - outer, cy - outer, cx + outer, cy + outer,
+      [&](double x, double y) {
+        double d = std::hypot(x - cx, y - cy);
+        return d <= outer && d >= inner;
+      },
+      colour);
 }
 
 void Canvas::arc(double cx, double cy, double outer, double inner, double fromDeg, double toDeg, Rgba colour) {
-  fill(cx - outer, cy - outer, cx + outer, cy + outer,
-       [&](double x, double y) {
-         double d = std::hypot(x - cx, y - cy);
-         if (d > outer || d < inner) return false;
-         double a = std::atan2(y - cy, x - cx) * 180 / M_PI;
-         if (a < 0) a += 360;
-         double from = std::fmod(fromDeg + 360, 360), to = std::fmod(toDeg + 360, 360);
-         return from <= to ? (a >= from && a <= to) : (a >= from || a <= to);
-       },
-       colour);
+  fill(
+      cx - outer, cy - outer, cx + outer, cy + outer,
+      [&](double x, double y) {
+        double d = std::hypot(x - cx, y - cy);
+        if (d > outer || d < inner) return false;
+        double a = std::atan2(y - cy, x - cx) * 180 / M_PI;
+        if (a < 0) a += 360;
+        double from = std::fmod(fromDeg + 360, 360), to = std::fmod(toDeg + 360, 360);
+        return from <= to ? (a >= from && a <= to) : (a >= from || a <= to);
+      },
+      colour);
 }
 
 void Canvas::roundRect(double x, double y, double w, double h, double r, Rgba colour) {
   r = std::min({r, w / 2, h / 2});
-  fill(x, y, x + w, y + h,
-       [&](double px, double py) {
-         if (px < x || px > x + w || py < y || py > y + h) return false;
-         double cx = std::clamp(px, x + r, x + w - r), cy = std::clamp(py, y + r, y + h - r);
-         return std::hypot(px - cx, py - cy) <= r;
-       },
-       colour);
+  fill(
+      x, y, x + w, y + h,
+      [&](double px, double py) {
+        if (px < x || px > x + w || py < y || py > y + h) return false;
+        double cx = std::clamp(px, x + r, x + w - r), cy = std::clamp(py, y + r, y + h - r);
+        return std::hypot(px - cx, py - cy) <= r;
+      },
+      colour);
 }
 
 void Canvas::line(Pt a, Pt b, double t, Rgba colour) {
   double r = t / 2;
-  fill(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r,
-       [&](double x, double y) {
-         double vx = b.x - a.x, vy = b.y - a.y;
-         double len2 = vx * vx + vy * vy;
-         double k = len2 > 0 ? std::clamp(((x - a.x) * vx + (y - a.y) * vy) / len2, 0.0, 1.0) : 0;
-         return std::hypot(x - (a.x + k * vx), y - (a.y + k * vy)) <= r;
-       },
-       colour);
+  fill(
+      std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r,
+      [&](double x, double y) {
+        double vx = b.x - a.x, vy = b.y - a.y;
+        double len2 = vx * vx + vy * vy;
+        double k = len2 > 0 ? std::clamp(((x - a.x) * vx + (y - a.y) * vy) / len2, 0.0, 1.0) : 0;
+        return std::hypot(x - (a.x + k * vx), y - (a.y + k * vy)) <= r;
+      },
+      colour);
 }
 
 void Canvas::verticalGradient(double x, double y, double w, double h, Rgba top, Rgba bottom) {
@@ -165,8 +169,8 @@ Canvas Canvas::halved() const {
 }
 
 std::vector<uint8_t> Canvas::png() const {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_,
-                                                            32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels_.data()), width_, height_, 32,
+                                                            width_ * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) throw std::runtime_error(std::string("SDL cannot make a surface: ") + SDL_GetError());
   std::vector<uint8_t> out;
   // SDL_RWFromMem needs a fixed buffer; a generous one holds any picture we draw.

@@ -49,8 +49,7 @@ class Canvas {
   std::vector<uint8_t> png() const;
 
  private:
-  void fill(double x0, double y0, double x1, double y1, const std::function<bool(double, double)>& inside,
-            Rgba colour);
+  void fill(double x0, double y0, double x1, double y1, const std::function<bool(double, double)>& inside, Rgba colour);
   void blend(int x, int y, Rgba c, double coverage);
 
   int width_, height_;

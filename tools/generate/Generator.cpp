@@ -43,7 +43,9 @@ rt::TextStyle styleOf(const TextSpec& s) {
   t.multiline = s.multiline;
   t.lineSpacing = s.lineSpacing;
   t.direction = s.direction == "rtl" ? rt::TextDirection::RightToLeft : rt::TextDirection::LeftToRight;
-  t.align = s.align == "center" ? rt::TextAlign::Center : s.align == "right" ? rt::TextAlign::Right : rt::TextAlign::Left;
+  t.align = s.align == "center"  ? rt::TextAlign::Center
+            : s.align == "right" ? rt::TextAlign::Right
+                                 : rt::TextAlign::Left;
   return t;
 }
 
@@ -77,7 +79,9 @@ std::string Generator::addImage(const std::string& name, const std::vector<uint8
   return path;
 }
 
-void Generator::addFile(const std::string& packPath, std::vector<uint8_t> bytes) { files_[packPath] = std::move(bytes); }
+void Generator::addFile(const std::string& packPath, std::vector<uint8_t> bytes) {
+  files_[packPath] = std::move(bytes);
+}
 
 void Generator::requireAsset(const std::string& name, const AssetText& text) {
   auto it = assets_.find(name);
@@ -356,8 +360,8 @@ void Generator::planIndicator(const StripClass& cls, const std::string& where) {
 void Generator::segmentLengths(const StripClass& cls, const StripRow& row, std::vector<int>& natural,
                                std::vector<int>& tightest) {
   for (const SegmentRow& s : row.segments) {
-    size_t samples = s.silentLike.empty() ? speakAll(s.voice, s.said, s.repeat, s.where).size()
-                                          : assetSamples(s.silentLike).size();
+    size_t samples =
+        s.silentLike.empty() ? speakAll(s.voice, s.said, s.repeat, s.where).size() : assetSamples(s.silentLike).size();
     int n = framesFor(samples) + kLeadFrames + kTailFrames;
     if (!s.silentLike.empty()) n = framesFor(samples);
     natural.push_back(std::max(n, kShortestSegment));

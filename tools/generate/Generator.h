@@ -35,9 +35,9 @@ struct AssetText {
 /// When a strip's segments begin and end on its timeline.
 struct StripPlan {
   const StripClass* cls = nullptr;
-  const StripRow* row = nullptr;      ///< the rows (for an indicator: its sound twin's)
-  std::vector<int> ends;              ///< f1 < ... < fn
-  int frames = 0;                     ///< the clip's frame count (its last end frame)
+  const StripRow* row = nullptr;  ///< the rows (for an indicator: its sound twin's)
+  std::vector<int> ends;          ///< f1 < ... < fn
+  int frames = 0;                 ///< the clip's frame count (its last end frame)
   int firstFrame(int k) const { return k == 1 ? 2 : ends[k - 2] + 1; }  ///< segment k from 1
 };
 
@@ -110,7 +110,8 @@ class Generator {
   void planIndicator(const StripClass& cls, const std::string& where);
   /// Each segment's frames when spoken with its rests (`natural`) and with the
   /// least room its voice needs (`tightest`), within the strip's range of lengths.
-  void segmentLengths(const StripClass& cls, const StripRow& row, std::vector<int>& natural, std::vector<int>& tightest);
+  void segmentLengths(const StripClass& cls, const StripRow& row, std::vector<int>& natural,
+                      std::vector<int>& tightest);
   /// Throws unless the segments of `cls` span exactly the catalogue's range of lengths.
   void requireLengths(const StripClass& cls, const StripRow& row, const std::vector<int>& ends);
   Json stripSymbol(const StripClass& cls);

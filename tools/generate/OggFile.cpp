@@ -21,7 +21,9 @@ sf_count_t memLength(void* user) { return static_cast<sf_count_t>(static_cast<Me
 
 sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
   auto* m = static_cast<Memory*>(user);
-  sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->position : static_cast<sf_count_t>(m->bytes.size());
+  sf_count_t base = whence == SEEK_SET   ? 0
+                    : whence == SEEK_CUR ? m->position
+                                         : static_cast<sf_count_t>(m->bytes.size());
   m->position = base + offset;
   return m->position;
 }

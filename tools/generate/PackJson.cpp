@@ -7,8 +7,8 @@ namespace {
 double tidy(double v) { return static_cast<double>(static_cast<long long>(v * 10 + (v >= 0 ? 0.5 : -0.5))) / 10; }
 }  // namespace
 
-Json rectItem(double x, double y, double w, double h, const std::string& fill, double radius,
-              const std::string& stroke, double strokeWidth) {
+Json rectItem(double x, double y, double w, double h, const std::string& fill, double radius, const std::string& stroke,
+              double strokeWidth) {
   Json j{{"type", "rect"}, {"x", tidy(x)}, {"y", tidy(y)}, {"width", tidy(w)}, {"height", tidy(h)}};
   if (radius > 0) j["radius"] = tidy(radius);
   if (!fill.empty()) j["fill"] = fill;
@@ -34,7 +34,7 @@ Json shape(std::vector<Json> items) { return Json{{"kind", "shape"}, {"items", s
 
 Json text(const TextSpec& s) {
   Json j{{"kind", "text"}, {"width", tidy(s.width)}, {"height", tidy(s.height)}, {"text", s.text},
-         {"font", s.font}, {"size", s.size}, {"color", s.color}};
+         {"font", s.font}, {"size", s.size},         {"color", s.color}};
   if (s.align != "left") j["align"] = s.align;
   if (s.direction != "ltr") j["direction"] = s.direction;
   if (s.bold) j["bold"] = true;

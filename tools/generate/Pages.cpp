@@ -9,9 +9,9 @@
 #include "Generator.h"
 #include "Theme.h"
 #include "Widgets.h"
+#include "catalogue/ChapterCatalogue.h"
 #include "catalogue/LayoutCatalogue.h"
 #include "catalogue/QaCatalogue.h"
-#include "catalogue/ChapterCatalogue.h"
 
 namespace vt::gen {
 
@@ -53,8 +53,7 @@ bool hasArabic(const std::string& s) {
 /// printed text with no frame at all.
 class Flow {
  public:
-  Flow(Generator& gen, const PageRow& page, double scale)
-      : gen_(gen), page_(page), s_(scale), y_(kContentTop) {
+  Flow(Generator& gen, const PageRow& page, double scale) : gen_(gen), page_(page), s_(scale), y_(kContentTop) {
     layout_ = findLayoutClass(page.layout);
     qa_ = findQaClass(page.layout);
   }
@@ -69,8 +68,8 @@ class Flow {
   double bottom() const { return y_ - kGap * s_; }
 
   std::vector<Json> under, main, over;
-  std::map<std::string, Box> named;                                 ///< single buttons
-  std::map<std::string, std::map<std::string, Box>> containers;    ///< container -> label -> box
+  std::map<std::string, Box> named;                              ///< single buttons
+  std::map<std::string, std::map<std::string, Box>> containers;  ///< container -> label -> box
   struct PendingIndicator {
     std::string name, container, where;
   };
@@ -166,8 +165,8 @@ class Flow {
       throw std::runtime_error(where_ + ": button " + name + " starts the page's " + std::string(sb.strip) +
                                ", which the page lacks");
     const StripRow& row = gen_.stripRow(strip->second, where_);
-    bool has = std::any_of(row.segments.begin(), row.segments.end(),
-                           [&](const SegmentRow& s) { return s.label == sb.label; });
+    bool has =
+        std::any_of(row.segments.begin(), row.segments.end(), [&](const SegmentRow& s) { return s.label == sb.label; });
     if (!has)
       throw std::runtime_error(where_ + ": strip " + strip->second + " has no segment labelled \"" +
                                std::string(sb.label) + "\" for button " + name);
@@ -372,7 +371,8 @@ class Flow {
       double y = y_ + r * (ch + gap);
       TextSpec t = arabicText(list[i], size);
       Box m = gen_.measure(t);
-      if (m.w > cw) throw std::runtime_error(where_ + ": \"" + list[i] + "\" is wider than its cell; use fewer \"cols\"");
+      if (m.w > cw)
+        throw std::runtime_error(where_ + ": \"" + list[i] + "\" is wider than its cell; use fewer \"cols\"");
       t.width = cw;
       t.height = m.h;
       main.push_back(place("", text(t), {x, y + (ch - m.h) / 2}));
@@ -416,7 +416,7 @@ class Flow {
                      bool last) {
     if (seg.arabicFace)
       return gen_.measure(arabicText(seg.shown, arabicSize())).w > kContentW * 0.62 ? SegmentLook::WordLine
-                                                                                      : SegmentLook::Word;
+                                                                                    : SegmentLook::Word;
     // A Hindi segment that ends in a stop end opens a section with its title;
     // one right under a title is its instruction, and one at the very end a
     // closing word: both sound lines.
@@ -430,7 +430,8 @@ class Flow {
   /// One grid cell's face: an Arabic word, or a short Hindi recording with its speaker.
   Json cellButton(const SegmentRow& seg, double cw, double ch) {
     if (seg.arabicFace) return faceButton(gen_, wordLook(), arabicText(seg.shown, arabicSize()), cw, ch);
-    return faceButton(gen_, soundLook(), hindiText(seg.shown, body(), kWhite), cw, ch, "images/speaker.png", iconSize());
+    return faceButton(gen_, soundLook(), hindiText(seg.shown, body(), kWhite), cw, ch, "images/speaker.png",
+                      iconSize());
   }
 
   /// Lays the pending grid items in right-to-left rows of equal cells.
@@ -504,7 +505,8 @@ class Flow {
     std::string slot = need(b, "strip", where_);
     auto cls = page_.strips.find(slot);
     if (cls == page_.strips.end())
-      throw std::runtime_error(where_ + ": container " + name + " plays the page's " + slot + ", which \"strips\" lacks");
+      throw std::runtime_error(where_ + ": container " + name + " plays the page's " + slot +
+                               ", which \"strips\" lacks");
     const StripRow& row = gen_.stripRow(cls->second, where_);
     const StripClass* stripClass = findStripClass(cls->second);
     std::set<std::string> only;
@@ -524,8 +526,7 @@ class Flow {
     for (size_t k = 0; k < row.segments.size(); ++k) {
       const SegmentRow& seg = row.segments[k];
       if (!showsSegment(seg, only)) continue;
-      SegmentLook look = before =
-          lookOf(stripClass, static_cast<int>(k) + 1, seg, inlineHindi, before, k == lastShown);
+      SegmentLook look = before = lookOf(stripClass, static_cast<int>(k) + 1, seg, inlineHindi, before, k == lastShown);
       if (look == SegmentLook::Word || look == SegmentLook::Sound) {
         // A rule's name opens its own row, so it always sits beside its example.
         if (look == SegmentLook::Sound) flushGrid(pending, maxCols, top, buttons, rects);
@@ -536,7 +537,8 @@ class Flow {
       lineButton(seg, look, top, buttons, rects);
     }
     flushGrid(pending, maxCols, top, buttons, rects);
-    if (buttons.empty()) throw std::runtime_error(where_ + ": container " + name + " shows no segment of " + cls->second);
+    if (buttons.empty())
+      throw std::runtime_error(where_ + ": container " + name + " shows no segment of " + cls->second);
     main.push_back(place(name, clip(buttons), {0, top}));
     y_ += kGap * s_ - 12 * s_;
   }
@@ -565,13 +567,13 @@ class Flow {
       body.height = mb.h;
       hint.height = mh.h;
       double x = kMarginX + 20;
-      gen_.addSymbol(std::string(kPanelClass),
-                     clip({place("", shape({rectItem(0, 0, kStageW, 3000, "#1b2b3aa6")})), place("", card(w, h), {x, top}),
-                           place("", bitmap("images/speaker_dark.png", 64, 64), {x + w / 2 - 32, top + 24}),
-                           place("", text(title), {x + 30, top + 100}),
-                           place("", text(body), {x + 30, top + 120 + mt.h}),
-                           place("", text(hint), {x + 30, top + h - mh.h - 28})}),
-                     where_);
+      gen_.addSymbol(
+          std::string(kPanelClass),
+          clip({place("", shape({rectItem(0, 0, kStageW, 3000, "#1b2b3aa6")})), place("", card(w, h), {x, top}),
+                place("", bitmap("images/speaker_dark.png", 64, 64), {x + w / 2 - 32, top + 24}),
+                place("", text(title), {x + 30, top + 100}), place("", text(body), {x + 30, top + 120 + mt.h}),
+                place("", text(hint), {x + 30, top + h - mh.h - 28})}),
+          where_);
     }
     At at;
     at.visible = false;
@@ -626,7 +628,8 @@ Json headHighlightSymbol() {
     at.first = f;
     at.last = std::min(n, f + 11);
     bool bright = ((f - 2) / 12) % 2 == 0;
-    children.push_back(place("", shape({rectItem(0, 0, kContentW + 20, 116, kHighlight + (bright ? "ff" : "b3"), 30)}), at));
+    children.push_back(
+        place("", shape({rectItem(0, 0, kContentW + 20, 116, kHighlight + (bright ? "ff" : "b3"), 30)}), at));
   }
   Json j = clip(children, n);
   // Both ends carry a stop: the idle frame 1, and the last frame where the glow ends.
@@ -759,7 +762,8 @@ void blockPage(Generator& gen, const PageRow& row, BookParts& parts) {
   std::vector<Json> children = contentChildren(*flow, scrolls);
 
   for (const auto& [instance, cls] : row.strips) {
-    if (!findStripClass(cls)) throw std::runtime_error(where + ": strips." + instance + " \"" + cls + "\" is no strip class");
+    if (!findStripClass(cls))
+      throw std::runtime_error(where + ": strips." + instance + " \"" + cls + "\" is no strip class");
     parts.strips.push_back(place(instance, cls, on));
   }
   if (!row.headHighlight.empty()) {
@@ -798,10 +802,12 @@ void requireEveryLayoutAndChapter(const BookParts& parts) {
       throw std::runtime_error("pages/*.json: layout " + std::string(cls.name) + " stands on no page");
   for (const auto& cls : qaCatalogue())
     if (!parts.layoutsSeen.count(std::string(cls.name)))
-      throw std::runtime_error("pages/*.json: question-and-answer layout " + std::string(cls.name) + " stands on no page");
+      throw std::runtime_error("pages/*.json: question-and-answer layout " + std::string(cls.name) +
+                               " stands on no page");
   for (const auto& ch : chapterButtons())
     if (!parts.labels.contains(ch.label))
-      throw std::runtime_error("pages/*.json: no page starts chapter " + ch.label + " (button " + std::string(ch.button) + ")");
+      throw std::runtime_error("pages/*.json: no page starts chapter " + ch.label + " (button " +
+                               std::string(ch.button) + ")");
 }
 
 }  // namespace
@@ -813,12 +819,12 @@ void Generator::buildBook() {
   // Drawing order on a page, bottom to top: paper, the page's art and layout
   // (with the heading highlight under it), the header band and title, the
   // bookmark clip, then the strips (which draw nothing of their own).
-  std::vector<Json> paper{place("", shape({rectItem(0, 0, kStageW, kStageH, kPaper),
-                                           rectItem(14, kHeaderH + 6, kStageW - 28, kNavTop - kHeaderH - 4, "#fffdf8", 26,
-                                                    kPaperEdge, 2)}))};
+  std::vector<Json> paper{place(
+      "", shape({rectItem(0, 0, kStageW, kStageH, kPaper),
+                 rectItem(14, kHeaderH + 6, kStageW - 28, kNavTop - kHeaderH - 4, "#fffdf8", 26, kPaperEdge, 2)}))};
   BookParts parts;
-  parts.header.push_back(
-      place("", shape({rectItem(0, 0, kStageW, kHeaderH, kHeader), rectItem(0, kHeaderH - 6, kStageW, 6, kHeaderDark)})));
+  parts.header.push_back(place(
+      "", shape({rectItem(0, 0, kStageW, kHeaderH, kHeader), rectItem(0, kHeaderH - 6, kStageW, 6, kHeaderDark)})));
 
   for (const PageRow& row : tables_.pages) {
     if (row.page < 1 || row.page > kBookPageCount)
@@ -831,9 +837,12 @@ void Generator::buildBook() {
       parts.labels[row.chapter] = row.page;
     }
     parts.header.push_back(pageTitle(*this, row));
-    if (row.page == 1) contentsPage(row, parts.pageArt);
-    else if (row.page == kBookPageCount) donationPage(row, parts.pageArt);
-    else blockPage(*this, row, parts);
+    if (row.page == 1)
+      contentsPage(row, parts.pageArt);
+    else if (row.page == kBookPageCount)
+      donationPage(row, parts.pageArt);
+    else
+      blockPage(*this, row, parts);
   }
   requireEveryLayoutAndChapter(parts);
 

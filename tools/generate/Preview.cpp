@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/display/Clip.h"
-#include "platform/storage/Files.h"
 #include "platform/content/Library.h"
-#include "platform/runtime/Runtime.h"
+#include "platform/display/Clip.h"
 #include "platform/display/Stage.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/storage/Files.h"
 
 namespace vt::gen {
 

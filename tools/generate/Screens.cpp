@@ -17,7 +17,8 @@ namespace {
 using namespace theme;
 
 std::string txt(const Json& j, const char* key) {
-  if (!j.contains(key) || !j[key].is_string()) throw std::runtime_error(std::string("screens.json: \"") + key + "\" missing");
+  if (!j.contains(key) || !j[key].is_string())
+    throw std::runtime_error(std::string("screens.json: \"") + key + "\" missing");
   return j[key].get<std::string>();
 }
 
@@ -74,8 +75,7 @@ std::string Generator::bookmarkClip() {
   remove.radius = 29;
   Json window = clip({place("", shape({rectItem(0, 8, winW, winH, "#00000033"), rectItem(0, 0, winW, winH, kCard),
                                        rectItem(0, 0, winW, 76, kHeaderDark)})),
-                      place("", "bookmarkTopBorder_46", {30, 16}),
-                      place("", "lblBookmarkThisPage_43", {30, 100}),
+                      place("", "bookmarkTopBorder_46", {30, 16}), place("", "lblBookmarkThisPage_43", {30, 100}),
                       place("btnAddBookMark", pill(txt(s, "add"), pillLook(), 190), {530, 92}),
                       place("btnRemoveBookmark", pill(txt(s, "remove"), remove, 190), At{530, 92, 0, 0, false}),
                       place("btnCloseBookMarkWin", iconButton("images/close.png", 56, kHeadFace, kHeadDown), {676, 10}),
@@ -90,12 +90,12 @@ std::string Generator::bookmarkClip() {
   num.width = 120;
   num.height = sizeOf(*this, num).h;
   TextSpec page = hindiText(txt(s, "page"), 26, kInkSoft);
-  Json row = clip({place("", shape({rectItem(0, 0, winW, 84, "#ffffff00"), rectItem(kMarginX, 6, kContentW, 72, "#f3f7f5", 18,
-                                                                                         kWordEdge, 2)})),
-                   place("", label(*this, page), {kMarginX + 24, 24}),
-                   place("txtPageNumber", text(num), {kMarginX + 110, 20}),
-                   place("btnOpen", pill(txt(s, "open"), pillLook(), 150), {420, 13}),
-                   place("btnDeleteBook", pill(txt(s, "delete"), remove, 130), {586, 13})});
+  Json row =
+      clip({place("", shape({rectItem(0, 0, winW, 84, "#ffffff00"),
+                             rectItem(kMarginX, 6, kContentW, 72, "#f3f7f5", 18, kWordEdge, 2)})),
+            place("", label(*this, page), {kMarginX + 24, 24}), place("txtPageNumber", text(num), {kMarginX + 110, 20}),
+            place("btnOpen", pill(txt(s, "open"), pillLook(), 150), {420, 13}),
+            place("btnDeleteBook", pill(txt(s, "delete"), remove, 130), {586, 13})});
   addSymbol("BarBgBookRow", row, "bookmarks");
 
   Json me = clip({place("mcBookMark", "mcBookMark", {612, 26}),
@@ -130,11 +130,11 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
     double textW = kContentW - 200;
     Box ma = sizeOf(*this, about, textW);
     double h = std::max(200.0, 72 + ma.h + 100);
-    Json c = clip({place("", card(kContentW, h)), place("", bitmap(icons[i], 140, 140), {24, 30}),
-                   place("", label(*this, name), {184, 24}), place("", label(*this, about, textW), {184, 72}),
-                   place("btnDownload",
-                         faceButton(*this, pillLook(), hindiText(txt(s, "download"), 24, kWhite), 260, 62),
-                         {184, h - 84})});
+    Json c =
+        clip({place("", card(kContentW, h)), place("", bitmap(icons[i], 140, 140), {24, 30}),
+              place("", label(*this, name), {184, 24}), place("", label(*this, about, textW), {184, 72}),
+              place("btnDownload", faceButton(*this, pillLook(), hindiText(txt(s, "download"), 24, kWhite), 260, 62),
+                    {184, h - 84})});
     addSymbol(classes[i], c, "screens.json: siblings");
     pageArt.push_back(place(i == 0 ? "mcKesrin" : "mcDownlo2", classes[i], on(kMarginX, y)));
     y += h + 24;
@@ -145,9 +145,10 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
   Look gold = pillLook();
   gold.face = "#f4a261";
   gold.down = "#d98b4a";
-  pageArt.push_back(place("btnPaypal", faceButton(*this, gold, hindiText(txt(d, "paypal"), 26, kWhite), 330, 76),
-                          on(kMarginX, y)));
-  pageArt.push_back(place("btnBankTransfer", faceButton(*this, pillLook(), hindiText(txt(d, "bank"), 26, kWhite), 330, 76),
+  pageArt.push_back(
+      place("btnPaypal", faceButton(*this, gold, hindiText(txt(d, "paypal"), 26, kWhite), 330, 76), on(kMarginX, y)));
+  pageArt.push_back(place("btnBankTransfer",
+                          faceButton(*this, pillLook(), hindiText(txt(d, "bank"), 26, kWhite), 330, 76),
                           on(kMarginX + kContentW - 330, y)));
 
   // The donation form: six amounts, a submit and a close button.
@@ -159,12 +160,18 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
   form.push_back(place("", label(*this, ft), {40, 34}));
   const Json& amounts = d.at("amounts");
   for (size_t i = 0; i < amounts.size() && i < 6; ++i) {
-    Json r{{"kind", "radio"}, {"label", amounts[i].get<std::string>()}, {"value", amounts[i].get<std::string>()},
-           {"selected", amounts[i].get<std::string>() == "10 USD"}, {"font", kLatinFont}, {"size", 30},
-           {"color", kInk}, {"diameter", 40}};
+    Json r{{"kind", "radio"},
+           {"label", amounts[i].get<std::string>()},
+           {"value", amounts[i].get<std::string>()},
+           {"selected", amounts[i].get<std::string>() == "10 USD"},
+           {"font", kLatinFont},
+           {"size", 30},
+           {"color", kInk},
+           {"diameter", 40}};
     form.push_back(place("rb" + std::to_string(i + 1), r, {60.0 + (i % 2) * 300, 120.0 + (i / 2) * 100}));
   }
-  form.push_back(place("submit", faceButton(*this, gold, hindiText(txt(d, "submit"), 28, kWhite), 300, 80), {40, fh - 130}));
+  form.push_back(
+      place("submit", faceButton(*this, gold, hindiText(txt(d, "submit"), 28, kWhite), 300, 80), {40, fh - 130}));
   Look closeLook = hindiLook();
   form.push_back(place("btnClose", faceButton(*this, closeLook, hindiText(txt(d, "close"), 26, kInk), 250, 80),
                        {fw - 290, fh - 130}));
@@ -237,16 +244,17 @@ void Generator::startScreen(std::vector<Json>& root) {
   Box pm = sizeOf(*this, playText);
   playText.width = 300;
   playText.height = pm.h;
-  Json playClip = clip({place("", shape({ellipseItem(40, 10, 220, 220, "#00000033"), ellipseItem(40, 0, 220, 220, "#e76f51"),
-                                         ellipseItem(58, 18, 184, 184, "#f08a6c")})),
-                        place("", bitmap("images/play.png", 110, 110), {104, 55}),
-                        place("", shape({rectItem(30, 240, 240, pm.h + 20, "#1b2b3a88", 24)})),
-                        place("", text(playText), {0, 250})});
+  Json playClip = clip(
+      {place("", shape({ellipseItem(40, 10, 220, 220, "#00000033"), ellipseItem(40, 0, 220, 220, "#e76f51"),
+                        ellipseItem(58, 18, 184, 184, "#f08a6c")})),
+       place("", bitmap("images/play.png", 110, 110), {104, 55}),
+       place("", shape({rectItem(30, 240, 240, pm.h + 20, "#1b2b3a88", 24)})), place("", text(playText), {0, 250})});
   addSymbol("mcPlay_10", playClip, "start screen");
   root.push_back(place("mcPlay", "mcPlay_10", onStart(225, 790)));
 
-  addSymbol("CloseClip_12", clip({place("", shape({ellipseItem(0, 0, 76, 76, "#00000040"), ellipseItem(4, 4, 68, 68, "#c0392b")})),
-                                  place("", bitmap("images/close.png", 40, 40), {18, 18})}),
+  addSymbol("CloseClip_12",
+            clip({place("", shape({ellipseItem(0, 0, 76, 76, "#00000040"), ellipseItem(4, 4, 68, 68, "#c0392b")})),
+                  place("", bitmap("images/close.png", 40, 40), {18, 18})}),
             "start screen");
   root.push_back(place("btnClose", "CloseClip_12", onStart(652, 26)));
 
@@ -263,48 +271,55 @@ void Generator::startScreen(std::vector<Json>& root) {
 
   TextSpec more = hindiText(txt(s, "moreApps"), 28, kWhite);
   more.bold = true;
-  addSymbol("hamaregames_5", clip({place("", shape({rectItem(0, 0, 300, 50, "#1b2b3a99", 25)})),
-                                   place("", label(*this, more), {24, 4})}),
-            "start screen");
+  addSymbol(
+      "hamaregames_5",
+      clip({place("", shape({rectItem(0, 0, 300, 50, "#1b2b3a99", 25)})), place("", label(*this, more), {24, 4})}),
+      "start screen");
   root.push_back(place("mcMoreAppsHead", "hamaregames_5", onStart(30, 1108)));
 }
 
 void Generator::moreAppsStrip(std::vector<Json>& root) {
-  addSymbol("mcApps_8", clip({place("mcBg", shape({rectItem(0, 0, kStageW, 158, "#ffffffd9")})),
-                              place("app_container", clip({}), {14, 0})}),
+  addSymbol("mcApps_8",
+            clip({place("mcBg", shape({rectItem(0, 0, kStageW, 158, "#ffffffd9")})),
+                  place("app_container", clip({}), {14, 0})}),
             "more-apps strip");
-  addSymbol("mcAppWithMask_6", clip({place("mcMask", shape({rectItem(0, 0, kStageW, 158, "#ffffff")})),
-                                     place("mcApps", "mcApps_8", At{0, 0, 0, 0, true, "mcMask"})}),
+  addSymbol("mcAppWithMask_6",
+            clip({place("mcMask", shape({rectItem(0, 0, kStageW, 158, "#ffffff")})),
+                  place("mcApps", "mcApps_8", At{0, 0, 0, 0, true, "mcMask"})}),
             "more-apps strip");
   root.push_back(place("mcMoreApps", "mcAppWithMask_6", onStart(0, 1168)));
 
   // An entry of the strip, made by code per app: icon holder, caption, background.
-  addSymbol("mcIcon_607", clip({place("", shape({rectItem(0, 0, 120, 120, "#e9ecef", 24)})),
-                                place("pic", Json{{"kind", "loader"}, {"width", 120}, {"height", 120}})}),
+  addSymbol("mcIcon_607",
+            clip({place("", shape({rectItem(0, 0, 120, 120, "#e9ecef", 24)})),
+                  place("pic", Json{{"kind", "loader"}, {"width", 120}, {"height", 120}})}),
             "more-apps strip");
   TextSpec cap = hindiText("", 18, kInk);
   cap.align = "center";
   cap.width = 120;
   cap.height = 30;
-  addSymbol("AppIcon", clip({place("mcBg", shape({rectItem(0, 0, 120, 158, "#ffffff00")})),
-                             place("mcIcons", "mcIcon_607", {0, 4}), place("txtLabel", text(cap), {0, 126})}),
+  addSymbol("AppIcon",
+            clip({place("mcBg", shape({rectItem(0, 0, 120, 158, "#ffffff00")})), place("mcIcons", "mcIcon_607", {0, 4}),
+                  place("txtLabel", text(cap), {0, 126})}),
             "more-apps strip");
 }
 
 void Generator::navigationBar(std::vector<Json>& root) {
   root.push_back(place("mcCon", "mcCon_18", onMain(0, 0)));
   speedControl(root);
-  root.push_back(place("", shape({rectItem(0, kNavTop, kStageW, kStageH - kNavTop, kHeader),
-                                  rectItem(0, kNavTop, kStageW, 5, kHeaderDark)}),
-                       onMain(0, 0)));
+  root.push_back(place(
+      "",
+      shape({rectItem(0, kNavTop, kStageW, kStageH - kNavTop, kHeader), rectItem(0, kNavTop, kStageW, 5, kHeaderDark)}),
+      onMain(0, 0)));
   const double d = 96, ny = kNavTop + (kStageH - kNavTop - d) / 2 + 2;
   auto navButton = [&](const std::string& icon) { return iconButton("images/" + icon + ".png", d, kWhite, "#d8f0e4"); };
   root.push_back(place("btnBack", navButton("home"), onMain(24, ny)));
   root.push_back(place("btnPrev", navButton("prev"), onMain(134, ny)));
   // The page number lies on the box and the button over both, clear: a text
   // field takes no taps of its own, so a tap on the number must find the button.
-  root.push_back(place("", shape({rectItem(0, 3, 150, d, "#00000030", 20), rectItem(0, 0, 150, d, "#fffdf8", 20, kHighlight, 4)}),
-                       onMain(245, ny)));
+  root.push_back(
+      place("", shape({rectItem(0, 3, 150, d, "#00000030", 20), rectItem(0, 0, 150, d, "#fffdf8", 20, kHighlight, 4)}),
+            onMain(245, ny)));
   TextSpec pageNo = hindiText("01", 44, kInk);
   pageNo.font = kLatinFont;
   pageNo.bold = true;
@@ -390,16 +405,13 @@ void Generator::pageDialog(std::vector<Json>& root) {
   // dialog. It is a clip around its shape: a bare shape takes no taps, and a tap
   // on the shade must reach it to close the dialog.
   Json shade = clip({place("", shape({rectItem(0, 0, kStageW, kNavTop, "#1b2b3aa6")}))});
-  Json dialog = clip({place("mcPopBg", shade),
-                      place("", card(dw, dh), {dx, dy}),
-                      place("", text(dt), {dx, dy + 30}),
-                      place("", shape({rectItem(0, 0, 190, 84, "#f1f4f2", 16, kWordEdge, 3)}), {dx + 90, dy + 110}),
-                      place("txtPage", text(entry), {dx + 100, dy + 118}),
-                      place("", label(*this, of), {dx + 300, dy + 120}),
-                      place("txtMax", text(max), {dx + 340, dy + 120}),
-                      place("", text(hint), {dx, dy + 210}),
-                      place("btnGo", faceButton(*this, pillLook(), hindiText(txt(pd, "go"), 30, kWhite), 280, 80),
-                            {dx + (dw - 280) / 2, dy + dh - 110})});
+  Json dialog =
+      clip({place("mcPopBg", shade), place("", card(dw, dh), {dx, dy}), place("", text(dt), {dx, dy + 30}),
+            place("", shape({rectItem(0, 0, 190, 84, "#f1f4f2", 16, kWordEdge, 3)}), {dx + 90, dy + 110}),
+            place("txtPage", text(entry), {dx + 100, dy + 118}), place("", label(*this, of), {dx + 300, dy + 120}),
+            place("txtMax", text(max), {dx + 340, dy + 120}), place("", text(hint), {dx, dy + 210}),
+            place("btnGo", faceButton(*this, pillLook(), hindiText(txt(pd, "go"), 30, kWhite), 280, 80),
+                  {dx + (dw - 280) / 2, dy + dh - 110})});
   addSymbol("mcPageDialog_568", dialog, "main screen");
   root.push_back(place("mcPageDialog", "mcPageDialog_568", onMain(0, 0, false)));
 }
@@ -417,8 +429,9 @@ void Generator::creditsScreen() {
   headSub.align = "center";
   headSub.width = kStageW;
   headSub.height = sizeOf(*this, headSub).h;
-  addSymbol("CreditsHead", clip({place("", shape({rectItem(0, 0, kStageW, 210, kHeader)})), place("", text(head), {0, 50}),
-                                 place("", text(headSub), {0, 60 + head.height})}),
+  addSymbol("CreditsHead",
+            clip({place("", shape({rectItem(0, 0, kStageW, 210, kHeader)})), place("", text(head), {0, 50}),
+                  place("", text(headSub), {0, 60 + head.height})}),
             "credits");
   TextSpec about = hindiText(txt(c, "about"), 26, kInk);
   about.multiline = true;
@@ -444,19 +457,18 @@ void Generator::creditsScreen() {
   closeHint.align = "center";
   closeHint.width = kStageW;
   closeHint.height = sizeOf(*this, closeHint).h;
-  addSymbol("CreditsScreen",
-            clip({place("mcBg", shape({rectItem(0, 0, kStageW, kStageH, kPaper)})),
-                  place("mcHead", "CreditsHead"),
-                  place("pic1", bitmap("images/app_icon.png", 170, 170), {180, 250}),
-                  place("pic2", bitmap("images/maker.png", 170, 170), {400, 250}),
-                  place("", label(*this, about, kContentW), {kMarginX, 450}),
-                  place("btnShareToFriends", creditButton(txt(c, "share"), pillLook()), {95, 640}),
-                  place("btnRateUs", creditButton(txt(c, "rate"), orange), {95, 750}),
-                  place("btnSendFeedback", creditButton(txt(c, "feedback"), blue), {95, 860}),
-                  place("btnOurWork", creditButton(txt(c, "ourWork"), dark), {95, 970}),
-                  place("", text(closeHint), {0, 1090}),
-                  place("txtDebug", text(debug), At{kMarginX, 1160, 0, 0, false})}),
-            "credits");
+  addSymbol(
+      "CreditsScreen",
+      clip({place("mcBg", shape({rectItem(0, 0, kStageW, kStageH, kPaper)})), place("mcHead", "CreditsHead"),
+            place("pic1", bitmap("images/app_icon.png", 170, 170), {180, 250}),
+            place("pic2", bitmap("images/maker.png", 170, 170), {400, 250}),
+            place("", label(*this, about, kContentW), {kMarginX, 450}),
+            place("btnShareToFriends", creditButton(txt(c, "share"), pillLook()), {95, 640}),
+            place("btnRateUs", creditButton(txt(c, "rate"), orange), {95, 750}),
+            place("btnSendFeedback", creditButton(txt(c, "feedback"), blue), {95, 860}),
+            place("btnOurWork", creditButton(txt(c, "ourWork"), dark), {95, 970}),
+            place("", text(closeHint), {0, 1090}), place("txtDebug", text(debug), At{kMarginX, 1160, 0, 0, false})}),
+      "credits");
 }
 
 namespace {
@@ -464,10 +476,14 @@ namespace {
 std::string xmlAttribute(const std::string& value) {
   std::string out;
   for (char ch : value) {
-    if (ch == '&') out += "&amp;";
-    else if (ch == '"') out += "&quot;";
-    else if (ch == '<') out += "&lt;";
-    else out += ch;
+    if (ch == '&')
+      out += "&amp;";
+    else if (ch == '"')
+      out += "&quot;";
+    else if (ch == '<')
+      out += "&lt;";
+    else
+      out += ch;
   }
   return out;
 }
@@ -476,7 +492,8 @@ std::string xmlAttribute(const std::string& value) {
 
 void Generator::moreAppsFile() {
   const Json& apps = tables_.apps.at("apps");
-  if (apps.size() != 9) throw std::runtime_error("apps.json: lists " + std::to_string(apps.size()) + " apps (expected 9)");
+  if (apps.size() != 9)
+    throw std::runtime_error("apps.json: lists " + std::to_string(apps.size()) + " apps (expected 9)");
   std::string xml = "\xEF\xBB\xBF<root>\n";
   int n = 0;
   for (const auto& a : apps) {

@@ -65,17 +65,18 @@ std::string Speech::spokenArabic(const std::string& written) {
       {"\u064B\u06E2", "\u064E\u0645\u0652"},  // double fatha + small meem
       {"\u064D\u06E2", "\u0650\u0645\u0652"},  // double kasra + small meem
       {"\u06E2", ""},
-      {"\u0657", "\u064F\u0648"},                // inverted damma: a long u
-      {"\u0656", "\u0650\u064A"},                // subscript alef: a long i
-      {"\u06DD", ""},                              // end-of-verse sign
-      {"\u0652\u0653", "\u0652"},                // madd over a long vowel: the vowel is long already
+      {"\u0657", "\u064F\u0648"},  // inverted damma: a long u
+      {"\u0656", "\u0650\u064A"},  // subscript alef: a long i
+      {"\u06DD", ""},              // end-of-verse sign
+      {"\u0652\u0653", "\u0652"},  // madd over a long vowel: the vowel is long already
       {"\u0648\u0653", "\u0648"},
       {"\u064A\u0653", "\u064A"},
   };
   std::string s = written;
   for (const Swap& w : swaps) {
     const std::string from = w.from, to = w.to;
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+      s.replace(at, from.size(), to);
   }
   // A letter carrying the small high zero is written but never read.
   const std::string silent = "\u06DF";
@@ -116,8 +117,8 @@ std::vector<int16_t> Speech::say(Voice voice, const std::string& written, int wo
   espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
   std::vector<int16_t> out;
   gSink = &out;
-  espeak_ERROR err = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                  nullptr, nullptr);
+  espeak_ERROR err =
+      espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
   espeak_Synchronize();
   gSink = nullptr;
   if (err != EE_OK) throw std::runtime_error("espeak-ng could not speak: " + text);

@@ -39,7 +39,8 @@ SegmentRow segment(const Json& j, size_t index, const std::string& where) {
   if (!j.is_object()) throw std::runtime_error(where + ": a segment must be an object");
   for (const auto& [key, value] : j.items()) {
     static const char* known[] = {"label", "ar", "hi", "say", "hiSay", "repeat", "silentLike", "frames", "comment"};
-    if (std::find_if(std::begin(known), std::end(known), [&key = key](const char* k) { return key == k; }) == std::end(known))
+    if (std::find_if(std::begin(known), std::end(known), [&key = key](const char* k) { return key == k; }) ==
+        std::end(known))
       throw std::runtime_error(where + ": unknown field \"" + key + "\"");
   }
   s.label = j.contains("label") ? str(j, "label", where) : "_" + std::to_string(index + 1);
@@ -78,9 +79,10 @@ PageRow page(const Json& j, const std::string& file) {
   p.page = j["page"].get<int>();
   std::string where = file + ": page " + std::to_string(p.page);
   for (const auto& [key, value] : j.items()) {
-    static const char* known[] = {"page",   "chapter", "contents", "title", "layout",
+    static const char* known[] = {"page",   "chapter", "contents",      "title",  "layout",
                                   "strips", "blocks",  "headHighlight", "comment"};
-    if (std::find_if(std::begin(known), std::end(known), [&key = key](const char* k) { return key == k; }) == std::end(known))
+    if (std::find_if(std::begin(known), std::end(known), [&key = key](const char* k) { return key == k; }) ==
+        std::end(known))
       throw std::runtime_error(where + ": unknown field \"" + key + "\"");
   }
   p.chapter = str(j, "chapter", where);

@@ -34,14 +34,14 @@ struct StripRow {
 /// blocks that make up its body, top to bottom.
 struct PageRow {
   int page = 0;
-  std::string chapter;       ///< book frame label that starts a chapter here ("" for none)
-  std::string contentsTitle; ///< the chapter's caption on the contents page
-  std::string title;         ///< the header band's text
-  std::string layout;        ///< layout class ("" for a page without one)
+  std::string chapter;                        ///< book frame label that starts a chapter here ("" for none)
+  std::string contentsTitle;                  ///< the chapter's caption on the contents page
+  std::string title;                          ///< the header band's text
+  std::string layout;                         ///< layout class ("" for a page without one)
   std::map<std::string, std::string> strips;  ///< book instance name -> strip class
-  std::string headHighlight; ///< a layout button the page's heading highlight surrounds
+  std::string headHighlight;                  ///< a layout button the page's heading highlight surrounds
   Json blocks = Json::array();
-  std::string file;          ///< where the row was read, for messages
+  std::string file;  ///< where the row was read, for messages
 };
 
 /// Everything the tables say.

@@ -6,14 +6,14 @@
 namespace vt::gen::theme {
 
 inline constexpr double kStageW = 750, kStageH = 1334;
-inline constexpr double kHeaderH = 112;       ///< the title band of every book page
-inline constexpr double kNavTop = 1196;       ///< the main screen's navigation bar
+inline constexpr double kHeaderH = 112;  ///< the title band of every book page
+inline constexpr double kNavTop = 1196;  ///< the main screen's navigation bar
 inline constexpr double kMarginX = 30;
 inline constexpr double kContentW = kStageW - 2 * kMarginX;
 inline constexpr double kContentTop = kHeaderH + 18;
 inline constexpr double kContentBottom = kNavTop - 14;
 inline constexpr double kGap = 16;
-inline constexpr double kScrollCueH = 44;    ///< the strip under a cut scroll window that says more follows
+inline constexpr double kScrollCueH = 44;  ///< the strip under a cut scroll window that says more follows
 
 inline const std::string kArabicFont = "Amiri";
 inline const std::string kHindiFont = "Noto Sans Devanagari";

@@ -39,8 +39,8 @@ Json faceArt(Generator& gen, const Look& look, TextSpec label, double w, double 
   std::vector<Json> items;
   // A darker lip under the face reads as a raised, pressable key.
   if (!pressed) items.push_back(rectItem(0, 4, w, h, "#00000022", look.radius));
-  items.push_back(rectItem(0, pressed ? 3 : 0, w, h, pressed ? look.down : look.face, look.radius, look.edge,
-                           look.edgeWidth));
+  items.push_back(
+      rectItem(0, pressed ? 3 : 0, w, h, pressed ? look.down : look.face, look.radius, look.edge, look.edgeWidth));
   std::vector<Json> children{place("", shape(items))};
   double left = 16, room = w - 32;
   if (!iconFile.empty()) {
@@ -71,8 +71,8 @@ Json iconButton(const std::string& iconFile, double size, const std::string& dis
 }
 
 Json card(double w, double h, double radius) {
-  return shape({rectItem(4, 8, w, h, "#0000001f", radius),
-                rectItem(0, 0, w, h, theme::kCard, radius, theme::kCardEdge, 2)});
+  return shape(
+      {rectItem(4, 8, w, h, "#0000001f", radius), rectItem(0, 0, w, h, theme::kCard, radius, theme::kCardEdge, 2)});
 }
 
 }  // namespace vt::gen

@@ -28,8 +28,8 @@ Look hindiLook();
 
 /// A button `w` x `h` whose face carries `label` centred (the label's box is
 /// measured by `gen`). `iconFile`, when given, is drawn at the left end.
-Json faceButton(Generator& gen, const Look& look, TextSpec label, double w, double h,
-                const std::string& iconFile = "", double iconSize = 0);
+Json faceButton(Generator& gen, const Look& look, TextSpec label, double w, double h, const std::string& iconFile = "",
+                double iconSize = 0);
 
 /// The face art alone (a clip), for clips that take taps like buttons.
 Json faceArt(Generator& gen, const Look& look, TextSpec label, double w, double h, bool pressed,

@@ -28,7 +28,8 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  fs::path out, verify, preview, tables = fs::path(VT_SOURCE_DIR) / "tools" / "pack", pack = fs::path(VT_SOURCE_DIR) / "content";
+  fs::path out, verify, preview, tables = fs::path(VT_SOURCE_DIR) / "tools" / "pack",
+                                 pack = fs::path(VT_SOURCE_DIR) / "content";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](fs::path& into) {
@@ -37,12 +38,18 @@ int main(int argc, char** argv) {
       return true;
     };
     bool ok = true;
-    if (arg == "--out") ok = value(out);
-    else if (arg == "--verify") ok = value(verify);
-    else if (arg == "--tables") ok = value(tables);
-    else if (arg == "--preview") ok = value(preview);
-    else if (arg == "--pack") ok = value(pack);
-    else ok = false;
+    if (arg == "--out")
+      ok = value(out);
+    else if (arg == "--verify")
+      ok = value(verify);
+    else if (arg == "--tables")
+      ok = value(tables);
+    else if (arg == "--preview")
+      ok = value(preview);
+    else if (arg == "--pack")
+      ok = value(pack);
+    else
+      ok = false;
     if (!ok) {
       std::cerr << kUsage;
       return 2;
@@ -64,7 +71,8 @@ int main(int argc, char** argv) {
       vt::gen::Generator generator(vt::gen::loadTables(tables), verify);
       generator.build();
       std::vector<std::string> diff = generator.differences();
-      for (const auto& path : diff) std::cout << verify.string() << ": " << path << " differs from what the tables make\n";
+      for (const auto& path : diff)
+        std::cout << verify.string() << ": " << path << " differs from what the tables make\n";
       if (!diff.empty()) {
         std::cout << "regenerate with: vt-generate --out " << verify.string() << "\n";
         return 1;

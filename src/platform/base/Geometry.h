@@ -48,9 +48,7 @@ struct Color {
 struct Transform {
   double x = 0, y = 0, scaleX = 1, scaleY = 1;
   Point apply(Point p) const { return {x + p.x * scaleX, y + p.y * scaleY}; }
-  Point invert(Point p) const {
-    return {scaleX != 0 ? (p.x - x) / scaleX : 0, scaleY != 0 ? (p.y - y) / scaleY : 0};
-  }
+  Point invert(Point p) const { return {scaleX != 0 ? (p.x - x) / scaleX : 0, scaleY != 0 ? (p.y - y) / scaleY : 0}; }
   Rect apply(const Rect& r) const {
     Point a = apply(Point{r.x, r.y});
     Point b = apply(Point{r.right(), r.bottom()});

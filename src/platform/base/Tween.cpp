@@ -9,13 +9,11 @@ namespace rt {
 double applyEase(Ease ease, double t) {
   t = std::clamp(t, 0.0, 1.0);
   switch (ease) {
-    case Ease::Linear:
-      return t;
+    case Ease::Linear: return t;
     case Ease::Default:
       // A gentle ease-out: quick start, soft landing.
       return 1.0 - (1.0 - t) * (1.0 - t);
-    case Ease::ExponentialOut:
-      return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t);
+    case Ease::ExponentialOut: return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t);
     case Ease::ElasticIn: {
       if (t <= 0.0) return 0.0;
       if (t >= 1.0) return 1.0;

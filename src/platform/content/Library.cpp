@@ -1,9 +1,9 @@
 #include "platform/content/Library.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/display/Button.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Controls.h"
-#include "platform/base/AppContext.h"
 
 namespace rt {
 

@@ -168,8 +168,7 @@ class Parser {
   explicit Parser(std::string file) : file_(std::move(file)) {}
   /// A worker reading symbols for `main`: the same file, sounds and label
   /// order, its own symbols and references.
-  explicit Parser(const Parser& main)
-      : sounds(main.sounds), file_(main.file_), keyOrder_(main.keyOrder_) {}
+  explicit Parser(const Parser& main) : sounds(main.sounds), file_(main.file_), keyOrder_(main.keyOrder_) {}
 
   void parse(const std::string& source) {
     const bool large = source.size() >= kParallelFromBytes;
@@ -200,7 +199,8 @@ class Parser {
     onlyFields(doc, top, {"format", "frameRate", "stage", "root", "sounds", "symbols", "comment"});
 
     const Json* format = member(doc, "format");
-    if (!format) fail(top, "format", "missing (this build reads format " + std::to_string(Library::kFormatVersion) + ")");
+    if (!format)
+      fail(top, "format", "missing (this build reads format " + std::to_string(Library::kFormatVersion) + ")");
     int version = integer(*format, top, "format");
     if (version != Library::kFormatVersion)
       fail(top, "format",
@@ -248,7 +248,10 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const Where& where, const std::string& field, const std::string& problem) const {
-    throw ContentError(file_, where.symbol, field.empty() ? (where.prefix.empty() ? "" : where.prefix.substr(0, where.prefix.size() - 1)) : where.field(field), problem);
+    throw ContentError(file_, where.symbol,
+                       field.empty() ? (where.prefix.empty() ? "" : where.prefix.substr(0, where.prefix.size() - 1))
+                                     : where.field(field),
+                       problem);
   }
 
   // --- typed access: every wrong type is an error naming the field ---
@@ -308,8 +311,7 @@ class Parser {
   int integerIn(const Json& v, const Where& where, const std::string& field, int low, int high) const {
     int n = integer(v, where, field);
     if (n < low || n > high)
-      fail(where, field,
-           std::to_string(n) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+      fail(where, field, std::to_string(n) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
     return n;
   }
 
@@ -375,8 +377,7 @@ class Parser {
     if (s.find('\0') != std::string::npos || s.find('\\') != std::string::npos)
       fail(where, field, inQuotes(s) + " is not a pack path (use '/' between folders)");
     std::filesystem::path p(s);
-    if (p.is_absolute() || p.has_root_path())
-      fail(where, field, inQuotes(s) + " must be relative to the pack folder");
+    if (p.is_absolute() || p.has_root_path()) fail(where, field, inQuotes(s) + " must be relative to the pack folder");
     for (const auto& part : p)
       if (part == "..") fail(where, field, inQuotes(s) + " may not leave the pack folder (\"..\")");
     return s;
@@ -460,7 +461,8 @@ class Parser {
             worker.parseTopSymbol(piece.name, piece.reader->document);
           } catch (...) {
             errors[i] = std::current_exception();
-            for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {}
+            for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {
+            }
           }
         }
         piece.reader.reset();
@@ -513,7 +515,8 @@ class Parser {
           worker.parseTopSymbol(*items[i].first, *items[i].second);
         } catch (...) {
           errors[i] = std::current_exception();
-          for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {}
+          for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {
+          }
         }
       }
     };
@@ -637,7 +640,8 @@ class Parser {
     const std::string base = "children[" + std::to_string(index) + "]";
     const Where at = clipAt.inside(base);
     object(v, clipAt, base);
-    onlyFields(v, at, {"name", "symbol", "frames", "x", "y", "scaleX", "scaleY", "alpha", "visible", "mask", "comment"});
+    onlyFields(v, at,
+               {"name", "symbol", "frames", "x", "y", "scaleX", "scaleY", "alpha", "visible", "mask", "comment"});
     Placement p;
     p.firstFrame = 1;
     p.lastFrame = parent.frames;
@@ -647,7 +651,9 @@ class Parser {
     p.symbol = symbolRef(*symbol, parent.name, parent.name + "#" + std::to_string(index), at, "symbol");
     if (const Json* frames = member(v, "frames")) {
       if (!frames->is_array() || frames->size() != 2)
-        fail(at, "frames", "expected [first, last], found " + (frames->is_array() ? "an array of " + std::to_string(frames->size()) : typeName(*frames)));
+        fail(at, "frames",
+             "expected [first, last], found " +
+                 (frames->is_array() ? "an array of " + std::to_string(frames->size()) : typeName(*frames)));
       p.firstFrame = integer((*frames)[0], at, "frames[0]");
       p.lastFrame = integer((*frames)[1], at, "frames[1]");
       if (p.firstFrame < 1 || p.lastFrame > parent.frames || p.firstFrame > p.lastFrame)
@@ -720,8 +726,9 @@ class Parser {
   }
 
   void parseText(SymbolDef& def, const Json& v, const Where& at) {
-    onlyFields(v, at, {"kind", "width", "height", "text", "font", "size", "color", "align", "direction", "bold",
-                       "multiline", "lineSpacing", "input", "restrict", "maxChars", "comment"});
+    onlyFields(v, at,
+               {"kind", "width", "height", "text", "font", "size", "color", "align", "direction", "bold", "multiline",
+                "lineSpacing", "input", "restrict", "maxChars", "comment"});
     def.boxWidth = 100;
     def.boxHeight = 30;
     if (const Json* w = member(v, "width")) def.boxWidth = numberAtLeast(*w, at, "width", 0, true);
@@ -730,14 +737,15 @@ class Parser {
     parseFont(def, v, at);
     TextStyle& s = def.textStyle;
     if (const Json* align = member(v, "align"))
-      s.align = choice<TextAlign>(*align, at, "align",
-                                  {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}});
+      s.align = choice<TextAlign>(
+          *align, at, "align", {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}});
     if (const Json* dir = member(v, "direction"))
       s.direction = choice<TextDirection>(*dir, at, "direction",
                                           {{"ltr", TextDirection::LeftToRight}, {"rtl", TextDirection::RightToLeft}});
     if (const Json* bold = member(v, "bold")) s.bold = boolean(*bold, at, "bold");
     if (const Json* multi = member(v, "multiline")) s.multiline = boolean(*multi, at, "multiline");
-    if (const Json* spacing = member(v, "lineSpacing")) s.lineSpacing = numberAtLeast(*spacing, at, "lineSpacing", 0, false);
+    if (const Json* spacing = member(v, "lineSpacing"))
+      s.lineSpacing = numberAtLeast(*spacing, at, "lineSpacing", 0, false);
     if (const Json* input = member(v, "input")) def.input = boolean(*input, at, "input");
     if (const Json* restrict = member(v, "restrict")) def.restrict = text(*restrict, at, "restrict");
     if (const Json* maxChars = member(v, "maxChars")) def.maxChars = integerIn(*maxChars, at, "maxChars", 0, 1000000);
@@ -757,7 +765,8 @@ class Parser {
       ShapeItem s;
       const Json* type = member(item, "type");
       if (!type) fail(in, "type", "missing (\"rect\" or \"ellipse\")");
-      s.kind = choice<ShapeItem::Kind>(*type, in, "type", {{"rect", ShapeItem::Kind::Rect}, {"ellipse", ShapeItem::Kind::Ellipse}});
+      s.kind = choice<ShapeItem::Kind>(*type, in, "type",
+                                       {{"rect", ShapeItem::Kind::Rect}, {"ellipse", ShapeItem::Kind::Ellipse}});
       if (const Json* x = member(item, "x")) s.bounds.x = number(*x, in, "x");
       if (const Json* y = member(item, "y")) s.bounds.y = number(*y, in, "y");
       const Json* w = member(item, "width");
@@ -859,7 +868,10 @@ class Parser {
         continue;
       }
       switch (c) {
-        case '\n': ++line; lineStart = i + 1; break;
+        case '\n':
+          ++line;
+          lineStart = i + 1;
+          break;
         case '"':
           inString = true;
           stringStart = i + 1;
@@ -873,9 +885,9 @@ class Parser {
           if (open.size() > static_cast<size_t>(Library::kMaxJsonDepth)) {
             const bool inSymbol = topKey == "symbols" && !symbolKey.empty();
             throw ContentError(file_, inSymbol ? symbolKey : "", inSymbol ? "" : topKey,
-                               "values nested more than " + std::to_string(Library::kMaxJsonDepth) +
-                                   " deep at line " + std::to_string(line) + ", column " +
-                                   std::to_string(i - lineStart + 1) + " (no pack needs that many)");
+                               "values nested more than " + std::to_string(Library::kMaxJsonDepth) + " deep at line " +
+                                   std::to_string(line) + ", column " + std::to_string(i - lineStart + 1) +
+                                   " (no pack needs that many)");
           }
           break;
         case '}':
@@ -1071,7 +1083,8 @@ std::string libraryFileName(const std::filesystem::path& dir) {
 void Library::load(const std::filesystem::path& dir) {
   const std::string file = libraryFileName(dir);
   std::ifstream in(dir / kLibraryFile, std::ios::binary);
-  if (!in.is_open()) throw ContentError(file, "", "", std::string("cannot open the library file: ") + std::strerror(errno));
+  if (!in.is_open())
+    throw ContentError(file, "", "", std::string("cannot open the library file: ") + std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw ContentError(file, "", "", "cannot read the library file");

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/sound/DecodingSound.h"
-#include "platform/sound/SoundPreparation.h"
+#include "platform/base/AppContext.h"
+#include "platform/content/Library.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Container.h"
-#include "platform/content/Library.h"
-#include "platform/base/AppContext.h"
+#include "platform/sound/DecodingSound.h"
+#include "platform/sound/SoundPreparation.h"
 #include "platform/sound/StreamedSound.h"
 
 namespace rt {

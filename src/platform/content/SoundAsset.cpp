@@ -1,7 +1,7 @@
 #include "platform/content/SoundAsset.h"
 
-#include "platform/content/Library.h"
 #include "platform/base/AppContext.h"
+#include "platform/content/Library.h"
 
 namespace rt {
 

@@ -10,22 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/DisplayObject.h"
-#include "platform/runtime/FrameLoop.h"
-#include "platform/sound/Mixer.h"
-#include "platform/runtime/Runtime.h"
-#include "platform/storage/SharedStorage.h"
-#include "platform/display/Stage.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/DataFolder.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/InWindowDialog.h"
 #include "platform/desktop/WindowPlacement.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Stage.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/render/SnapshotRenderer.h"
+#include "platform/runtime/FrameLoop.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/sound/Mixer.h"
+#include "platform/storage/SharedStorage.h"
 
 namespace rt {
 
@@ -90,7 +90,9 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& contentDir, 
   SDL_FreeSurface(picture);
 }
 
-std::string stagePoint(double x, double y) { return std::to_string(std::lround(x)) + "," + std::to_string(std::lround(y)); }
+std::string stagePoint(double x, double y) {
+  return std::to_string(std::lround(x)) + "," + std::to_string(std::lround(y));
+}
 
 // Where a dialog's parts lie on the stage, for whoever drives the window
 // from outside (the window tests click its buttons by these lines).
@@ -246,10 +248,8 @@ class DesktopApp {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-          return true;
-        default:
-          return false;
+        case SDL_WINDOWEVENT_MAXIMIZED: return true;
+        default: return false;
       }
     }
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) return true;

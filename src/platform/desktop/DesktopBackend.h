@@ -13,7 +13,7 @@ struct DesktopIdentity {
   std::string dataFolderName;          ///< the data folder, under the XDG data home
   std::filesystem::path legacyFolder;  ///< where earlier versions kept data, relative to the data home
   std::string windowTitle;
-  std::filesystem::path icon;          ///< a PNG in the content pack ("" for none)
+  std::filesystem::path icon;  ///< a PNG in the content pack ("" for none)
 };
 
 /// Runs the app in a desktop window until it exits or the window is closed.
@@ -21,14 +21,12 @@ struct DesktopIdentity {
 /// Opens a resizable window where it was left the last time (window.json in
 /// the data folder), or at the largest phone-shaped size the screen's usable
 /// area holds (WindowPlacement), titled and with the pack's icon; F11 turns
-/// full screen on and off. It draws with an SDL renderer (accelerated when available, software otherwise), shows the whole
-/// stage at any window size with black borders, feeds mouse, touch, keys and
-/// text to the runtime, plays the mixer on the audio device (or runs silent
-/// when there is none), and launches the app through AppHost. The loop sleeps
-/// until the next frame, timer or event and redraws only when something
-/// changed, so an idle app uses almost no CPU. Dialogs the services ask for
-/// are drawn inside the window over the stage (InWindowDialog), one at a
-/// time, and take all input while they show; the app's clock runs on.
+/// full screen on and off. It draws with an SDL renderer (accelerated when available, software otherwise), shows the
+/// whole stage at any window size with black borders, feeds mouse, touch, keys and text to the runtime, plays the mixer
+/// on the audio device (or runs silent when there is none), and launches the app through AppHost. The loop sleeps until
+/// the next frame, timer or event and redraws only when something changed, so an idle app uses almost no CPU. Dialogs
+/// the services ask for are drawn inside the window over the stage (InWindowDialog), one at a time, and take all input
+/// while they show; the app's clock runs on.
 ///
 /// The data folder is `options.dataDir`, or the XDG one for `identity`
 /// (DataFolder, which moves an earlier version's data there), or "data" in the

@@ -1,8 +1,8 @@
 #include "platform/desktop/DesktopInput.h"
 
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/runtime/Runtime.h"
 
 namespace rt {
 
@@ -96,7 +96,8 @@ bool DesktopInput::handle(const SDL_Event& event) {
       if (event.wheel.which != SDL_TOUCH_MOUSEID) wheel(event.wheel);
       return true;
     case SDL_FINGERDOWN:
-      press(Source::Finger, event.tfinger.fingerId, double(event.tfinger.x) * windowWidth_, double(event.tfinger.y) * windowHeight_);
+      press(Source::Finger, event.tfinger.fingerId, double(event.tfinger.x) * windowWidth_,
+            double(event.tfinger.y) * windowHeight_);
       return true;
     case SDL_FINGERMOTION:
       if (source_ == Source::Finger && event.tfinger.fingerId == finger_)
@@ -126,8 +127,7 @@ bool DesktopInput::handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       if (!modalActive()) runtime_.textInput(event.text.text);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -135,39 +135,28 @@ std::optional<Key> DesktopInput::hardwareKey(SDL_Keycode key, Uint16 modifiers) 
   switch (key) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK:
-      return Key::Back;
+    case SDLK_AC_BACK: return Key::Back;
     case SDLK_MENU:
     case SDLK_APPLICATION:  // the context-menu key of PC keyboards
-    case SDLK_F2:
-      return Key::Menu;
+    case SDLK_F2: return Key::Menu;
     case SDLK_F3:
     case SDLK_AC_SEARCH:
-    case SDLK_FIND:
-      return Key::Search;
+    case SDLK_FIND: return Key::Search;
     case SDLK_f:
       if (modifiers & KMOD_CTRL) return Key::Search;
       return std::nullopt;
-    default:
-      break;
+    default: break;
   }
   // With Ctrl, Alt or the logo key held a page key is the desktop's shortcut.
   if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
   switch (key) {
-    case SDLK_LEFT:
-      return Key::Left;
-    case SDLK_RIGHT:
-      return Key::Right;
-    case SDLK_PAGEUP:
-      return Key::PageUp;
-    case SDLK_PAGEDOWN:
-      return Key::PageDown;
-    case SDLK_HOME:
-      return Key::Home;
-    case SDLK_SPACE:
-      return Key::Space;
-    default:
-      return std::nullopt;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_SPACE: return Key::Space;
+    default: return std::nullopt;
   }
 }
 

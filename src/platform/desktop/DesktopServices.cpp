@@ -66,9 +66,8 @@ DesktopHooks DesktopHooks::sdl(SDL_Window* parent) {
   };
   hooks.setClipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
   hooks.wallClock = [] {
-    return int64_t(std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count());
+    return int64_t(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
   };
   hooks.onExit = [] {};
   hooks.writeLog = [](const std::string& line) { SDL_Log("%s", line.c_str()); };
@@ -148,14 +147,15 @@ void DesktopServices::share(const std::string& subject, const std::string& messa
   record(effect::share(subject, message, image.width, image.height));
 
   std::string picture = "no picture";
-  bool whole = image.width > 0 && image.height > 0 &&
-               image.rgba.size() >= size_t(image.width) * size_t(image.height) * 4;
+  bool whole =
+      image.width > 0 && image.height > 0 && image.rgba.size() >= size_t(image.width) * size_t(image.height) * 4;
   if (whole) {
     std::error_code ec;
     std::filesystem::create_directories(dataFolder_, ec);
     std::string stem = "share-" + timestamp(hooks_.wallClock());
     std::filesystem::path file = dataFolder_ / (stem + ".png");
-    for (int n = 2; std::filesystem::exists(file, ec); ++n) file = dataFolder_ / (stem + "-" + std::to_string(n) + ".png");
+    for (int n = 2; std::filesystem::exists(file, ec); ++n)
+      file = dataFolder_ / (stem + "-" + std::to_string(n) + ".png");
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32,
                                            image.width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -167,16 +167,15 @@ void DesktopServices::share(const std::string& subject, const std::string& messa
     }
     if (surface) SDL_FreeSurface(surface);
   } else if (image.width > 0 || image.height > 0) {
-    picture = "picture of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-              " lacks pixels; not saved";
+    picture =
+        "picture of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " lacks pixels; not saved";
   }
   bool onClipboard = hooks_.setClipboard(subject + "\n" + message);
   log("share: " + picture + "; " +
-                  (onClipboard ? "message put on the clipboard" : "could not put the message on the clipboard"));
+      (onClipboard ? "message put on the clipboard" : "could not put the message on the clipboard"));
 }
 
-std::string DesktopServices::mailtoAddress(const std::string& to, const std::string& subject,
-                                           const std::string& body) {
+std::string DesktopServices::mailtoAddress(const std::string& to, const std::string& subject, const std::string& body) {
   return "mailto:" + to + "?subject=" + percentEncode(subject) + "&body=" + percentEncode(body);
 }
 
@@ -184,9 +183,8 @@ void DesktopServices::composeMail(const std::string& to, const std::string& subj
                                   std::function<void(MailResult)> onResult) {
   record(effect::mail(to, subject, body));
   bool opened = openAddress(mailtoAddress(to, subject, body), "");
-  if (onResult) toAppThread([onResult = std::move(onResult), opened] {
-    onResult(opened ? MailResult::Sent : MailResult::Failed);
-  });
+  if (onResult)
+    toAppThread([onResult = std::move(onResult), opened] { onResult(opened ? MailResult::Sent : MailResult::Failed); });
 }
 
 void DesktopServices::configureRate(const RatePromptConfig& config) {
@@ -204,12 +202,8 @@ void DesktopServices::rateLaunch() {
   if (rateAsking_ || !rate_.due(rateConfig_, hooks_.wallClock())) return;
 
   std::string text = rateConfig_.text.empty() ? rateConfig_.message : rateConfig_.text + "\n\n" + rateConfig_.message;
-  MessageBoxRequest request{rateConfig_.title,
-                            text,
-                            {rateConfig_.rateLabel, rateConfig_.laterLabel, rateConfig_.neverLabel},
-                            0,
-                            1,
-                            dark_};
+  MessageBoxRequest request{
+      rateConfig_.title, text, {rateConfig_.rateLabel, rateConfig_.laterLabel, rateConfig_.neverLabel}, 0, 1, dark_};
   rateAsking_ = true;
   ask(request, [this](int chosen) {
     rateAsking_ = false;

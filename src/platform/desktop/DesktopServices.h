@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/Services.h"
 #include "platform/storage/NotificationSchedule.h"
 #include "platform/storage/RatePromptState.h"
-#include "platform/services/Services.h"
 
 struct SDL_Window;
 

@@ -86,8 +86,8 @@ std::shared_ptr<Container> buttonFace(const std::string& label, double width, ui
   auto face = std::make_shared<Container>();
   face->addChild(box({0, 0, width, kButtonHeight}, kButtonHeight / 4, fill, 1.0, kPanelEdge, 2));
   double lineHeight = kLabelSize * kLineSpacing;
-  face->addChild(textAt(label, styleOf(kLabelSize, false, false),
-                        {0, (kButtonHeight - lineHeight) / 2, width, lineHeight}));
+  face->addChild(
+      textAt(label, styleOf(kLabelSize, false, false), {0, (kButtonHeight - lineHeight) / 2, width, lineHeight}));
   return face;
 }
 
@@ -98,7 +98,9 @@ size_t codepoints(const std::string& text) {
 }  // namespace
 
 InWindowDialog::InWindowDialog(TextEngine* text, int stageWidth, int stageHeight)
-    : text_(text), stageWidth_(stageWidth), stageHeight_(stageHeight),
+    : text_(text),
+      stageWidth_(stageWidth),
+      stageHeight_(stageHeight),
       stage_(std::make_unique<Stage>(stageWidth, stageHeight)) {}
 
 InWindowDialog::~InWindowDialog() = default;
@@ -283,9 +285,7 @@ void InWindowDialog::keyDown(SDL_Keycode key, Uint16 modifiers) {
     case SDLK_RETURN:
     case SDLK_RETURN2:
     case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-      choose(focus_);
-      return;
+    case SDLK_SPACE: choose(focus_); return;
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
     case SDLK_AC_BACK: {
@@ -294,18 +294,11 @@ void InWindowDialog::keyDown(SDL_Keycode key, Uint16 modifiers) {
       return;
     }
     case SDLK_LEFT:
-    case SDLK_UP:
-      moveFocus(-1, false);
-      return;
+    case SDLK_UP: moveFocus(-1, false); return;
     case SDLK_RIGHT:
-    case SDLK_DOWN:
-      moveFocus(1, false);
-      return;
-    case SDLK_TAB:
-      moveFocus(modifiers & KMOD_SHIFT ? -1 : 1, true);
-      return;
-    default:
-      return;
+    case SDLK_DOWN: moveFocus(1, false); return;
+    case SDLK_TAB: moveFocus(modifiers & KMOD_SHIFT ? -1 : 1, true); return;
+    default: return;
   }
 }
 

@@ -54,8 +54,8 @@ class WindowPlacement {
   /// Where to open: the remembered placement when it fits on the screens,
   /// else fitted() to the first usable area. `problem` says why a
   /// remembered placement was not used.
-  WindowRect choose(const std::vector<WindowRect>& usableAreas, const std::vector<WindowRect>& screens,
-                    int stageWidth, int stageHeight, std::string* problem = nullptr) const;
+  WindowRect choose(const std::vector<WindowRect>& usableAreas, const std::vector<WindowRect>& screens, int stageWidth,
+                    int stageHeight, std::string* problem = nullptr) const;
 
   const std::filesystem::path& file() const { return file_.file(); }
 

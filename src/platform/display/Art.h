@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/DisplayObject.h"
 #include "platform/base/Geometry.h"
+#include "platform/display/DisplayObject.h"
 
 namespace rt {
 

@@ -176,8 +176,8 @@ void Clip::bindSymbol(const SymbolDef* def, SymbolFactory* library) {
   labels_ = def->labels;
   currentFrame_ = 1;
   timelineChildren_.resize(def->placements.size());
-  hasMasks_ = std::any_of(def->placements.begin(), def->placements.end(),
-                          [](const Placement& p) { return !p.mask.empty(); });
+  hasMasks_ =
+      std::any_of(def->placements.begin(), def->placements.end(), [](const Placement& p) { return !p.mask.empty(); });
   if (!def->recording.empty() && library) {
     if (auto sound = library->sound(def->recording)) setRecording(std::move(sound), def->recordingFirstFrame);
   }

@@ -15,7 +15,8 @@ DisplayObject* Container::getChildAt(int index) const {
 
 DisplayObject* Container::addChild(DisplayObjectPtr child) { return addChildAt(std::move(child), numChildren()); }
 
-DisplayObject* Container::addChildAt(DisplayObjectPtr child, int index) {  // NOLINT(performance-unnecessary-value-param)
+DisplayObject* Container::addChildAt(DisplayObjectPtr child,
+                                     int index) {  // NOLINT(performance-unnecessary-value-param)
   if (!child || child.get() == this) return nullptr;
   // A container cannot become its own descendant.
   if (auto* asContainer = dynamic_cast<Container*>(child.get()); asContainer && asContainer->contains(this)) {
@@ -39,8 +40,8 @@ DisplayObject* Container::addChildAt(DisplayObjectPtr child, int index) {  // NO
 }
 
 DisplayObjectPtr Container::removeChild(DisplayObject* child) {
-  auto it = std::find_if(children_.begin(), children_.end(),
-                         [&](const DisplayObjectPtr& c) { return c.get() == child; });
+  auto it =
+      std::find_if(children_.begin(), children_.end(), [&](const DisplayObjectPtr& c) { return c.get() == child; });
   if (it == children_.end()) return nullptr;
   DisplayObjectPtr kept = *it;
   children_.erase(it);

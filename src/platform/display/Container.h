@@ -35,7 +35,9 @@ class Container : public DisplayObject {
   DisplayObject* getChildByName(const std::string& name) const;
   /// Typed look-up: null when missing or of another type.
   template <class T>
-  T* child(const std::string& name) const { return dynamic_cast<T*>(getChildByName(name)); }
+  T* child(const std::string& name) const {
+    return dynamic_cast<T*>(getChildByName(name));
+  }
   /// Like child<T>() but walks a path of names joined by '/'.
   DisplayObject* findPath(const std::string& path) const;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/storage/Files.h"
 #include "platform/base/AppContext.h"
+#include "platform/storage/Files.h"
 
 namespace rt {
 

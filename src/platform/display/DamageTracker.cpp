@@ -244,14 +244,15 @@ DamageTracker::Damage DamageTracker::update(const DisplayObject& root) {
     return damage;
   }
   auto hit = [&damage](const Item& item) {
-    if (item.anywhere) damage.everything = true;
-    else damage.rects.push_back(item.bounds);
+    if (item.anywhere)
+      damage.everything = true;
+    else
+      damage.rects.push_back(item.bounds);
   };
 
   // The common case: the same leaves in the same order, a few of them changed.
-  if (before.size() == after.size() &&
-      std::equal(before.begin(), before.end(), after.begin(),
-                 [](const Item& a, const Item& b) { return a.object == b.object; })) {
+  if (before.size() == after.size() && std::equal(before.begin(), before.end(), after.begin(),
+                                                  [](const Item& a, const Item& b) { return a.object == b.object; })) {
     for (size_t i = 0; i < after.size(); ++i) {
       if (same(before[i], after[i])) continue;
       hit(before[i]);
@@ -277,8 +278,10 @@ DamageTracker::Damage DamageTracker::update(const DisplayObject& root) {
       hit(after[i]);
     }
     for (size_t i = 0; i < before.size(); ++i) {
-      if (!matched[i]) hit(before[i]);
-      else if (unchanged[i]) keptBefore.push_back(i);
+      if (!matched[i])
+        hit(before[i]);
+      else if (unchanged[i])
+        keptBefore.push_back(i);
     }
     // Unchanged leaves that swapped places in the drawing order: only those
     // between the first and the last difference can have changed order

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/EventDispatcher.h"
 #include "platform/base/Geometry.h"
+#include "platform/display/EventDispatcher.h"
 
 namespace rt {
 

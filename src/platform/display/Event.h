@@ -11,18 +11,18 @@ class EventDispatcher;
 
 /// Event types the runtime itself dispatches. Apps may use any other type text.
 namespace EventType {
-inline constexpr const char* kMouseDown = "mouseDown";   ///< primary pointer pressed
-inline constexpr const char* kMouseMove = "mouseMove";   ///< primary pointer moved (pressed or not)
-inline constexpr const char* kMouseUp = "mouseUp";       ///< primary pointer released
-inline constexpr const char* kTap = "tap";               ///< press and release on the same object
-inline constexpr const char* kClick = "click";           ///< dispatched right after kTap, same rules
-inline constexpr const char* kEnterFrame = "enterFrame"; ///< once per tick, after the timelines moved
-inline constexpr const char* kComplete = "complete";     ///< a load finished
-inline constexpr const char* kIoError = "ioError";       ///< a load failed to read
-inline constexpr const char* kSecurityError = "securityError"; ///< a load was refused (path escaped)
-inline constexpr const char* kChange = "change";         ///< a text field's text changed by input
-inline constexpr const char* kEnter = "enter";           ///< Return in a focused input field (bubbles)
-inline constexpr const char* kKeyDown = "keyDown";       ///< application-wide hardware key
+inline constexpr const char* kMouseDown = "mouseDown";          ///< primary pointer pressed
+inline constexpr const char* kMouseMove = "mouseMove";          ///< primary pointer moved (pressed or not)
+inline constexpr const char* kMouseUp = "mouseUp";              ///< primary pointer released
+inline constexpr const char* kTap = "tap";                      ///< press and release on the same object
+inline constexpr const char* kClick = "click";                  ///< dispatched right after kTap, same rules
+inline constexpr const char* kEnterFrame = "enterFrame";        ///< once per tick, after the timelines moved
+inline constexpr const char* kComplete = "complete";            ///< a load finished
+inline constexpr const char* kIoError = "ioError";              ///< a load failed to read
+inline constexpr const char* kSecurityError = "securityError";  ///< a load was refused (path escaped)
+inline constexpr const char* kChange = "change";                ///< a text field's text changed by input
+inline constexpr const char* kEnter = "enter";                  ///< Return in a focused input field (bubbles)
+inline constexpr const char* kKeyDown = "keyDown";              ///< application-wide hardware key
 }  // namespace EventType
 
 /// An event travelling through the display tree. Events that bubble visit the
@@ -48,7 +48,9 @@ class Event {
   DisplayObject* currentTargetObject() const;
 
   /// Suppresses the default action of a cancelable event. No effect otherwise.
-  void preventDefault() { if (cancelable_) defaultPrevented_ = true; }
+  void preventDefault() {
+    if (cancelable_) defaultPrevented_ = true;
+  }
   bool isDefaultPrevented() const { return defaultPrevented_; }
   /// No further objects on the path receive the event (listeners of the current object still run).
   void stopPropagation() { propagationStopped_ = true; }

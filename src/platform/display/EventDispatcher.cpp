@@ -42,8 +42,8 @@ void EventDispatcher::invokeListeners(Event& event) {
   setCurrentTarget(event, this);
   for (const std::shared_ptr<Handler>& handler : snapshot) {
     if (event.isImmediatePropagationStopped()) break;
-    bool stillListening = std::any_of(listeners_.begin(), listeners_.end(),
-                                      [&](const Listener& l) { return l.handler == handler; });
+    bool stillListening =
+        std::any_of(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.handler == handler; });
     if (!stillListening) continue;
     (*handler)(event);
   }

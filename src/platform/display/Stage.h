@@ -12,7 +12,10 @@ class Stage : public Container {
   Stage(int width = 750, int height = 1334) : width_(width), height_(height) {}
   int stageWidth() const { return width_; }
   int stageHeight() const { return height_; }
-  void setSize(int w, int h) { width_ = w; height_ = h; }
+  void setSize(int w, int h) {
+    width_ = w;
+    height_ = h;
+  }
 
   enum class ScaleMode { ShowAll, NoScale };
   ScaleMode scaleMode = ScaleMode::ShowAll;

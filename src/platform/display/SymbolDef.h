@@ -11,14 +11,14 @@ namespace rt {
 
 /// A child instance placed on a span of a clip's frames.
 struct Placement {
-  std::string name;          ///< instance name ("" for anonymous art)
-  std::string symbol;        ///< symbol to instantiate
+  std::string name;    ///< instance name ("" for anonymous art)
+  std::string symbol;  ///< symbol to instantiate
   int firstFrame = 1;
-  int lastFrame = 1;         ///< inclusive
+  int lastFrame = 1;  ///< inclusive
   Transform transform;
   double alpha = 1;
   bool visible = true;
-  std::string mask;          ///< instance name of a sibling on the same frames that masks this one
+  std::string mask;  ///< instance name of a sibling on the same frames that masks this one
 };
 
 /// One symbol of the library: what the loader read, before instantiation.
@@ -33,7 +33,7 @@ struct SymbolDef {
   std::vector<Placement> placements;                ///< drawing order: earlier is lower
   std::string recording;                            ///< sound asset laid along the frames ("" for none)
   int recordingFirstFrame = 1;
-  std::vector<int> scriptFrames;                    ///< frames marked to carry code scripts (end frames)
+  std::vector<int> scriptFrames;  ///< frames marked to carry code scripts (end frames)
 
   // Button: the symbols of each state's art ("" for none; hit defaults to up)
   std::string upState, downState, hitState;

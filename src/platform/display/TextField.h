@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/display/DisplayObject.h"
 #include "platform/base/Geometry.h"
+#include "platform/display/DisplayObject.h"
 
 namespace rt {
 

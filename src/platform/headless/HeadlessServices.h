@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/storage/NotificationSchedule.h"
 #include "platform/services/Services.h"
+#include "platform/storage/NotificationSchedule.h"
 
 namespace rt {
 

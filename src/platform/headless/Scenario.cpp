@@ -110,13 +110,12 @@ class LineParser {
   std::optional<ScenarioCommand> parse(const std::vector<std::string>& args, std::string& problem) {
     using Parse = bool (LineParser::*)(const std::string& verb, const std::vector<std::string>& a);
     static const std::map<std::string, Parse> commands = {
-        {"launch", &LineParser::bare},  {"relaunch", &LineParser::bare}, {"mark", &LineParser::bare},
-        {"wait", &LineParser::wait},    {"speed", &LineParser::speed},   {"tap", &LineParser::pointer},
-        {"press", &LineParser::pointer},
-        {"move", &LineParser::pointer}, {"release", &LineParser::pointer}, {"drag", &LineParser::drag},
-        {"wheel", &LineParser::wheel},
-        {"key", &LineParser::key},      {"type", &LineParser::text},     {"answer", &LineParser::text},
-        {"shot", &LineParser::shot},    {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
+        {"launch", &LineParser::bare},   {"relaunch", &LineParser::bare}, {"mark", &LineParser::bare},
+        {"wait", &LineParser::wait},     {"speed", &LineParser::speed},   {"tap", &LineParser::pointer},
+        {"press", &LineParser::pointer}, {"move", &LineParser::pointer},  {"release", &LineParser::pointer},
+        {"drag", &LineParser::drag},     {"wheel", &LineParser::wheel},   {"key", &LineParser::key},
+        {"type", &LineParser::text},     {"answer", &LineParser::text},   {"shot", &LineParser::shot},
+        {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
     };
     auto found = commands.find(args[0]);
     if (found == commands.end()) {
@@ -161,7 +160,8 @@ class LineParser {
     if (a.size() != 1 || !toNumber(a[0], value) || !std::isfinite(value) || value < Mixer::kSlowestSpeed ||
         value > Mixer::kFastestSpeed) {
       std::ostringstream range;
-      range << "(a playback speed from " << Mixer::kSlowestSpeed << " to " << Mixer::kFastestSpeed << ", 1 as recorded)";
+      range << "(a playback speed from " << Mixer::kSlowestSpeed << " to " << Mixer::kFastestSpeed
+            << ", 1 as recorded)";
       return usage("speed FACTOR", range.str());
     }
     command_.speed = value;
@@ -169,7 +169,10 @@ class LineParser {
   }
 
   bool pointer(const std::string& verb, const std::vector<std::string>& a) {
-    command_.kind = verb == "tap" ? Kind::Tap : verb == "press" ? Kind::Press : verb == "move" ? Kind::Move : Kind::Release;
+    command_.kind = verb == "tap"     ? Kind::Tap
+                    : verb == "press" ? Kind::Press
+                    : verb == "move"  ? Kind::Move
+                                      : Kind::Release;
     double x, y;
     if (a.size() == 2 && toNumber(a[0], x) && toNumber(a[1], y)) {
       command_.atPoint = true;
@@ -225,9 +228,9 @@ class LineParser {
   bool key(const std::string&, const std::vector<std::string>& a) {
     command_.kind = Kind::Key;
     static const std::map<std::string, Key> keys = {
-        {"back", Key::Back},         {"menu", Key::Menu},         {"search", Key::Search},
-        {"left", Key::Left},         {"right", Key::Right},       {"pageup", Key::PageUp},
-        {"pagedown", Key::PageDown}, {"home", Key::Home},         {"space", Key::Space},
+        {"back", Key::Back},         {"menu", Key::Menu},   {"search", Key::Search},
+        {"left", Key::Left},         {"right", Key::Right}, {"pageup", Key::PageUp},
+        {"pagedown", Key::PageDown}, {"home", Key::Home},   {"space", Key::Space},
     };
     auto found = a.size() == 1 ? keys.find(a[0]) : keys.end();
     if (found == keys.end()) return usage("key back|menu|search|left|right|pageup|pagedown|home|space");

@@ -4,23 +4,44 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/Event.h"
 #include "platform/base/Geometry.h"
+#include "platform/display/Event.h"
 
 namespace rt {
 
 /// One line of a scenario, parsed. Which fields matter depends on `kind`.
 struct ScenarioCommand {
   enum class Kind {
-    Launch, Relaunch, Wait, Speed,
-    Tap, Press, Move, Release, Drag, Wheel, Key, Type, Answer,
-    ExpectFrame, ExpectVisible, ExpectExists, ExpectText, ExpectStatic, ExpectPlaying, ExpectSilent, ExpectEffect, ExpectEffects,
+    Launch,
+    Relaunch,
+    Wait,
+    Speed,
+    Tap,
+    Press,
+    Move,
+    Release,
+    Drag,
+    Wheel,
+    Key,
+    Type,
+    Answer,
+    ExpectFrame,
+    ExpectVisible,
+    ExpectExists,
+    ExpectText,
+    ExpectStatic,
+    ExpectPlaying,
+    ExpectSilent,
+    ExpectEffect,
+    ExpectEffects,
     ExpectShot,
-    Mark, Shot, Dump,
+    Mark,
+    Shot,
+    Dump,
   };
   Kind kind = Kind::Launch;
-  int line = 0;          ///< 1-based line in the file
-  std::string source;    ///< the line as written, without its comment, trimmed
+  int line = 0;        ///< 1-based line in the file
+  std::string source;  ///< the line as written, without its comment, trimmed
 
   // Pointer commands: a path, or a stage point when `atPoint`.
   std::string path;
@@ -29,16 +50,16 @@ struct ScenarioCommand {
   double dx = 0, dy = 0;  ///< drag distance; wheel: dy, the units scrolled towards the end
   int steps = 10;         ///< drag moves
 
-  int64_t ms = 0;             ///< wait
-  double speed = 1;           ///< speed: the playback speed
+  int64_t ms = 0;    ///< wait
+  double speed = 1;  ///< speed: the playback speed
   rt::Key key = rt::Key::Other;
   /// type: the text; answer: the label; expect text/static/effect: the value;
   /// expect playing: the asset name or strip path; shot and expect shot: the file.
   std::string text;
-  std::string name;           ///< expect static: the static's name
-  bool yes = true;            ///< expect visible/exists
-  int frame = 0;              ///< expect frame by number (0 when by label)
-  std::string label;          ///< expect frame by label
+  std::string name;                ///< expect static: the static's name
+  bool yes = true;                 ///< expect visible/exists
+  int frame = 0;                   ///< expect frame by number (0 when by label)
+  std::string label;               ///< expect frame by label
   std::vector<std::string> lines;  ///< expect effects: the whole effect lines, in order
   /// expect shot: the share of pixels, in percent, that may differ from the reference.
   double percent = kDefaultShotPercent;

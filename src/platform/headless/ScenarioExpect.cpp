@@ -1,8 +1,8 @@
 // The scenario runner's expectations: one handler per `expect` kind.
 #include <algorithm>
 
-#include "platform/display/Clip.h"
 #include "platform/base/StaticsRegistry.h"
+#include "platform/display/Clip.h"
 #include "platform/display/TextField.h"
 #include "platform/headless/ScenarioRunner.h"
 #include "platform/headless/ScenarioTree.h"
@@ -86,9 +86,12 @@ ScenarioRunner::Outcome ScenarioRunner::expectVisible(const ScenarioCommand& c) 
   o.expected = c.path + (c.yes ? " visible" : " hidden");
   if ((hidden == nullptr) != c.yes) {
     o.held = false;
-    if (!hidden) o.found = "it and every object above it are visible";
-    else if (hidden == target) o.found = "it is not visible";
-    else o.found = "it is inside " + scenarioPathOf(hidden) + ", which is not visible";
+    if (!hidden)
+      o.found = "it and every object above it are visible";
+    else if (hidden == target)
+      o.found = "it is not visible";
+    else
+      o.found = "it is inside " + scenarioPathOf(hidden) + ", which is not visible";
   }
   return o;
 }

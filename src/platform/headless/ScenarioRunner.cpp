@@ -11,16 +11,16 @@
 #include <thread>
 
 #include "platform/display/Container.h"
+#include "platform/display/Stage.h"
+#include "platform/headless/ScenarioTree.h"
+#include "platform/render/ImageCompare.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlTextEngine.h"
+#include "platform/render/SnapshotRenderer.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/Snapshot.h"
 #include "platform/sound/SoundPreparation.h"
-#include "platform/display/Stage.h"
-#include "platform/headless/ScenarioTree.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/SdlTextEngine.h"
-#include "platform/render/ImageCompare.h"
-#include "platform/render/SnapshotRenderer.h"
 
 namespace rt {
 
@@ -280,7 +280,8 @@ bool ScenarioRunner::pointOf(const ScenarioCommand& c, Point& point, Outcome& o)
   // below it, which is rarely what the line means. Stage points can do that.
   if (const DisplayObject* hidden = hiddenAncestor(target)) {
     o.held = false;
-    o.found = hidden == target ? "it is not visible" : "it is inside " + scenarioPathOf(hidden) + ", which is not visible";
+    o.found =
+        hidden == target ? "it is not visible" : "it is inside " + scenarioPathOf(hidden) + ", which is not visible";
     return false;
   }
   Rect bounds = target->boundsIn(nullptr);
@@ -302,7 +303,8 @@ void ScenarioRunner::noteIfCovered(const ScenarioCommand& c, Point p) {
   // inside it, or on the interactive object that holds it (a button's art).
   auto* meantContainer = dynamic_cast<Container*>(meant);
   auto* hitContainer = dynamic_cast<Container*>(hit);
-  if (hit == meant || (meantContainer && meantContainer->contains(hit)) || (hitContainer && hitContainer->contains(meant))) {
+  if (hit == meant || (meantContainer && meantContainer->contains(hit)) ||
+      (hitContainer && hitContainer->contains(meant))) {
     return;
   }
   // Not a failure: a line may mean to press where something else lies on top.
@@ -435,10 +437,10 @@ ScenarioRunner::Outcome ScenarioRunner::expectShot(const ScenarioCommand& c) {
   std::snprintf(figure, sizeof figure, "%.3f %%", d.differingPercent());
   std::snprintf(allowed, sizeof allowed, "%g %%", c.percent);
   o.expected = "the stage as " + reference.string() + ", at most " + allowed + " of pixels apart";
-  o.found = d.sameSize ? std::string(figure) + " apart; the picture and the difference are in " + out.string()
-                       : "a picture of another size (" + std::to_string(actual.width) + "x" +
-                             std::to_string(actual.height) + " against " + std::to_string(expected->width) + "x" +
-                             std::to_string(expected->height) + ")";
+  o.found = d.sameSize
+                ? std::string(figure) + " apart; the picture and the difference are in " + out.string()
+                : "a picture of another size (" + std::to_string(actual.width) + "x" + std::to_string(actual.height) +
+                      " against " + std::to_string(expected->width) + "x" + std::to_string(expected->height) + ")";
   return o;
 }
 

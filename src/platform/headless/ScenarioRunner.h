@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/HeadlessServices.h"
+#include "platform/headless/Scenario.h"
 #include "platform/runtime/AppHost.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/sound/Mixer.h"
-#include "platform/headless/HeadlessServices.h"
-#include "platform/headless/Scenario.h"
 
 namespace rt {
 
@@ -19,14 +19,14 @@ class SnapshotMaker;  // draws shots with the renderer; defined with the runner
 
 /// How a scenario run is set up.
 struct ScenarioConfig {
-  LaunchOptions launch;             ///< content pack, data folder, trace
-  std::filesystem::path shotsDir;   ///< where relative `shot` files go (empty: the working directory)
+  LaunchOptions launch;            ///< content pack, data folder, trace
+  std::filesystem::path shotsDir;  ///< where relative `shot` files go (empty: the working directory)
   HeadlessServices::Features features;
   /// Measures text for layout; null runs without one. Not owned.
   TextEngine* textEngine = nullptr;
-  int sampleRate = 48000;           ///< the offline mixer's rate
-  std::ostream* out = nullptr;      ///< `dump` output (null: std::cout)
-  std::ostream* err = nullptr;      ///< failures, notes and traced effects (null: std::cerr)
+  int sampleRate = 48000;       ///< the offline mixer's rate
+  std::ostream* out = nullptr;  ///< `dump` output (null: std::cout)
+  std::ostream* err = nullptr;  ///< failures, notes and traced effects (null: std::cerr)
 };
 
 /// Runs the real app on the headless backend, driven by a scenario script.

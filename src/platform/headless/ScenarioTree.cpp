@@ -7,9 +7,9 @@
 #include "platform/display/Button.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Controls.h"
-#include "platform/runtime/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/runtime/Runtime.h"
 
 namespace rt {
 
@@ -31,8 +31,8 @@ void dumpInto(std::ostringstream& out, const DisplayObject& o, int depth) {
   out << std::string(static_cast<size_t>(depth) * 2, ' ') << (o.name.empty() ? "-" : o.name) << ' ' << kindOf(o);
   if (auto* clip = dynamic_cast<const Clip*>(&o)) out << ' ' << clip->currentFrame() << '/' << clip->totalFrames();
   Rect b = o.boundsIn(nullptr);
-  out << ' ' << (o.visible ? "yes" : "no") << ' ' << number(b.x) << ' ' << number(b.y) << ' ' << number(b.width)
-      << ' ' << number(b.height);
+  out << ' ' << (o.visible ? "yes" : "no") << ' ' << number(b.x) << ' ' << number(b.y) << ' ' << number(b.width) << ' '
+      << number(b.height);
   if (auto* text = dynamic_cast<const TextField*>(&o)) out << " \"" << text->text() << '"';
   out << '\n';
   if (auto* container = dynamic_cast<const Container*>(&o)) {

@@ -61,8 +61,8 @@ void collectMaskParts(const DisplayObject& object, const Transform& toPixels, st
   if (auto* shape = dynamic_cast<const Shape*>(&object)) {
     for (const ShapeItem& item : shape->items) {
       if (item.bounds.empty() || !item.fill) continue;
-      out.push_back({item.kind, t.apply(item.bounds),
-                     item.cornerRadius * std::min(std::abs(t.scaleX), std::abs(t.scaleY))});
+      out.push_back(
+          {item.kind, t.apply(item.bounds), item.cornerRadius * std::min(std::abs(t.scaleX), std::abs(t.scaleY))});
     }
   } else if (auto* container = dynamic_cast<const Container*>(&object)) {
     for (const DisplayObjectPtr& child : container->children()) collectMaskParts(*child, t, out);

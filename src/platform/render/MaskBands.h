@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/display/Art.h"
 #include "platform/base/Geometry.h"
+#include "platform/display/Art.h"
 
 namespace rt {
 

@@ -9,12 +9,12 @@
 
 #include "platform/display/Art.h"
 #include "platform/display/Container.h"
-#include "platform/storage/Files.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/render/MaskBands.h"
 #include "platform/render/PixelRect.h"
 #include "platform/render/ShapeRaster.h"
+#include "platform/storage/Files.h"
 
 namespace rt {
 
@@ -131,7 +131,8 @@ void subtractRect(const SDL_Rect& r, const SDL_Rect& cover, std::vector<SDL_Rect
     out.push_back(r);
     return;
   }
-  const int right = r.x + r.w, bottom = r.y + r.h, commonRight = common.x + common.w, commonBottom = common.y + common.h;
+  const int right = r.x + r.w, bottom = r.y + r.h, commonRight = common.x + common.w,
+            commonBottom = common.y + common.h;
   if (common.y > r.y) out.push_back({r.x, r.y, r.w, common.y - r.y});
   if (commonBottom < bottom) out.push_back({r.x, commonBottom, r.w, bottom - commonBottom});
   if (common.x > r.x) out.push_back({r.x, common.y, common.x - r.x, common.h});
@@ -369,16 +370,15 @@ void Renderer::draw(const Stage& stage, const Letterbox& placement) {
 void Renderer::repaint(const DisplayObject& root, const Transform& rootToPixels, const SDL_Rect& area,
                        const DamageTracker::Damage& damage) {
   if (damage.empty()) return;
-  std::vector<SDL_Rect> areas = damage.everything ? std::vector<SDL_Rect>{area}
-                                                  : damagedAreas(damage.rects, rootToPixels, area);
+  std::vector<SDL_Rect> areas =
+      damage.everything ? std::vector<SDL_Rect>{area} : damagedAreas(damage.rects, rootToPixels, area);
   ++(damage.everything ? stats_.wholeRepaints : stats_.partialRepaints);
   for (const SDL_Rect& a : areas) {
     // Each area starts from the white stage and gets everything that lies
     // on it, in order, so it ends up as a whole draw would leave it. A page
     // whose first art is an opaque rectangle over all of it needs no white.
     setClip(a);
-    if (!root.mask() && firstLeafCovers(root, rootToPixels, 1.0, a) != Cover::Covers)
-      fillRect(a, 0xFFFFFF, 1.0, a);
+    if (!root.mask() && firstLeafCovers(root, rootToPixels, 1.0, a) != Cover::Covers) fillRect(a, 0xFFFFFF, 1.0, a);
     drawRoot(root, rootToPixels, a);
   }
 }
@@ -614,8 +614,7 @@ Renderer::Texture* Renderer::fillTile(uint32_t rgb, Uint8 opacity) {
     tex->texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
     tex->width = w;
     tex->height = h;
-    if (tex->texture)
-      SDL_SetTextureBlendMode(tex->texture, opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (tex->texture) SDL_SetTextureBlendMode(tex->texture, opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   }
   std::unique_ptr<Texture>& held = fillTiles_.insert(key, std::move(tex), textureBytes(w, h));
   return held->texture ? held.get() : nullptr;
@@ -751,9 +750,10 @@ void Renderer::drawSelection(const TextField& field, const Transform& toPixels, 
   Rect measured = text_.measure(style, field.text(), style.multiline ? field.boxWidth : 0);
   double width = std::min(measured.width, field.boxWidth);
   bool rightToLeft = style.direction == TextDirection::RightToLeft;
-  double x = style.align == TextAlign::Center                    ? (field.boxWidth - width) / 2
-             : style.align == TextAlign::Right || (rightToLeft && style.align != TextAlign::Left) ? field.boxWidth - width
-                                                                                        : 0;
+  double x = style.align == TextAlign::Center ? (field.boxWidth - width) / 2
+             : style.align == TextAlign::Right || (rightToLeft && style.align != TextAlign::Left)
+                 ? field.boxWidth - width
+                 : 0;
   double height = std::clamp(measured.height, style.size, field.boxHeight);
   double top = style.multiline ? 0 : std::max(0.0, (style.size * style.lineSpacing - style.size) / 2);
   SDL_Rect rect = pixelRect(toPixels.apply(Rect{x, top, width, style.multiline ? height : style.size}));

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Geometry.h"
 #include "platform/display/DamageTracker.h"
 #include "platform/display/DisplayObject.h"
-#include "platform/base/Geometry.h"
-#include "platform/services/Services.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/LruCache.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/render/ShapeRaster.h"
 #include "platform/render/Surface.h"
+#include "platform/services/Services.h"
 
 namespace rt {
 
@@ -178,14 +178,14 @@ class Renderer {
   void endCanvas();
   void resetClip();
   void drawRoot(const DisplayObject& root, const Transform& rootToPixels, const SDL_Rect& clip);
-  void drawObject(const DisplayObject& object, const Frame& frame, const Transform& parentToPixels,
-                  double parentAlpha, const SDL_Rect& clip);
+  void drawObject(const DisplayObject& object, const Frame& frame, const Transform& parentToPixels, double parentAlpha,
+                  const SDL_Rect& clip);
   void drawContent(const DisplayObject& object, const Frame& frame, const Transform& toPixels, double alpha,
                    const SDL_Rect& clip);
   void drawShape(const Shape& shape, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   /// `hidden`: output pixels that later opaque fills of the same shape replace, left undrawn.
-  void drawShapeItem(const ShapeItem& item, const Transform& toPixels, double alpha, const SDL_Rect& clip,
-                     bool stroke, const std::vector<SDL_Rect>& hidden);
+  void drawShapeItem(const ShapeItem& item, const Transform& toPixels, double alpha, const SDL_Rect& clip, bool stroke,
+                     const std::vector<SDL_Rect>& hidden);
   void drawRoundRect(const ShapeTile& tile, const RoundRectSlices& slices, uint32_t rgb, double alpha,
                      const SDL_Rect& clip, const std::vector<SDL_Rect>& hidden);
   /// Fills `rect` (within `clip`) less the `hidden` rectangles.
@@ -194,8 +194,8 @@ class Renderer {
   void fillRect(const SDL_Rect& rect, uint32_t rgb, double alpha, const SDL_Rect& clip);
   /// A plain tile of the colour at the opacity, or null when it cannot be made.
   Texture* fillTile(uint32_t rgb, Uint8 opacity);
-  Texture* shapeTexture(const std::string& key, SurfacePtr (*paint)(const ShapeTile&, uint32_t),
-                        const ShapeTile& tile, uint32_t rgb);
+  Texture* shapeTexture(const std::string& key, SurfacePtr (*paint)(const ShapeTile&, uint32_t), const ShapeTile& tile,
+                        uint32_t rgb);
   void setFillColor(uint32_t rgb, double alpha);
   void drawBitmap(const Bitmap& bitmap, const Transform& toPixels, double alpha, const SDL_Rect& clip);
   /// The picture scaled to width x height pixels; with no size, only learns its natural size.

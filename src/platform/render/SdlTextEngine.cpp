@@ -148,9 +148,7 @@ void SdlTextEngine::trimFonts() {
 void SdlTextEngine::prepare(TTF_Font* f, const Run& run) {
   // SDL_ttf keeps one script and direction per font; both are needed for
   // Arabic (joining and order) and the script for Devanagari (conjuncts).
-  const char* tag = run.script == TextScript::Arabic       ? "Arab"
-                    : run.script == TextScript::Devanagari ? "Deva"
-                                                           : "Latn";
+  const char* tag = run.script == TextScript::Arabic ? "Arab" : run.script == TextScript::Devanagari ? "Deva" : "Latn";
   TTF_SetFontScriptName(f, tag);
   TTF_SetFontDirection(f, (run.level & 1) ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
 }
@@ -166,8 +164,8 @@ double SdlTextEngine::pieceWidth(const Layout& layout, const Run& run, size_t be
   return w;
 }
 
-std::vector<SdlTextEngine::Run> SdlTextEngine::runsOf(const std::u32string& paragraph, size_t index,
-                                                      bool rightToLeft, const std::vector<const Face*>& faces) {
+std::vector<SdlTextEngine::Run> SdlTextEngine::runsOf(const std::u32string& paragraph, size_t index, bool rightToLeft,
+                                                      const std::vector<const Face*>& faces) {
   // Fonts go to the run splitter as ids: the first slot that holds a face
   // names it, so a face serving two slots is one font there.
   auto idOf = [&](size_t slot) -> int {
@@ -197,8 +195,7 @@ std::vector<SdlTextEngine::Run> SdlTextEngine::runsOf(const std::u32string& para
   return runs;
 }
 
-SdlTextEngine::Line SdlTextEngine::lineOf(const Layout& layout, size_t paragraph, LineRange range,
-                                          double measurePx) {
+SdlTextEngine::Line SdlTextEngine::lineOf(const Layout& layout, size_t paragraph, LineRange range, double measurePx) {
   Line line;
   line.paragraph = paragraph;
   for (const Run& r : layout.runs[paragraph]) {
@@ -218,8 +215,7 @@ std::shared_ptr<SdlTextEngine::Layout> SdlTextEngine::buildLayout(const TextStyl
                                                                   double wrapWidth) {
   auto layout = std::make_shared<Layout>();
   std::vector<const Face*> faces = {face(style.font, style.bold, true), face(kLatinFamily, style.bold, false),
-                                    face(kDevanagariFamily, style.bold, false),
-                                    face(kArabicFamily, style.bold, false)};
+                                    face(kDevanagariFamily, style.bold, false), face(kArabicFamily, style.bold, false)};
   if (!faces[1]) face(kLatinFamily, style.bold, true);
   if (!faces[0]) faces[0] = faces[1];
   layout->primary = faces[0];
@@ -282,8 +278,8 @@ std::vector<const SdlTextEngine::Run*> SdlTextEngine::inVisualOrder(const Line& 
 }
 
 std::vector<std::vector<SdlTextEngine::PlacedRun>> SdlTextEngine::placedRuns(const TextStyle& style,
-                                                                            const std::string& text,
-                                                                            double wrapWidth) {
+                                                                             const std::string& text,
+                                                                             double wrapWidth) {
   std::vector<std::vector<PlacedRun>> out;
   if (text.empty() || style.size <= 0) return out;
   trimFonts();
@@ -350,8 +346,8 @@ int SdlTextEngine::baselineOf(TTF_Font* f, const Run& run, const std::string& ut
   };
   int barTop = firstInkRow(bar.get(), 0, bar->w);
   // The bar ends the run: at the left of a right-to-left run, at the right otherwise.
-  int probeTop = (run.level & 1) ? firstInkRow(probe.get(), 0, bar->w)
-                                 : firstInkRow(probe.get(), probe->w - bar->w, probe->w);
+  int probeTop =
+      (run.level & 1) ? firstInkRow(probe.get(), 0, bar->w) : firstInkRow(probe.get(), probe->w - bar->w, probe->w);
   if (barTop < 0 || probeTop < 0) return ascent + extra / 2;
   return std::clamp(ascent + (probeTop - barTop), ascent, ascent + extra);
 }
@@ -418,7 +414,8 @@ bool SdlTextEngine::drawLine(SDL_Surface& target, const Layout& l, const Line& l
   bool inked = false;
   for (size_t k = 0; k < order.size(); ++k) {
     const Run& r = *order[k];
-    bool blank = std::all_of(para.begin() + ptrdiff_t(r.begin), para.begin() + ptrdiff_t(r.end), [](char32_t c) { return isBlank(c); });
+    bool blank = std::all_of(para.begin() + ptrdiff_t(r.begin), para.begin() + ptrdiff_t(r.end),
+                             [](char32_t c) { return isBlank(c); });
     TTF_Font* f = blank ? nullptr : font(*r.face, px);
     if (f) {
       prepare(f, r);

@@ -73,8 +73,7 @@ class SdlTextEngine : public TextEngine {
   /// boxWidth. Returns an empty image when there is nothing to draw (empty
   /// text or box, no usable font). Never throws; a missing family is reported
   /// once and replaced by Noto Sans.
-  TextImage render(const TextStyle& style, const std::string& text, double boxWidth, double boxHeight,
-                   double scale);
+  TextImage render(const TextStyle& style, const std::string& text, double boxWidth, double boxHeight, double scale);
 
   /// One run of a laid-out line: its text, the family that shapes it, its
   /// direction, and where it sits on the line (stage units from the line's

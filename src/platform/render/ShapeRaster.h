@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/Art.h"
 #include "platform/base/Geometry.h"
+#include "platform/display/Art.h"
 #include "platform/render/Surface.h"
 
 namespace rt {
@@ -20,13 +20,13 @@ namespace rt {
 struct ShapeTile {
   ShapeItem::Kind kind = ShapeItem::Kind::Rect;
   bool stroke = false;
-  double strokeWidth = 0;       // in pixels, 0 for a fill
-  double pad = 0;               // pixels around the outline for the stroke's outer half and the soft edge
+  double strokeWidth = 0;        // in pixels, 0 for a fill
+  double pad = 0;                // pixels around the outline for the stroke's outer half and the soft edge
   int originX = 0, originY = 0;  // the texture's top-left pixel
-  int fx = 0, fy = 0;           // the outline's offset into that pixel, in quarters
-  int wq = 0, hq = 0;           // the outline's size, in quarters
-  int rq = 0, sq = 0;           // corner radius and stroke width, in quarters
-  int width = 0, height = 0;    // the texture's size in pixels
+  int fx = 0, fy = 0;            // the outline's offset into that pixel, in quarters
+  int wq = 0, hq = 0;            // the outline's size, in quarters
+  int rq = 0, sq = 0;            // corner radius and stroke width, in quarters
+  int width = 0, height = 0;     // the texture's size in pixels
 
   SDL_Rect placement() const { return {originX, originY, width, height}; }
   /// What tells textures apart: kind, fill or stroke, geometry and colour.

@@ -1,7 +1,7 @@
 #include "platform/render/SnapshotRenderer.h"
 
-#include "platform/services/Snapshot.h"
 #include "platform/render/Renderer.h"
+#include "platform/services/Snapshot.h"
 
 namespace rt {
 

@@ -106,9 +106,9 @@ std::vector<int> chooseFonts(const std::u32string& text, const std::vector<int>&
 }  // namespace
 
 bool attachesToPrevious(char32_t c) {
-  return isArabicMark(c) || inRange(c, 0x0300, 0x036F) || c == 0x200C || c == 0x200D ||
-         inRange(c, 0xFE00, 0xFE0F) || inRange(c, 0x0900, 0x0903) || inRange(c, 0x093A, 0x094F) ||
-         inRange(c, 0x0951, 0x0957) || inRange(c, 0x0962, 0x0963);
+  return isArabicMark(c) || inRange(c, 0x0300, 0x036F) || c == 0x200C || c == 0x200D || inRange(c, 0xFE00, 0xFE0F) ||
+         inRange(c, 0x0900, 0x0903) || inRange(c, 0x093A, 0x094F) || inRange(c, 0x0951, 0x0957) ||
+         inRange(c, 0x0962, 0x0963);
 }
 
 bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x00A0 || c == 0x3000; }
@@ -129,8 +129,7 @@ BidiClass bidiClassOf(char32_t c) {
 TextScript scriptOf(char32_t c) {
   if (isArabic(c)) return TextScript::Arabic;
   if (isDevanagari(c)) return TextScript::Devanagari;
-  if (inRange(c, 0x0300, 0x036F) || c == 0x200C || c == 0x200D || inRange(c, 0xFE00, 0xFE0F))
-    return TextScript::Common;
+  if (inRange(c, 0x0300, 0x036F) || c == 0x200C || c == 0x200D || inRange(c, 0xFE00, 0xFE0F)) return TextScript::Common;
   BidiClass b = bidiClassOf(c);
   if (b == BidiClass::N || b == BidiClass::EN) return TextScript::Common;
   return TextScript::Latin;

@@ -56,7 +56,7 @@ struct TextRun {
   size_t begin = 0, end = 0;  // code point range in the paragraph
   int font = -1;              // a RunFonts id; -1 only when no font is installed at all
   TextScript script = TextScript::Common;
-  int level = 0;              // bidirectional level: odd runs are right to left
+  int level = 0;  // bidirectional level: odd runs are right to left
   bool operator==(const TextRun&) const = default;
 };
 

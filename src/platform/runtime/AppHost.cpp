@@ -4,13 +4,13 @@
 #include <iostream>
 #include <mutex>
 
-#include "platform/storage/Files.h"
 #include "platform/content/Library.h"
-#include "platform/sound/Mixer.h"
+#include "platform/display/Stage.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/Services.h"
+#include "platform/sound/Mixer.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/SharedStorage.h"
-#include "platform/display/Stage.h"
 
 namespace rt {
 

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/content/Library.h"
 #include "platform/display/Button.h"
 #include "platform/display/Clip.h"
-#include "platform/content/Library.h"
-#include "platform/services/Services.h"
-#include "platform/sound/Mixer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/services/Services.h"
+#include "platform/sound/Mixer.h"
 
 namespace rt {
 
@@ -174,7 +174,8 @@ void Runtime::scheduleNextTimelineTick() {
   // Whole milliseconds, rounded down as the frame ticks are; the quotient of
   // two whole numbers comes out exact wherever it is a whole number itself.
   const double perSecond = frameRate_ * playbackSpeed_;
-  nextTimelineTick_ = timelineEpoch_ + static_cast<int64_t>(std::floor(double(timelineEpochTicks_ + 1) * 1000.0 / perSecond));
+  nextTimelineTick_ =
+      timelineEpoch_ + static_cast<int64_t>(std::floor(double(timelineEpochTicks_ + 1) * 1000.0 / perSecond));
 }
 
 // --- the clock ---

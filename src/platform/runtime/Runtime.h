@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/base/AppContext.h"
-#include "platform/display/Event.h"
-#include "platform/display/EventDispatcher.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Tween.h"
+#include "platform/display/Event.h"
+#include "platform/display/EventDispatcher.h"
 
 namespace rt {
 

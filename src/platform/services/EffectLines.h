@@ -13,8 +13,7 @@ namespace rt::effect {
 /// prompt settings, touch mode) have no line.
 
 /// "dialog TITLE|MESSAGE|YES|NO"
-std::string dialog(const std::string& title, const std::string& message, const std::string& yes,
-                   const std::string& no);
+std::string dialog(const std::string& title, const std::string& message, const std::string& yes, const std::string& no);
 /// "notify cancel-all"
 std::string cancelAllNotifications();
 /// "notify schedule ID +SECONDSs TITLE|MESSAGE|ACTION"

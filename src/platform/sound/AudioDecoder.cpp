@@ -347,8 +347,8 @@ bool AudioDecoder::verifiedSeek(int64_t frame) {
   // landing decides; when nothing agrees, the file is read from its start.
   filePos_ = -1;
   const int64_t apart = std::max<int64_t>(16384, sourceRate_);
-  const int64_t enough = 2048;                            // non-silent frames to compare
-  const int64_t longest = int64_t(sourceRate_) * 10;      // compare at most this far
+  const int64_t enough = 2048;                        // non-silent frames to compare
+  const int64_t longest = int64_t(sourceRate_) * 10;  // compare at most this far
   auto land = [&](SNDFILE*& handle, int64_t at) {
     if (at <= 0) return rewind(handle) && skipFrames(handle, frame);
     if (!handle && !rewind(handle)) return false;

@@ -41,8 +41,8 @@ class DecodingSound : public Sound {
   int targetRate_;
   std::vector<float> samples_;  // written once, before state_ leaves Queued
   std::atomic<State> state_{State::Queued};
-  mutable std::atomic<bool> claimed_{false};   // a decode has started
-  mutable std::atomic<bool> hurried_{false};   // an urgent decode was queued
+  mutable std::atomic<bool> claimed_{false};  // a decode has started
+  mutable std::atomic<bool> hurried_{false};  // an urgent decode was queued
   mutable std::mutex mutex_;
   mutable std::condition_variable done_;
   std::weak_ptr<DecodingSound> self_;

@@ -27,8 +27,7 @@ std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& 
   return open(file, targetRate, Options{});
 }
 
-std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& file, int targetRate,
-                                                   Options options) {
+std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& file, int targetRate, Options options) {
   std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(file, targetRate);
   if (!decoder) return nullptr;
   std::shared_ptr<StreamedSound> sound(new StreamedSound(std::move(decoder), file, targetRate, options), &release);
@@ -137,8 +136,8 @@ int StreamedSound::read(int64_t offset, float* out, int count) const {
     const Block* block = blocks_[static_cast<size_t>(index)].load();
     if (!block) break;
     const int64_t within = position - index * blockFrames_;
-    const int take = static_cast<int>(
-        std::min<int64_t>(count - done, static_cast<int64_t>(block->samples.size()) - within));
+    const int take =
+        static_cast<int>(std::min<int64_t>(count - done, static_cast<int64_t>(block->samples.size()) - within));
     if (take <= 0) break;
     std::memcpy(out + done, block->samples.data() + within, sizeof(float) * static_cast<size_t>(take));
     done += take;

@@ -46,8 +46,7 @@ class StreamedSound : public Sound {
   /// asked for meanwhile are decoded as soon as it is. A file that cannot be
   /// decoded (logged) leaves the sound ready with a length of 0.
   static std::shared_ptr<StreamedSound> openLater(const std::filesystem::path& file, int targetRate);
-  static std::shared_ptr<StreamedSound> openLater(const std::filesystem::path& file, int targetRate,
-                                                  Options options);
+  static std::shared_ptr<StreamedSound> openLater(const std::filesystem::path& file, int targetRate, Options options);
   /// Stops and joins the decoder thread (it finishes the block it is on). The
   /// sounds open() makes are destroyed on the decoder thread (SoundPreparation)
   /// when their last reference goes, so letting one go never waits.
@@ -126,9 +125,9 @@ class StreamedSound : public Sound {
   mutable std::condition_variable wake_;
   mutable std::condition_variable decoded_;
   mutable std::vector<int64_t> regionStarts_;  // guarded by mutex_, in samples
-  mutable int64_t regionLength_ = 0;          // guarded by mutex_
-  mutable bool stop_ = false;          // guarded by mutex_
-  mutable bool idle_ = false;          // guarded by mutex_: nothing left to decode
+  mutable int64_t regionLength_ = 0;           // guarded by mutex_
+  mutable bool stop_ = false;                  // guarded by mutex_
+  mutable bool idle_ = false;                  // guarded by mutex_: nothing left to decode
   std::thread thread_;
 };
 

@@ -152,9 +152,7 @@ void Files::loadText(const std::string& relative, std::function<void(TextLoadRes
     finish(std::move(refused));
     return;
   }
-  workers().start([finish = std::move(finish), file = *path, relative]() mutable {
-    finish(readText(file, relative));
-  });
+  workers().start([finish = std::move(finish), file = *path, relative]() mutable { finish(readText(file, relative)); });
 }
 
 void Files::waitForLoads() { workers().joinAll(); }

@@ -72,7 +72,8 @@ std::string RatePromptState::load() {
   if (!problem.empty()) return problem;
   if (wrong > 0) problem = std::to_string(wrong) + " field(s) of the wrong type read as unset";
   if (bounded > 0)
-    problem += (problem.empty() ? "" : ", ") + std::to_string(bounded) + " number(s) out of range read as the nearest bound";
+    problem +=
+        (problem.empty() ? "" : ", ") + std::to_string(bounded) + " number(s) out of range read as the nearest bound";
   return problem.empty() ? problem : file_.file().string() + ": " + problem;
 }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/storage/JsonFile.h"
 #include "platform/services/Services.h"
+#include "platform/storage/JsonFile.h"
 
 namespace rt {
 

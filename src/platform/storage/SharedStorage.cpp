@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/storage/JsonFile.h"
 #include "platform/base/AppContext.h"
 #include "platform/services/Services.h"
+#include "platform/storage/JsonFile.h"
 
 namespace rt {
 
@@ -46,8 +46,8 @@ std::string fileStem(const std::string& name) {
   std::string out;
   bool onlyDots = !name.empty() && name.find_first_not_of('.') == std::string::npos;
   for (unsigned char c : name) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                 c == '-' || (c == '.' && !onlyDots);
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                 (c == '.' && !onlyDots);
     if (plain) {
       out += static_cast<char>(c);
     } else {
