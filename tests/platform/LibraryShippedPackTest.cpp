@@ -42,8 +42,9 @@ class Walk {
         covered += reference(name + "#" + field, v[field], *state, name + "." + field);
       }
     }
-    if (def->kind == rt::SymbolDef::Kind::Text && v.contains("text"))
+    if (def->kind == rt::SymbolDef::Kind::Text && v.contains("text")) {
       EXPECT_EQ(def->text, v["text"].get<std::string>()) << name;
+    }
     return covered;
   }
 
