@@ -87,12 +87,15 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   /// Dispatches along target then, for bubbling events, each parent up to the top.
   bool dispatchEvent(Event& event) override;
 
-  /// A monotonically increasing counter bumped by anything that changes what is
-  /// drawn, so the desktop loop redraws only after a change. The tree's own
-  /// operations (children, text, frames, masks, button states) bump it, and the
-  /// runtime bumps it after every input event, timer, completion and tick that
-  /// ran code, which covers fields such as x or alpha set from handlers. Code
-  /// that changes public fields from anywhere else calls markChanged().
+  /// A monotonically increasing counter bumped by anything that may change what
+  /// is drawn, so a loop looks for changes only after one. The tree's own
+  /// operations (children, text, masks, button states, frame scripts) bump it;
+  /// a timeline moving to a frame with the same children does not. The runtime
+  /// bumps it after every input event, timer and completion, and after a tick
+  /// whose tweens, tickers or frame listeners moved something, which covers x or
+  /// alpha set from handlers. Code that changes public fields from anywhere
+  /// else calls markChanged(). What actually changed is the renderer's
+  /// DamageTracker's to find out.
   static uint64_t changeCounter();
   static void markChanged();
 
