@@ -15,8 +15,9 @@ DisplayObject* Container::getChildAt(int index) const {
 
 DisplayObject* Container::addChild(DisplayObjectPtr child) { return addChildAt(std::move(child), numChildren()); }
 
-DisplayObject* Container::addChildAt(DisplayObjectPtr child,
-                                     int index) {  // NOLINT(performance-unnecessary-value-param)
+// By value: the caller may pass a pointer this container holds, which the move erases.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+DisplayObject* Container::addChildAt(DisplayObjectPtr child, int index) {
   if (!child || child.get() == this) return nullptr;
   // A container cannot become its own descendant.
   if (auto* asContainer = dynamic_cast<Container*>(child.get()); asContainer && asContainer->contains(this)) {
