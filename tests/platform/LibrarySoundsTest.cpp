@@ -9,6 +9,7 @@
 #include "platform/sound/AudioDecoder.h"
 #include "platform/sound/DecodingSound.h"
 #include "platform/sound/Mixer.h"
+#include "platform/sound/SoundPreparation.h"
 #include "platform/sound/StreamedSound.h"
 
 namespace {
@@ -193,6 +194,8 @@ TEST(LibrarySounds, TrimKeepsHeldSoundsAndTheMostRecentUnheldOnesWithinItsBudget
   std::weak_ptr<const rt::Sound> word = pack.library.sound("word");
   std::weak_ptr<const rt::Sound> other = pack.library.sound("other");  // used last
   ASSERT_TRUE(word.lock()->waitUntilReady(10s) && other.lock()->waitUntilReady(10s));
+  // A sound is ready a moment before the decoder's job lets go of it.
+  ASSERT_TRUE(rt::SoundPreparation::waitUntilIdle(10s));
   const rt::Sound* stripBefore = pack.library.sound("strip").get();
 
   pack.library.trimSoundCache();
@@ -207,6 +210,7 @@ TEST(LibrarySounds, TrimKeepsHeldSoundsAndTheMostRecentUnheldOnesWithinItsBudget
   std::weak_ptr<const rt::Sound> strip = pack.library.sound("strip");
   clip.reset();
   pack.mixer.stopAll();
+  ASSERT_TRUE(rt::SoundPreparation::waitUntilIdle(10s));
   pack.library.trimSoundCache(0);
   EXPECT_TRUE(strip.expired()) << "the streamed sound (and its decoder thread) should be gone";
   EXPECT_TRUE(other.expired());
