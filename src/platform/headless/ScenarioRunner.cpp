@@ -325,32 +325,24 @@ ScenarioRunner::Outcome ScenarioRunner::tap(const ScenarioCommand& c) {
   return o;
 }
 
+ScenarioRunner::Outcome ScenarioRunner::pointerEvent(const ScenarioCommand& c, void (Runtime::*event)(Point)) {
+  Outcome o;
+  Point p;
+  if (!pointOf(c, p, o)) return o;
+  if (event == &Runtime::pointerDown) noteIfCovered(c, p);
+  (host_.runtime().*event)(p);
+  host_.runtime().flushCreated();
+  return o;
+}
+
 ScenarioRunner::Outcome ScenarioRunner::press(const ScenarioCommand& c) {
-  Outcome o;
-  Point p;
-  if (!pointOf(c, p, o)) return o;
-  noteIfCovered(c, p);
-  host_.runtime().pointerDown(p);
-  host_.runtime().flushCreated();
-  return o;
+  return pointerEvent(c, &Runtime::pointerDown);
 }
-
 ScenarioRunner::Outcome ScenarioRunner::move(const ScenarioCommand& c) {
-  Outcome o;
-  Point p;
-  if (!pointOf(c, p, o)) return o;
-  host_.runtime().pointerMove(p);
-  host_.runtime().flushCreated();
-  return o;
+  return pointerEvent(c, &Runtime::pointerMove);
 }
-
 ScenarioRunner::Outcome ScenarioRunner::release(const ScenarioCommand& c) {
-  Outcome o;
-  Point p;
-  if (!pointOf(c, p, o)) return o;
-  host_.runtime().pointerUp(p);
-  host_.runtime().flushCreated();
-  return o;
+  return pointerEvent(c, &Runtime::pointerUp);
 }
 
 ScenarioRunner::Outcome ScenarioRunner::drag(const ScenarioCommand& c) {

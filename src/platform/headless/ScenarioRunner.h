@@ -110,6 +110,8 @@ class ScenarioRunner {
   Outcome press(const ScenarioCommand& command);
   Outcome move(const ScenarioCommand& command);
   Outcome release(const ScenarioCommand& command);
+  /// One pointer event at the command's point (a press also notes what covers it).
+  Outcome pointerEvent(const ScenarioCommand& command, void (Runtime::*event)(Point));
   Outcome drag(const ScenarioCommand& command);
   Outcome wheel(const ScenarioCommand& command);
   Outcome key(const ScenarioCommand& command);
