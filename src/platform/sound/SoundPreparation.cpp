@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <SDL_thread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -36,7 +38,14 @@ class DecoderThread {
       } else {
         jobs_.push_back(std::move(job));
       }
-      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+      if (!thread_.joinable()) {
+        // SDL keeps an error text per thread (a missing file sets one) and frees
+        // it only when asked; a thread SDL did not start must ask before it ends.
+        thread_ = std::thread([this] {
+          run();
+          SDL_TLSCleanup();
+        });
+      }
     }
     wake_.notify_all();
   }

@@ -1,6 +1,7 @@
 #include "platform/sound/StreamedSound.h"
 
 #include <SDL_log.h>
+#include <SDL_thread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -67,7 +68,12 @@ StreamedSound::StreamedSound(std::unique_ptr<AudioDecoder> decoder, std::filesys
   } else {
     SoundPreparation::begin();  // counted off by the thread once the file is open
   }
-  thread_ = std::thread([this] { run(); });
+  // SDL's per-thread error text outlives a thread it did not start unless
+  // the thread frees it itself.
+  thread_ = std::thread([this] {
+    run();
+    SDL_TLSCleanup();
+  });
 }
 
 void StreamedSound::setUp() {
