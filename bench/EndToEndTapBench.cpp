@@ -3,7 +3,7 @@
 // program playing the same recording, in the same run.
 //
 //   EndToEndTapBench --app BIN [--peer BIN] [--content DIR] [--pages 2,5,9] [--per-page N] [--repeats N]
-//                    [--work DIR] [--keep] [--verbose]
+//                    [--settle-ms N] [--work DIR] [--keep] [--verbose]
 //
 // Needs DISPLAY (scripts/bench starts a private Xvfb). Both programs run with
 // SDL's disk audio driver, which writes every buffer to a file as the device
@@ -70,7 +70,8 @@ struct Settings {
   int repeats = 2;
   fs::path work;
   bool verbose = false;
-  bool keep = false;  ///< leave the work folder (the programs' logs and audio output)
+  bool keep = false;   ///< leave the work folder (the programs' logs and audio output)
+  int settleMs = 400;  ///< after a page turn, before its first tap
 };
 
 // --- planning on the headless app ---
@@ -475,6 +476,8 @@ int main(int argc, char** argv) {
       settings.verbose = true;
     else if (arg == "--keep")
       settings.keep = true;
+    else if (arg == "--settle-ms" && value)
+      settings.settleMs = std::max(0, std::atoi(argv[++i]));
     else if (arg == "--pages" && value) {
       settings.pages.clear();
       std::stringstream list(argv[++i]);
@@ -537,7 +540,7 @@ int main(int argc, char** argv) {
       clickAt(window, next);
       ++page;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(settings.settleMs));
     for (int round = 0; round <= settings.repeats; ++round) {
       output.waitForQuiet(600, std::chrono::milliseconds(6000));
       auto [x, y] = window.screenOf(tap.centre);

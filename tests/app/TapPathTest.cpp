@@ -154,4 +154,19 @@ TEST_F(ShippedBook, EnteringALessonPageQueuesItsShortRecordingsAndOpensNothingHe
   EXPECT_EQ(checked, 3) << "the pack should have lesson pages with word recordings";
 }
 
+TEST_F(ShippedBook, AStillPageNeedsNoTicks) {
+  // Once a page's own set-ups have run and nothing sounds, the loop may sleep
+  // until input: no tick is due.
+  std::vector<float> buffer(480);
+  for (int page = 1; page <= book_->totalFrames(); ++page) {
+    turnTo(page);
+    mixer_.stopAll();
+    for (int step = 0; step < 300; ++step) {
+      runtime().advanceBy(10);
+      mixer_.render(buffer.data(), 480, 1);
+    }
+    EXPECT_TRUE(runtime().tickWouldChangeNothing()) << "page " << page << " keeps the ticks going";
+  }
+}
+
 }  // namespace

@@ -207,9 +207,16 @@ struct KineticScroller::Impl {
     if (runtime || !Runtime::exists()) return;
     runtime = &Runtime::current();
     std::weak_ptr<State> weak = state;
-    ticker = runtime->addTicker([weak](int64_t nowMs) {
-      if (auto s = weak.lock()) s->update(nowMs);
-    });
+    // At rest, with no finger on it, a scroller needs no ticks; a press or a
+    // release that starts a move comes as input, which wakes the ticks.
+    ticker = runtime->addTicker(
+        [weak](int64_t nowMs) {
+          if (auto s = weak.lock()) s->update(nowMs);
+        },
+        [weak] {
+          auto s = weak.lock();
+          return s && (s->pressed || s->motion != State::Motion::None);
+        });
     wheelScroller = runtime->addWheelScroller([weak](const DisplayObject* over, double dx, double dy) {
       auto s = weak.lock();
       if (!s || !over || s->object() != over) return false;

@@ -98,6 +98,7 @@ Runtime::~Runtime() {
   tweens_.clear();
   tickers_.clear();
   wheelScrollers_.clear();
+  tickerBusy_.clear();
   created_.clear();
   {
     std::lock_guard lock(postMutex_);
@@ -221,7 +222,7 @@ int64_t Runtime::nextTimerDue() const {
 
 bool Runtime::tickWouldChangeNothing() const {
   if (!lastTickStill_ || DisplayObject::changeCounter() != stillSince_) return false;
-  if (!tweens_.empty() || !tickers_.empty()) return false;
+  if (!tweens_.empty() || anyTickerBusy()) return false;
   if (mixer_ && mixer_->anyPlaying()) return false;
   for (const auto& weak : timelines_) {
     auto clip = weak.lock();
@@ -325,7 +326,7 @@ void Runtime::runTick(bool frame, bool timelines) {
     }
   }
   stillSince_ = DisplayObject::changeCounter();
-  lastTickStill_ = stillSince_ == changeBefore && !voices && tweens_.empty() && tickers_.empty();
+  lastTickStill_ = stillSince_ == changeBefore && !voices && tweens_.empty() && !anyTickerBusy();
 }
 
 void Runtime::advanceTimelines() {
@@ -391,13 +392,25 @@ void Runtime::updateTweens() {
   }
 }
 
-uint64_t Runtime::addTicker(std::function<void(int64_t)> fn) {
+uint64_t Runtime::addTicker(std::function<void(int64_t)> fn, std::function<bool()> busy) {
   uint64_t id = nextTickerId_++;
   tickers_[id] = std::move(fn);
+  if (busy) tickerBusy_[id] = std::move(busy);
   return id;
 }
 
-void Runtime::removeTicker(uint64_t id) { tickers_.erase(id); }
+void Runtime::removeTicker(uint64_t id) {
+  tickers_.erase(id);
+  tickerBusy_.erase(id);
+}
+
+bool Runtime::anyTickerBusy() const {
+  for (const auto& [id, fn] : tickers_) {
+    auto busy = tickerBusy_.find(id);
+    if (busy == tickerBusy_.end() || busy->second()) return true;
+  }
+  return false;
+}
 
 // --- first-frame scripts ---
 

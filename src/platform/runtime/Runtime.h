@@ -132,7 +132,9 @@ class Runtime : public AppContext {
   void cancelTween(TweenId id);
 
   /// Calls `fn(nowMs)` on every tick until the returned id is removed (scrollers use it).
-  uint64_t addTicker(std::function<void(int64_t)> fn);
+  /// With `busy`, the ticker keeps the ticks coming only while busy() holds
+  /// (a scroller at rest needs none); without, always.
+  uint64_t addTicker(std::function<void(int64_t)> fn, std::function<bool()> busy = {});
   void removeTicker(uint64_t id);
 
   // --- first-frame scripts (rule of script order) ---
@@ -249,6 +251,8 @@ class Runtime : public AppContext {
   std::map<uint64_t, std::function<void(int64_t)>> tickers_;
   uint64_t nextWheelId_ = 1;
   std::map<uint64_t, WheelScroller> wheelScrollers_;
+  std::map<uint64_t, std::function<bool()>> tickerBusy_;
+  bool anyTickerBusy() const;
   std::vector<std::weak_ptr<Clip>> created_;
   bool flushing_ = false;
   // Pointer state: the object that took the press, for taps.

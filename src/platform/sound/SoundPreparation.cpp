@@ -1,9 +1,5 @@
 #include "platform/sound/SoundPreparation.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <SDL_thread.h>
 
 #include <condition_variable>
@@ -75,7 +71,6 @@ class DecoderThread {
 
  private:
   void run() {
-    SoundPreparation::yieldToTheAppThread();
     std::unique_lock lock(mutex_);
     while (true) {
       wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
@@ -114,13 +109,6 @@ void SoundPreparation::queue(std::function<void()> job, bool urgent) {
 void SoundPreparation::begin() { decoderThread().begin(); }
 void SoundPreparation::end() { decoderThread().end(); }
 int SoundPreparation::pending() { return decoderThread().pending(); }
-
-void SoundPreparation::yieldToTheAppThread() {
-#if defined(__linux__)
-  // On Linux a thread has a niceness of its own.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
-#endif
-}
 
 bool SoundPreparation::waitUntilIdle(std::chrono::milliseconds timeout) {
   return decoderThread().waitUntilIdle(timeout);

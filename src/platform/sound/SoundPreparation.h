@@ -25,10 +25,6 @@ class SoundPreparation {
   /// Waits until no preparation is under way or `timeout` passes; returns
   /// whether none is.
   static bool waitUntilIdle(std::chrono::milliseconds timeout);
-  /// Lowers the calling thread's scheduling priority a little: decoding
-  /// threads run ahead of need, and must never keep the app thread (a page
-  /// turn, a tap) or the audio thread waiting for a core.
-  static void yieldToTheAppThread();
 };
 
 }  // namespace rt

@@ -315,7 +315,6 @@ bool StreamedSound::waitUntilReady(std::chrono::milliseconds timeout) const {
 }
 
 void StreamedSound::run() {
-  SoundPreparation::yieldToTheAppThread();
   if (!decoder_ && !openOnThread()) return;
   while (true) {
     freeRetired();

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Measures the desktop window's CPU use while a reader looks at each page of
+# the book with nothing moving: the app is started under a private X server,
+# the play button opens the book, and on every page, once its own deferred
+# set-ups have run, the process's CPU time is read over SECONDS; the next
+# button then turns the page.
+#
+#   bench/desktop-pages-idle.sh BINARY [CONTENT_DIR] [SECONDS]
+#
+# Prints a line per page, then "idle CPU on every page: ..." with the median
+# and the worst page.
+set -u
+source "$(dirname "$0")/lib/idle-cpu.bash"
+app=${1:?usage: desktop-pages-idle.sh BINARY [CONTENT_DIR] [SECONDS]}
+here=$(cd "$(dirname "$0")/.." && pwd)
+pack=${2:-$here/content}
+seconds=${3:-3}
+# shellcheck source=../tests/window/lib/xserver.bash
+source "$here/tests/window/lib/xserver.bash"
+
+work=$(mktemp -d)
+on_exit "rm -rf '$work'"
+
+play=$(stage_centre_of "$app" "$pack" mcPlay)
+printf 'launch\ntap mcPlay\nwait 1500\ndump\n' >"$work/main.scn"
+dump=$(SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$app" --headless --scenario "$work/main.scn" --content "$pack" \
+  --data "$work/dump-data" 2>&1)
+next=$(awk '$1 == "btnNext" { for (i = 2; i <= NF - 4; i++) if ($i == "yes") { printf "%d,%d\n", $(i+1) + $(i+3) / 2, $(i+2) + $(i+4) / 2; exit } }' <<<"$dump")
+pages=$(awk '$1 == "mcCon" { split($3, f, "/"); print f[2]; exit }' <<<"$dump")
+if [ -z "$play" ] || [ -z "$next" ] || [ -z "$pages" ]; then
+  echo "the pack has no visible mcPlay, btnNext or book to turn (found: '${play}' '${next}' '${pages}')" >&2
+  exit 1
+fi
+
+if ! start_x_server; then
+  echo "skipped: Xvfb cannot start"
+  exit 0
+fi
+if ! start_app "$app" "$pack" "$work"; then
+  echo "the app drew no frame; its output:" >&2
+  cat "$APP_LOG" >&2
+  exit 1
+fi
+click_stage "$APP_WINDOW" "$play"
+sleep 1.5  # the navigator is wired and the book fades in
+results=$work/pages.txt
+for page in $(seq 1 "$pages"); do
+  sleep 1  # the page's own deferred set-ups
+  line=$(measure_idle_cpu "$APP_PID" "$seconds" " on book page $page")
+  echo "$line"
+  awk -v p="$page" '{ for (i = 1; i <= NF; i++) if ($i == "%") print p, $(i - 1) }' <<<"$line" >>"$results"
+  [ "$page" -lt "$pages" ] && click_stage "$APP_WINDOW" "$next"
+done
+sort -k2 -g "$results" | awk '{ page[NR] = $1; cpu[NR] = $2 } END {
+  m = (NR % 2) ? cpu[(NR + 1) / 2] : (cpu[NR / 2] + cpu[NR / 2 + 1]) / 2
+  printf "idle CPU on every page: median %.2f %% of one core, worst page %d at %.2f %% (%d pages)\n", m, page[NR], cpu[NR], NR
+}'
