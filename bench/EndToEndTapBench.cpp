@@ -36,6 +36,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -185,6 +186,17 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+/// What a program needs to play into `file` through SDL's disk driver, with
+/// each device buffer reaching the file as it is written (see
+/// peer/UnbufferedDiskAudio.c); the same for the app and the peer.
+std::vector<std::string> diskAudioEnv(const fs::path& file) {
+  std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file.string()};
+#ifdef VT_UNBUFFERED_DISK_AUDIO
+  env.push_back("LD_PRELOAD=" VT_UNBUFFERED_DISK_AUDIO);
+#endif
+  return env;
 }
 
 int run(const std::vector<std::string>& args) {
@@ -339,6 +351,14 @@ class Output {
     return std::nullopt;
   }
 
+  /// The edge between two written stretches (or `from`) nearest to `frame`.
+  int64_t nearestEdge(int64_t frame, int64_t from) const {
+    int64_t best = from;
+    for (const auto& [frames, when] : writes_)
+      if (frames >= from && std::llabs(frames - frame) < std::llabs(best - frame)) best = frames;
+    return best;
+  }
+
   void note(int64_t frames, Clock::time_point when) {
     if (frames > lastSeen_) {
       writes_.push_back({frames, when});
@@ -411,13 +431,20 @@ class XTestClick {
 /// nothing sounded.
 std::optional<double> measureClick(XTestClick& x11, Output& out, int x, int y, int64_t leadIn) {
   x11.moveTo(x, y);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A random part in the pause keeps the click's moment apart from the
+  // device's period (the waits before it follow the device's writes).
+  static std::mt19937 random(20261223);
+  std::this_thread::sleep_for(std::chrono::microseconds(100000 + std::uniform_int_distribution<int>(0, 25000)(random)));
   const int64_t from = out.framesWritten();
   const auto clicked = x11.click();
   out.note(from, clicked);
   const int64_t sounding = out.watchForSound(from, std::chrono::milliseconds(2000 + leadIn * 1000 / kRate));
   if (sounding < 0) return std::nullopt;
-  const int64_t started = std::max(from, sounding - leadIn);
+  // Both programs start a voice at the start of a device buffer, but their
+  // decoders may make the recording's lead-in a few frames longer or shorter
+  // than the planned one, so the start is taken as the buffer edge nearest to
+  // where the lead-in puts it, never a whole buffer off.
+  const int64_t started = out.nearestEdge(std::max(from, sounding - leadIn), from);
   const auto written = out.timeWritten(started);
   if (!written) return std::nullopt;
   return std::chrono::duration<double, std::milli>(*written - clicked).count();
@@ -523,7 +550,7 @@ int main(int argc, char** argv) {
   const fs::path appOut = settings.work / "app.raw", appLog = settings.work / "app.log";
   pid_t app = spawn({settings.app.string(), "--content", settings.pack.string(), "--data",
                      (settings.work / "data").string(), "--trace"},
-                    {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + appOut.string()}, appLog);
+                    diskAudioEnv(appOut), appLog);
   AppWindow window;
   if (app <= 0 || !window.find(app) || !waitForLine(appLog, "first frame drawn", 20)) {
     std::cerr << "EndToEndTapBench: the app did not show its window (see " << appLog << ")\n";
@@ -561,8 +588,7 @@ int main(int argc, char** argv) {
     if (leadInOf(tap.recording, 0) == tap.leadIn && (!peerTap || tap.leadIn < peerTap->leadIn)) peerTap = &tap;
   if (!settings.peer.empty() && peerTap) {
     const fs::path peerOut = settings.work / "peer.raw", peerLog = settings.work / "peer.log";
-    pid_t mixer = spawn({settings.peer.string(), peerTap->recording, "1024"},
-                        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + peerOut.string()}, peerLog);
+    pid_t mixer = spawn({settings.peer.string(), peerTap->recording, "1024"}, diskAudioEnv(peerOut), peerLog);
     AppWindow peerWindow;
     if (mixer > 0 && peerWindow.find(mixer) && waitForLine(peerLog, "ready", 10)) {
       Output peerOutput(peerOut, 2);  // 16-bit samples, stereo
