@@ -36,6 +36,10 @@ namespace {
 constexpr int kPhoneWidth = 750;
 constexpr int kPhoneHeight = 1334;
 constexpr int kPreferredAudioRate = 48000;
+// A tap lands anywhere in a device period and is heard from the next buffer
+// on: 256 frames (5.3 ms at 48 kHz) keeps every tap within 10.7 ms of its
+// sound, with room for the event's delivery. Mixing costs the same per frame.
+constexpr int kAudioBufferFrames = 256;
 // Loads completed on other threads are posted without waking the loop, so
 // while any is outstanding the loop looks in often; otherwise it sleeps until
 // the runtime's next due time, never longer than this.
@@ -325,7 +329,7 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
 
   // The device may insist on its own rate, and the mixer must run at that one.
   AudioDevice speakers;
-  speakers.open(kPreferredAudioRate);
+  speakers.open(kPreferredAudioRate, kAudioBufferFrames);
   Mixer mixer(speakers.isOpen() ? speakers.sampleRate() : kPreferredAudioRate);
   speakers.attach(&mixer);
   // Detach before the mixer goes, whatever way this function is left.
