@@ -9,12 +9,16 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "checker/ContentChecker.h"
+#include "platform/content/Library.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/headless/ScenarioRunner.h"
+#include "platform/render/PictureDecoding.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/runtime/AppHost.h"
+#include "platform/storage/Files.h"
 #include "shared/Const.h"
 
 namespace fs = std::filesystem;
@@ -159,6 +163,8 @@ bool emptyDataFolder(const fs::path& dir, const fs::path& content) {
 std::unique_ptr<rt::SdlTextEngine> makeTextEngine() { return std::make_unique<rt::SdlTextEngine>(); }
 
 int runHeadless(const CommandLine& line, rt::LaunchOptions options) {
+  // The library is read while the fonts are found and the runner is made.
+  rt::AppHost::preload(options.contentDir);
   // Without --data a run gets a folder of its own, removed at the end, so it
   // never touches the stored records of a real installation.
   fs::path temporary;
@@ -206,6 +212,15 @@ int main(int argc, char** argv) {
   options.dataDir = line->data.value_or(fs::path());
   options.trace = line->trace;
   if (line->freshData && !emptyDataFolder(*line->data, options.contentDir)) return kUnusable;
+
+  // The start screen's pictures are decoded as soon as the pack says which
+  // they are, beside everything else start-up does.
+  rt::AppHost::whenPackRead([](const rt::Library& library) {
+    std::vector<fs::path> files;
+    for (const std::string& file : library.firstFramePictures())
+      if (auto resolved = rt::Files::resolveIn(library.directory(), file)) files.push_back(*resolved);
+    rt::PictureDecoding::decodeAhead(std::move(files));
+  });
 
   if (line->headless) return runHeadless(*line, options);
   rt::DesktopIdentity identity;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -536,3 +537,23 @@ TEST_F(LibraryFileTest, MissingLibraryFileIsAContentError) {
 }
 
 }  // namespace
+
+TEST(LibraryJson, FirstFramePicturesAreWhatTheRootShowsOnItsFirstFrame) {
+  // Pictures of later frames, hidden placements and a button's other states
+  // are not on the first frame; a picture reached twice is named once.
+  rt::Library lib = parsed(R"({"format": 1, "root": "main", "symbols": {
+    "main": { "kind": "clip", "frames": 3, "children": [
+      { "symbol": "back" }, { "symbol": "later", "frames": [2, 3] }, { "symbol": "hidden", "visible": false },
+      { "symbol": "panel" }, { "symbol": "go" }, { "symbol": "back" } ] },
+    "panel": { "kind": "clip", "children": [ { "symbol": "logo" }, { "symbol": "back" } ] },
+    "go": { "kind": "button", "up": "goUp", "down": "goDown" },
+    "goUp": { "kind": "bitmap", "file": "images/go.png", "width": 8, "height": 8 },
+    "goDown": { "kind": "bitmap", "file": "images/go-pressed.png", "width": 8, "height": 8 },
+    "back": { "kind": "bitmap", "file": "images/back.png", "width": 8, "height": 8 },
+    "later": { "kind": "bitmap", "file": "images/later.png", "width": 8, "height": 8 },
+    "hidden": { "kind": "bitmap", "file": "images/hidden.png", "width": 8, "height": 8 },
+    "logo": { "kind": "bitmap", "file": "images/logo.png", "width": 8, "height": 8 } }})");
+  std::vector<std::string> files = lib.firstFramePictures();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"images/back.png", "images/go.png", "images/logo.png"}));
+}

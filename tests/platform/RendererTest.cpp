@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/render/PictureDecoding.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
 
@@ -500,6 +502,42 @@ TEST_F(RendererTest, SavedPngLoadsBackAsABitmap) {
   EXPECT_TRUE(near(drawn, 95, 20, 0xFFFFFF, 0));
   EXPECT_TRUE(near(drawn, 20, 120, 0xFFFFFF, 0)) << "a missing picture draws nothing";
   std::filesystem::remove(path);
+}
+
+TEST_F(RendererTest, PicturesDecodedAheadAreHandedOutOnceAndDrawnAsIfLoadedThen) {
+  namespace fs = std::filesystem;
+  root->addChild(rect(0, 0, 20, 10, 0x0000FF));
+  const fs::path strip = fs::path(VT_BINARY_DIR) / "renderer-test-ahead.png";
+  const fs::path broken = fs::path(VT_BINARY_DIR) / "renderer-test-broken.png";
+  ASSERT_TRUE(rt::Renderer::savePng(shot(20, 10), strip.string()));
+  { std::ofstream(broken) << "not a picture"; }
+
+  rt::PictureDecoding::decodeAhead({broken, strip, fs::path(VT_BINARY_DIR) / "no-such-picture.png"});
+  rt::SurfacePtr picture = rt::PictureDecoding::take(strip);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->w, 20);
+  EXPECT_EQ(picture->h, 10);
+  EXPECT_EQ(picture->format->format, SDL_PIXELFORMAT_ARGB8888);
+  EXPECT_FALSE(rt::PictureDecoding::take(strip)) << "handed out once";
+  EXPECT_FALSE(rt::PictureDecoding::take(broken)) << "a broken picture is left to the renderer to report";
+  EXPECT_FALSE(rt::PictureDecoding::take(fs::path(VT_BINARY_DIR) / "never-asked.png"));
+
+  // Decoded ahead or not, a picture draws the same; a later call lets go of
+  // what the earlier one decoded and nobody took.
+  rt::PictureDecoding::decodeAhead({strip});
+  rt::PictureDecoding::decodeAhead({strip});
+  root = std::make_shared<rt::Container>();
+  auto bitmap = std::make_shared<rt::Bitmap>();
+  bitmap->file = strip.string();
+  bitmap->boxWidth = 20;
+  bitmap->boxHeight = 10;
+  root->addChild(bitmap);
+  rt::Image drawn = shot(40, 20);
+  EXPECT_TRUE(near(drawn, 10, 5, 0x0000FF, 2));
+  EXPECT_TRUE(near(drawn, 30, 15, 0xFFFFFF, 0));
+  EXPECT_FALSE(rt::PictureDecoding::take(strip)) << "the renderer took it";
+  fs::remove(strip);
+  fs::remove(broken);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "platform/display/Clip.h"
 #include "platform/display/Controls.h"
 
+#include <set>
+
 namespace rt {
 
 namespace {
@@ -74,6 +76,33 @@ void Library::addSound(SoundDef def) {
 const SymbolDef* Library::symbol(const std::string& name) const {
   auto it = symbols_.find(name);
   return it == symbols_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Library::firstFramePictures() const {
+  // A symbol's first frame shows the same files wherever it is placed, so
+  // each symbol is looked into once.
+  std::vector<std::string> files;
+  std::set<std::string> seenSymbols, seenFiles;
+  std::vector<std::string> pending = {rootSymbol_};
+  while (!pending.empty()) {
+    std::string name = std::move(pending.back());
+    pending.pop_back();
+    if (!seenSymbols.insert(name).second) continue;
+    const SymbolDef* def = symbol(name);
+    if (!def) continue;
+    switch (def->kind) {
+      case SymbolDef::Kind::Bitmap:
+        if (!def->file.empty() && seenFiles.insert(def->file).second) files.push_back(def->file);
+        break;
+      case SymbolDef::Kind::Button: pending.push_back(def->upState); break;
+      case SymbolDef::Kind::Clip:
+        for (const Placement& p : def->placements)
+          if (p.firstFrame <= 1 && p.lastFrame >= 1 && p.visible) pending.push_back(p.symbol);
+        break;
+      default: break;
+    }
+  }
+  return files;
 }
 
 const SoundDef* Library::soundDef(const std::string& name) const {

@@ -91,6 +91,9 @@ class Library : public SymbolFactory {
   int stageHeight() const { return stageHeight_; }
   /// The symbol the app starts with.
   const std::string& rootSymbol() const { return rootSymbol_; }
+  /// The picture files (as the pack names them) that the root symbol shows on
+  /// its first frame, its children's first frames included, each once.
+  std::vector<std::string> firstFramePictures() const;
   const std::filesystem::path& directory() const { return dir_; }
   /// Sets the folder relative files resolve against (libraries built in code).
   void setDirectory(std::filesystem::path dir) { dir_ = std::move(dir); }

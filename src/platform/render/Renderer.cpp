@@ -1,10 +1,13 @@
 #include "platform/render/Renderer.h"
 
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/display/Art.h"
@@ -12,6 +15,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/render/MaskBands.h"
+#include "platform/render/PictureDecoding.h"
 #include "platform/render/PixelRect.h"
 #include "platform/render/ShapeRaster.h"
 #include "platform/storage/Files.h"
@@ -187,7 +191,7 @@ Renderer::Renderer(SDL_Renderer* renderer, SdlTextEngine& text, TargetPixels tar
       shapeTextures_(CacheBudget{}.shapeBytes),
       bitmapTextures_(CacheBudget{}.bitmapBytes),
       fillTiles_(kFillTileBudget) {
-  IMG_Init(IMG_INIT_PNG);
+  PictureDecoding::prepareLoaders();
 }
 
 Renderer::Renderer(SdlTextEngine& text) : Renderer(nullptr, text) {}
@@ -678,8 +682,11 @@ Renderer::Texture* Renderer::bitmapTexture(const Bitmap& bitmap, int width, int 
     resolved = path;
   else
     resolved = Files::resolve(bitmap.file);
-  SurfacePtr loaded(resolved ? IMG_Load(resolved->string().c_str()) : nullptr);
-  SurfacePtr picture(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  SurfacePtr picture = resolved ? PictureDecoding::take(*resolved) : nullptr;
+  if (!picture && resolved) {
+    SurfacePtr loaded(IMG_Load(resolved->string().c_str()));
+    picture.reset(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  }
   ++stats_.bitmapLoads;
   if (!picture) {
     // Remembered as missing, so a broken picture is reported once, not every frame.
@@ -913,21 +920,54 @@ Image Renderer::snapshot(const DisplayObject& root, int width, int height) {
   return image;
 }
 
+namespace {
+
+/// Writes 8-bit RGBA rows to `file` as a PNG at zlib's fastest level, with
+/// one filter that suits drawn pictures. Kept free of C++ objects: libpng
+/// reports errors by longjmp.
+bool writeFastPng(std::FILE* file, int width, int height, const uint8_t* rgba) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, rgba + static_cast<size_t>(y) * width * 4);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 bool Renderer::savePng(const Image& image, const std::string& path) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
     SDL_Log("render: no picture to save as %s", path.c_str());
     return false;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                            image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    SDL_Log("render: cannot wrap the picture for %s: %s", path.c_str(), SDL_GetError());
+  // libpng's own writer at a fast level: SDL_image's takes its default level,
+  // which spends several times as long for files a fifth smaller, and shots
+  // are written often (every scenario's, the start-up measure's).
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    SDL_Log("render: cannot write %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
-  bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-  if (!ok) SDL_Log("render: cannot write %s: %s", path.c_str(), IMG_GetError());
-  SDL_FreeSurface(surface);
+  bool ok = writeFastPng(file, image.width, image.height, image.rgba.data());
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) {
+    SDL_Log("render: cannot write %s", path.c_str());
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
   return ok;
 }
 

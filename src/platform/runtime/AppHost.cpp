@@ -22,11 +22,17 @@ struct LoadedPack {
   std::string error;
 };
 
+std::function<void(const Library&)>& packReadHook() {
+  static std::function<void(const Library&)> hook;
+  return hook;
+}
+
 LoadedPack loadPack(const std::filesystem::path& dir) {
   LoadedPack pack;
   auto library = std::make_unique<Library>();
   try {
     library->load(dir);
+    if (packReadHook()) packReadHook()(*library);
     pack.library = std::move(library);
   } catch (const ContentError& error) {
     pack.error = error.what();
@@ -60,6 +66,8 @@ LoadedPack takePack(const std::filesystem::path& dir) {
 }
 
 }  // namespace
+
+void AppHost::whenPackRead(std::function<void(const Library&)> hook) { packReadHook() = std::move(hook); }
 
 void AppHost::preload(const std::filesystem::path& contentDir) {
   Preload& slot = preloaded();

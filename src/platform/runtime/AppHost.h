@@ -35,6 +35,11 @@ class AppHost {
   /// its error) instead of reading it again. A backend calls it first thing,
   /// so the window, renderer, audio device and fonts are made meanwhile.
   static void preload(const std::filesystem::path& contentDir);
+  /// Runs on the thread that read a pack, with each library read without
+  /// error, before launch() takes it: work that needs the library and may go
+  /// on beside the backend's set-up (the start screen's pictures decoded).
+  /// Set once, before the first preload.
+  static void whenPackRead(std::function<void(const Library&)> hook);
 
   /// Loads the pack and creates the root. Returns false (after printing one
   /// line naming file, symbol and field to stderr) when the pack cannot be used.

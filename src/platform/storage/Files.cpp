@@ -113,7 +113,9 @@ void Files::setAppDirectory(fs::path dir) { appDir() = std::move(dir); }
 
 const fs::path& Files::appDirectory() { return appDir(); }
 
-std::optional<fs::path> Files::resolve(const std::string& relative) {
+std::optional<fs::path> Files::resolve(const std::string& relative) { return resolveIn(appDir(), relative); }
+
+std::optional<fs::path> Files::resolveIn(const fs::path& folder, const std::string& relative) {
   if (relative.empty() || relative.find('\0') != std::string::npos) return std::nullopt;
   const fs::path rel(relative);
   if (rel.is_absolute() || rel.has_root_path()) return std::nullopt;
@@ -121,7 +123,7 @@ std::optional<fs::path> Files::resolve(const std::string& relative) {
     if (part == "..") return std::nullopt;
 
   std::error_code ec;
-  const fs::path base = fs::weakly_canonical(fs::absolute(appDir(), ec), ec);
+  const fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
   if (ec) return std::nullopt;
   // Canonical resolution follows every symbolic link that exists, so a link
   // inside the folder that points out of it lands outside and is refused.

@@ -23,6 +23,8 @@ class Files {
   /// Resolves a relative path inside the app directory. Refuses absolute paths,
   /// any ".." component and anything that would land outside: returns nullopt.
   static std::optional<std::filesystem::path> resolve(const std::string& relative);
+  /// The same inside `base` instead of the app directory (a pack not yet launched).
+  static std::optional<std::filesystem::path> resolveIn(const std::filesystem::path& base, const std::string& relative);
 
   /// Loads a text file asynchronously; `done` runs later on the app thread
   /// (posted to the runtime), never inside this call.

@@ -1,0 +1,30 @@
+#pragma once
+#include <filesystem>
+#include <vector>
+
+#include "platform/render/Surface.h"
+
+namespace rt {
+
+/// Pictures decoded ahead of their first draw, on a few threads of their own:
+/// the start screen's, decoded while the window, the renderer and the fonts
+/// are made, so the first frame only turns them into textures.
+///
+///   PictureDecoding::decodeAhead({"/pack/images/a.png", ...});  // returns at once
+///   SurfacePtr p = PictureDecoding::take("/pack/images/a.png"); // waits if under way
+class PictureDecoding {
+ public:
+  /// Starts decoding `files` (resolved paths). What an earlier call decoded and
+  /// nobody took is let go.
+  static void decodeAhead(std::vector<std::filesystem::path> files);
+  /// The picture decoded ahead for `file`, in ARGB8888, waiting for it if its
+  /// decoding is under way; null when it was not asked for or could not be
+  /// decoded (the caller decodes it itself then, and reports a failure). Each
+  /// picture is handed out once.
+  static SurfacePtr take(const std::filesystem::path& file);
+  /// Makes SDL_image's PNG loader ready once per process: loaders started
+  /// from several threads at once would race to set it up.
+  static void prepareLoaders();
+};
+
+}  // namespace rt
