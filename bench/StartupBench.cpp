@@ -27,6 +27,7 @@
 #include "platform/display/Stage.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/render/Letterbox.h"
+#include "platform/render/PictureDecoding.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/runtime/AppHost.h"
@@ -58,6 +59,8 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto start = Clock::now();
     {
+      // As the app starts: the pack is read while the fonts are found.
+      rt::AppHost::preload(pack());
       rt::SdlTextEngine text;
       rt::HeadlessServices services;
       services.setDataDirectory(data);
@@ -95,6 +98,9 @@ BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  rt::AppHost::whenPackRead([](const rt::Library& library) {
+    rt::PictureDecoding::decodeAheadIn(library.directory(), library.firstFramePictures());
+  });
   if (const char* dir = std::getenv("VT_BENCH_CONTENT")) pack() = dir;
   std::vector<char*> rest = {argv[0]};
   int scale = 1;

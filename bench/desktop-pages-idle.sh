@@ -45,7 +45,7 @@ click_stage "$APP_WINDOW" "$play"
 sleep 1.5  # the navigator is wired and the book fades in
 results=$work/pages.txt
 for page in $(seq 1 "$pages"); do
-  sleep 1  # the page's own deferred set-ups
+  sleep "${VT_IDLE_SETTLE_SECONDS:-1}"  # the page's own deferred set-ups
   line=$(measure_idle_cpu "$APP_PID" "$seconds" " on book page $page")
   echo "$line"
   awk -v p="$page" '{ for (i = 1; i <= NF; i++) if ($i == "%") print p, $(i - 1) }' <<<"$line" >>"$results"

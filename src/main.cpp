@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "checker/ContentChecker.h"
 #include "platform/content/Library.h"
@@ -18,7 +17,6 @@
 #include "platform/render/PictureDecoding.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/runtime/AppHost.h"
-#include "platform/storage/Files.h"
 #include "shared/Const.h"
 
 namespace fs = std::filesystem;
@@ -216,10 +214,7 @@ int main(int argc, char** argv) {
   // The start screen's pictures are decoded as soon as the pack says which
   // they are, beside everything else start-up does.
   rt::AppHost::whenPackRead([](const rt::Library& library) {
-    std::vector<fs::path> files;
-    for (const std::string& file : library.firstFramePictures())
-      if (auto resolved = rt::Files::resolveIn(library.directory(), file)) files.push_back(*resolved);
-    rt::PictureDecoding::decodeAhead(std::move(files));
+    rt::PictureDecoding::decodeAheadIn(library.directory(), library.firstFramePictures());
   });
 
   if (line->headless) return runHeadless(*line, options);

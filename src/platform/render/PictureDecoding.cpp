@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/storage/Files.h"
+
 namespace rt {
 
 namespace {
@@ -38,8 +40,8 @@ class Decoding {
     }
     if (queue_.empty()) return;
     PictureDecoding::prepareLoaders();
-    const size_t threads = std::clamp<size_t>(std::min<size_t>(queue_.size(), std::thread::hardware_concurrency()), 1,
-                                              kMostThreads);
+    const size_t threads =
+        std::clamp<size_t>(std::min<size_t>(queue_.size(), std::thread::hardware_concurrency()), 1, kMostThreads);
     for (size_t t = 0; t < threads; ++t)
       threads_.emplace_back([this] {
         work();
@@ -107,6 +109,13 @@ Decoding& decoding() {
 }  // namespace
 
 void PictureDecoding::decodeAhead(std::vector<std::filesystem::path> files) { decoding().start(std::move(files)); }
+
+void PictureDecoding::decodeAheadIn(const std::filesystem::path& base, const std::vector<std::string>& files) {
+  std::vector<std::filesystem::path> resolved;
+  for (const std::string& file : files)
+    if (auto path = Files::resolveIn(base, file)) resolved.push_back(std::move(*path));
+  decodeAhead(std::move(resolved));
+}
 
 SurfacePtr PictureDecoding::take(const std::filesystem::path& file) { return decoding().take(file.string()); }
 

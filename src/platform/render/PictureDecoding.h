@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/render/Surface.h"
@@ -17,6 +18,9 @@ class PictureDecoding {
   /// Starts decoding `files` (resolved paths). What an earlier call decoded and
   /// nobody took is let go.
   static void decodeAhead(std::vector<std::filesystem::path> files);
+  /// The same for files named relative to the pack folder `base`, resolved
+  /// as the renderer resolves them (none may lead out of the folder).
+  static void decodeAheadIn(const std::filesystem::path& base, const std::vector<std::string>& files);
   /// The picture decoded ahead for `file`, in ARGB8888, waiting for it if its
   /// decoding is under way; null when it was not asked for or could not be
   /// decoded (the caller decodes it itself then, and reports a failure). Each

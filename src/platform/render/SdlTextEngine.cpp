@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 
 #include "platform/base/Utf8.h"
 #include "platform/render/TextLines.h"
@@ -126,7 +129,10 @@ TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
   auto key = std::make_tuple(face.file.file, face.file.index * 2 + (face.syntheticBold ? 1 : 0), quarters);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndexDPI(face.file.file.c_str(), quarters, face.file.index, kQuarterDpi, kQuarterDpi);
+  const std::vector<unsigned char>* bytes = fontFile(face.file.file);
+  TTF_Font* f = bytes ? TTF_OpenFontIndexDPIRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1,
+                                               quarters, face.file.index, kQuarterDpi, kQuarterDpi)
+                      : nullptr;
   if (!f) {
     SDL_Log("text: cannot open font file %s: %s", face.file.file.c_str(), TTF_GetError());
     return nullptr;
@@ -136,6 +142,25 @@ TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
   if (face.syntheticBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   fonts_.emplace(key, f);
   return f;
+}
+
+const std::vector<unsigned char>* SdlTextEngine::fontFile(const std::string& file) {
+  auto it = fontFiles_.find(file);
+  if (it != fontFiles_.end()) return &it->second;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(file, ec);
+  // Font files are a few megabytes at most; one too large for SDL's reader is refused.
+  if (ec || size == 0 || size > uintmax_t(std::numeric_limits<int>::max())) {
+    SDL_SetError("cannot read the file");
+    return nullptr;
+  }
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    SDL_SetError("cannot read the file");
+    return nullptr;
+  }
+  return &fontFiles_.emplace(file, std::move(bytes)).first->second;
 }
 
 void SdlTextEngine::trimFonts() {

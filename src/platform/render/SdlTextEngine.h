@@ -120,6 +120,11 @@ class SdlTextEngine : public TextEngine {
   bool ttfStarted_ = false;
   std::map<std::pair<std::string, bool>, std::unique_ptr<Face>> faces_;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+  /// Each font file read whole once, for every size opened from it: FreeType
+  /// reading through a file seeks and reads for every glyph it loads. Kept
+  /// for the engine's life, as open fonts read from them.
+  std::map<std::string, std::vector<unsigned char>> fontFiles_;
+  const std::vector<unsigned char>* fontFile(const std::string& file);
   std::unordered_map<std::string, std::shared_ptr<const Layout>> layouts_;
   std::set<std::string> reported_;
   std::vector<std::string> problems_;
