@@ -1,6 +1,7 @@
 #include "platform/sound/SoundPreparation.h"
 
 #include <SDL_thread.h>
+#include <pthread.h>
 
 #include <condition_variable>
 #include <deque>
@@ -38,6 +39,7 @@ class DecoderThread {
         // SDL keeps an error text per thread (a missing file sets one) and frees
         // it only when asked; a thread SDL did not start must ask before it ends.
         thread_ = std::thread([this] {
+          pthread_setname_np(pthread_self(), "vt-decoder");  // as profilers and /proc show it
           run();
           SDL_TLSCleanup();
         });

@@ -2,6 +2,7 @@
 
 #include <SDL_log.h>
 #include <SDL_thread.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -71,6 +72,7 @@ StreamedSound::StreamedSound(std::unique_ptr<AudioDecoder> decoder, std::filesys
   // SDL's per-thread error text outlives a thread it did not start unless
   // the thread frees it itself.
   thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "vt-stream");  // as profilers and /proc show it
     run();
     SDL_TLSCleanup();
   });

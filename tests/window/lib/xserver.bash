@@ -157,13 +157,15 @@ sanitizer_env() {
 # Starts the app in the background with the data folder WORK/data and its
 # output (the --trace effect lines and the log) in APP_LOG (WORK/NAME.log,
 # NAME "app" unless given); sets APP_PID and APP_WINDOW once its window shows
-# and it has drawn its first frame.
+# and it has drawn its first frame. VT_APP_AUDIODRIVER names another SDL audio
+# driver than the silent one (disk, with SDL_DISKAUDIOFILE, lets a caller see
+# what the app plays).
 start_app() {
   local binary=$1 pack=$2 work=$3
   APP_LOG=$work/${4:-app}.log
   local environment
   mapfile -t environment < <(sanitizer_env "$binary")
-  env "${environment[@]}" SDL_AUDIODRIVER=dummy "$binary" --content "$pack" --data "$work/data" --trace >"$APP_LOG" 2>&1 &
+  env "${environment[@]}" SDL_AUDIODRIVER="${VT_APP_AUDIODRIVER:-dummy}" "$binary" --content "$pack" --data "$work/data" --trace >"$APP_LOG" 2>&1 &
   APP_PID=$!
   on_exit 'kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null'
   APP_WINDOW=$(wait_for_window "$APP_PID") || return 1
