@@ -14,6 +14,7 @@
 
 #include "app/VelmiTorvel.h"
 #include "book/mcCon_18.h"
+#include "platform/base/Allocator.h"
 #include "platform/content/Library.h"
 #include "platform/display/Stage.h"
 #include "platform/headless/HeadlessServices.h"
@@ -53,6 +54,7 @@ inline double median(std::vector<double> values) {
 class PagedApp {
  public:
   explicit PagedApp(const fs::path& pack) {
+    rt::limitAllocatorArenas();  // as the app's main() does
     data_ = fs::temp_directory_path() / ("vt-pagebench-" + std::to_string(::getpid()));
     fs::remove_all(data_);
     fs::create_directories(data_);

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "checker/ContentChecker.h"
+#include "platform/base/Allocator.h"
 #include "platform/content/Library.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/headless/ScenarioRunner.h"
@@ -194,6 +195,7 @@ int runHeadless(const CommandLine& line, rt::LaunchOptions options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rt::limitAllocatorArenas();
   auto line = parse(argc, argv);
   if (!line) return kUnusable;
   if (line->help) {

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace rt {
+
+/// Keeps the C library's allocator to two arenas for the whole process. The
+/// decoding threads each free what another allocated (sounds decoded on one
+/// thread, let go on the app's), and with an arena per thread the freed
+/// memory stays scattered over many of them: a tour of the book grew the
+/// process by a few megabytes a tour instead of levelling off. Call first
+/// thing in main(), before any thread starts. Does nothing where the C
+/// library has no such setting.
+void limitAllocatorArenas();
+
+}  // namespace rt
