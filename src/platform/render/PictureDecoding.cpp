@@ -29,13 +29,13 @@ class Decoding {
  public:
   ~Decoding() { joinAll(); }
 
-  void start(std::vector<std::filesystem::path> files) {
+  void start(const std::vector<std::filesystem::path>& files) {
     joinAll();
     {
       std::lock_guard lock(mutex_);
       pictures_.clear();
       queue_.clear();
-      for (auto& file : files)
+      for (const auto& file : files)
         if (pictures_.emplace(file.string(), Entry{}).second) queue_.push_back(file.string());
     }
     if (queue_.empty()) return;
@@ -108,13 +108,13 @@ Decoding& decoding() {
 
 }  // namespace
 
-void PictureDecoding::decodeAhead(std::vector<std::filesystem::path> files) { decoding().start(std::move(files)); }
+void PictureDecoding::decodeAhead(const std::vector<std::filesystem::path>& files) { decoding().start(files); }
 
 void PictureDecoding::decodeAheadIn(const std::filesystem::path& base, const std::vector<std::string>& files) {
   std::vector<std::filesystem::path> resolved;
   for (const std::string& file : files)
     if (auto path = Files::resolveIn(base, file)) resolved.push_back(std::move(*path));
-  decodeAhead(std::move(resolved));
+  decodeAhead(resolved);
 }
 
 SurfacePtr PictureDecoding::take(const std::filesystem::path& file) { return decoding().take(file.string()); }

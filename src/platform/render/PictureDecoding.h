@@ -17,7 +17,7 @@ class PictureDecoding {
  public:
   /// Starts decoding `files` (resolved paths). What an earlier call decoded and
   /// nobody took is let go.
-  static void decodeAhead(std::vector<std::filesystem::path> files);
+  static void decodeAhead(const std::vector<std::filesystem::path>& files);
   /// The same for files named relative to the pack folder `base`, resolved
   /// as the renderer resolves them (none may lead out of the folder).
   static void decodeAheadIn(const std::filesystem::path& base, const std::vector<std::string>& files);
