@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 
 namespace rt {
@@ -35,7 +36,17 @@ constexpr int kHighestRate = 768000;
 // can claim anything: a longer claim is checked by reading the file through.
 constexpr int64_t kLongestSeconds = int64_t{3} * 60 * 60;
 
+// Decoders run on several threads at once. SDL makes its logging lock the
+// first time anything is logged, unguarded, so two threads logging for the
+// first time together each make one and one is lost (the sanitizer builds
+// report it): what decoders log goes out one line at a time.
+std::mutex& logLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 void logFailure(const std::string& file, const std::string& what) {
+  std::lock_guard lock(logLock());
   SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': %s", file.c_str(), what.c_str());
 }
 
@@ -389,8 +400,12 @@ bool AudioDecoder::verifiedSeek(int64_t frame) {
       std::swap(handle_, probe_);  // the probe's reader is the right one
       mine.swap(theirs);
     } else if (third != mine) {
-      SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': no seek to frame %lld agreed; reading from the start",
-                  file_.c_str(), static_cast<long long>(frame));
+      {
+        std::lock_guard lock(logLock());
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
+                    "sound file '%s': no seek to frame %lld agreed; reading from the start", file_.c_str(),
+                    static_cast<long long>(frame));
+      }
       seeksUnreliable_ = true;
       if (!rewind(handle_) || !skipFrames(handle_, frame)) return false;
       filePos_ = frame;
