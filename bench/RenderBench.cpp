@@ -80,17 +80,25 @@ struct Window {
   }
 };
 
+/// The page of buttons on a stage, with a software window the stage's size.
+struct ButtonPage {
+  rt::SdlTextEngine text;
+  rt::Stage stage{750, 1334};
+  std::shared_ptr<rt::Container> page = std::make_shared<rt::Container>();
+  Window window{750, 1334};
+  rt::Letterbox placement = rt::Letterbox::fit(750, 1334, 750, 1334);
+  ButtonPage() {
+    buildPage(*page);
+    stage.addChild(page);
+  }
+};
+
 // A frame drawn whole with every cache warm: what a frame costs when all of
 // it has to be drawn again (a page turn, a window resized).
 void BM_DrawPageWarm(benchmark::State& state) {
-  rt::SdlTextEngine text;
-  rt::Stage stage(750, 1334);
-  auto page = std::make_shared<rt::Container>();
-  buildPage(*page);
-  stage.addChild(page);
-  Window window(750, 1334);
+  ButtonPage b;
+  auto& [text, stage, page, window, placement] = b;
   rt::Renderer renderer(window.renderer, text);
-  rt::Letterbox placement = rt::Letterbox::fit(750, 1334, 750, 1334);
   renderer.draw(stage, placement);
   SDL_RenderFlush(window.renderer);
   uint64_t builds = renderer.cacheStats().textBuilds + renderer.cacheStats().shapeBuilds;
@@ -106,14 +114,9 @@ BENCHMARK(BM_DrawPageWarm)->Unit(benchmark::kMillisecond);
 
 // One button pressed and released in turn: the frame repaints that button.
 void BM_DrawPageOneButtonChanged(benchmark::State& state) {
-  rt::SdlTextEngine text;
-  rt::Stage stage(750, 1334);
-  auto page = std::make_shared<rt::Container>();
-  buildPage(*page);
-  stage.addChild(page);
-  Window window(750, 1334);
+  ButtonPage b;
+  auto& [text, stage, page, window, placement] = b;
   rt::Renderer renderer(window.renderer, text);
-  rt::Letterbox placement = rt::Letterbox::fit(750, 1334, 750, 1334);
   auto* button = dynamic_cast<rt::Button*>(page->getChildAt(57));
   button->downState()->y = 2;  // the pressed art sits lower
   renderer.draw(stage, placement);
@@ -130,13 +133,8 @@ BENCHMARK(BM_DrawPageOneButtonChanged)->Unit(benchmark::kMillisecond);
 
 // The first frame of a page: every label shaped, every texture made.
 void BM_DrawPageCold(benchmark::State& state) {
-  rt::SdlTextEngine text;
-  rt::Stage stage(750, 1334);
-  auto page = std::make_shared<rt::Container>();
-  buildPage(*page);
-  stage.addChild(page);
-  Window window(750, 1334);
-  rt::Letterbox placement = rt::Letterbox::fit(750, 1334, 750, 1334);
+  ButtonPage b;
+  auto& [text, stage, page, window, placement] = b;
   for (auto _ : state) {
     rt::Renderer renderer(window.renderer, text);
     renderer.draw(stage, placement);

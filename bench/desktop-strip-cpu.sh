@@ -15,6 +15,7 @@ pack=${2:-$here/content}
 seconds=${3:-6}
 page=28
 button=btn2
+source "$here/bench/lib/idle-cpu.bash"
 # shellcheck source=../tests/window/lib/xserver.bash
 source "$here/tests/window/lib/xserver.bash"
 
@@ -61,13 +62,4 @@ if ! tail -n +"$((before_lines + 1))" "$APP_LOG" | grep -q "^strip "; then
   exit 1
 fi
 
-ticks=$(getconf CLK_TCK)
-before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-t0=$(date +%s%N)
-sleep "$seconds"
-after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-t1=$(date +%s%N)
-awk -v b="$before" -v a="$after" -v hz="$ticks" -v ns=$((t1 - t0)) -v page="$page" 'BEGIN {
-  printf "CPU while a strip plays on page %d, over %.1f s: %.2f %% of one core (%d ticks of 1/%d s)\n",
-    page, ns / 1e9, (a - b) / hz / (ns / 1e9) * 100, a - b, hz
-}'
+measure_cpu "$APP_PID" "$seconds" "CPU while a strip plays on page $page"

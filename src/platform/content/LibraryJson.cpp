@@ -461,21 +461,14 @@ class Parser {
             worker.parseTopSymbol(piece.name, piece.reader->document);
           } catch (...) {
             errors[i] = std::current_exception();
-            for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {
-            }
+            noteFailure(firstError, i);
           }
         }
         piece.reader.reset();
       }
     });
     pieces_.clear();
-    if (firstError.load() != SIZE_MAX) std::rethrow_exception(errors[firstError.load()]);
-    for (auto& worker : workers) {
-      symbols.merge(worker->symbols);
-      places_.merge(worker->places_);
-    }
-    for (auto& list : references)
-      references_.insert(references_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    finishOnThreads(workers, references, errors, firstError.load());
   }
 
   static size_t threadCount() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads); }
@@ -489,6 +482,26 @@ class Parser {
     for (std::thread& thread : running) thread.join();
   }
 
+  /// Keeps `i` as the first item that failed when it comes before the one kept.
+  static void noteFailure(std::atomic<size_t>& firstError, size_t i) {
+    for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {
+    }
+  }
+
+  /// After the symbols were read on threads: the first failure in name order
+  /// is thrown, else each worker's symbols and places and the references in
+  /// item order become this parser's.
+  void finishOnThreads(std::vector<std::unique_ptr<Parser>>& workers, std::vector<std::vector<Reference>>& references,
+                       const std::vector<std::exception_ptr>& errors, size_t firstError) {
+    if (firstError != SIZE_MAX) std::rethrow_exception(errors[firstError]);
+    for (auto& worker : workers) {
+      symbols.merge(worker->symbols);
+      places_.merge(worker->places_);
+    }
+    for (auto& list : references)
+      references_.insert(references_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  }
+
   /// Reads every symbol; a large library on a few threads. A symbol reads on
   /// its own (its inline symbols' names begin with its name), so the symbols,
   /// the references in their order and the first error reported are those of
@@ -497,8 +510,7 @@ class Parser {
     std::vector<std::pair<const std::string*, const Json*>> items;
     items.reserve(list.size());
     for (auto it = list.begin(); it != list.end(); ++it) items.emplace_back(&it.key(), &it.value());
-    const size_t threads = parallel ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostThreads) : 1;
-    if (threads <= 1 || items.size() < 2) {
+    if (!parallel || threadCount() <= 1 || items.size() < 2) {
       for (const auto& [name, value] : items) parseTopSymbol(*name, *value);
       return;
     }
@@ -506,8 +518,9 @@ class Parser {
     std::vector<std::exception_ptr> errors(items.size());
     std::atomic<size_t> next{0}, firstError{SIZE_MAX};
     std::vector<std::unique_ptr<Parser>> workers;
-    for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Parser>(*this));
-    auto work = [&](Parser& worker) {
+    for (size_t t = 0; t < threadCount(); ++t) workers.push_back(std::make_unique<Parser>(*this));
+    runOnThreads([&](size_t t) {
+      Parser& worker = *workers[t];
       // Items are taken in order, so once one failed nothing later matters.
       for (size_t i; (i = next.fetch_add(1)) < items.size() && i < firstError.load();) {
         worker.references_out_ = &references[i];
@@ -515,22 +528,11 @@ class Parser {
           worker.parseTopSymbol(*items[i].first, *items[i].second);
         } catch (...) {
           errors[i] = std::current_exception();
-          for (size_t seen = firstError.load(); i < seen && !firstError.compare_exchange_weak(seen, i);) {
-          }
+          noteFailure(firstError, i);
         }
       }
-    };
-    std::vector<std::thread> running;
-    for (size_t t = 1; t < threads; ++t) running.emplace_back(work, std::ref(*workers[t]));
-    work(*workers[0]);
-    for (std::thread& thread : running) thread.join();
-    if (firstError.load() != SIZE_MAX) std::rethrow_exception(errors[firstError.load()]);
-    for (auto& worker : workers) {
-      symbols.merge(worker->symbols);
-      places_.merge(worker->places_);
-    }
-    for (auto& list : references)
-      references_.insert(references_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    });
+    finishOnThreads(workers, references, errors, firstError.load());
   }
 
   void parseSymbol(const std::string& name, const Json& value, const Where& at) {

@@ -31,17 +31,19 @@ class Decoding {
 
   void start(const std::vector<std::filesystem::path>& files) {
     joinAll();
+    size_t queued = 0;
     {
       std::lock_guard lock(mutex_);
       pictures_.clear();
       queue_.clear();
       for (const auto& file : files)
         if (pictures_.emplace(file.string(), Entry{}).second) queue_.push_back(file.string());
+      queued = queue_.size();
     }
-    if (queue_.empty()) return;
+    if (queued == 0) return;
     PictureDecoding::prepareLoaders();
     const size_t threads =
-        std::clamp<size_t>(std::min<size_t>(queue_.size(), std::thread::hardware_concurrency()), 1, kMostThreads);
+        std::clamp<size_t>(std::min<size_t>(queued, std::thread::hardware_concurrency()), 1, kMostThreads);
     for (size_t t = 0; t < threads; ++t)
       threads_.emplace_back([this] {
         work();
