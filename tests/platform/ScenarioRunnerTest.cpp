@@ -15,7 +15,7 @@ namespace {
 
 // A pack with no code of its own: a five-frame root at 10 fps (a tick every
 // 100 ms) holding shapes, a one-frame panel clip, a hidden box, an input field
-// and a second panel lying over the box.
+// a second panel lying over the box, and a box laid out below the stage.
 const char* const kTinyPack = R"({
   "format": 1,
   "frameRate": 10,
@@ -27,7 +27,8 @@ const char* const kTinyPack = R"({
         { "name": "panel", "symbol": "Panel", "x": 100, "y": 200 },
         { "name": "hidden", "symbol": "box", "x": 300, "y": 300, "visible": false },
         { "name": "field", "symbol": "field", "x": 50, "y": 600 },
-        { "name": "lid", "symbol": "Panel", "x": -5, "y": 15 }
+        { "name": "lid", "symbol": "Panel", "x": -5, "y": 15 },
+        { "name": "below", "symbol": "box", "x": 10, "y": 1400 }
       ] },
     "Panel": { "kind": "clip", "children": [ { "name": "inner", "symbol": "box", "x": 5, "y": 5 } ] },
     "box": { "kind": "shape", "items": [ { "type": "rect", "x": 0, "y": 0, "width": 100, "height": 50, "fill": "#336699" } ] },
@@ -183,7 +184,7 @@ TEST_F(ScenarioRunnerTest, PathsStartAtTheRootAndNameWhatIsMissing) {
   EXPECT_EQ(runner->resolve("panel/ghost", &problem), nullptr);
   EXPECT_EQ(problem, "no \"ghost\" in panel (it holds: inner)");
   EXPECT_EQ(runner->resolve("ghost/inner", &problem), nullptr);
-  EXPECT_EQ(problem, "no \"ghost\" in the root (it holds: box, panel, hidden, field, lid)");
+  EXPECT_EQ(problem, "no \"ghost\" in the root (it holds: box, panel, hidden, field, lid, below)");
   EXPECT_EQ(runner->resolve("box/x", &problem), nullptr);
   EXPECT_EQ(problem, "no \"x\" in box (a box has no children)");
   EXPECT_EQ(runner->resolve("panel//inner", &problem), nullptr);
@@ -192,14 +193,15 @@ TEST_F(ScenarioRunnerTest, PathsStartAtTheRootAndNameWhatIsMissing) {
 TEST_F(ScenarioRunnerTest, DumpPrintsOneObjectALineIndentedByDepth) {
   ASSERT_EQ(run("launch\ndump\ndump panel\n"), rt::ScenarioRunner::kHeld) << err.str();
   const char* whole =
-      "- Root 1/5 yes 0 20 250 620\n"
+      "- Root 1/5 yes 0 20 250 1430\n"
       "  box box yes 10 20 100 50\n"
       "  panel Panel 1/1 yes 105 205 100 50\n"
       "    inner box yes 105 205 100 50\n"
       "  hidden box no 300 300 100 50\n"
       "  field field yes 50 600 200 40 \"hi\"\n"
       "  lid Panel 1/1 yes 0 20 100 50\n"
-      "    inner box yes 0 20 100 50\n";
+      "    inner box yes 0 20 100 50\n"
+      "  below box yes 10 1400 100 50\n";
   const char* panel =
       "panel Panel 1/1 yes 105 205 100 50\n"
       "  inner box yes 105 205 100 50\n";
@@ -211,9 +213,28 @@ TEST_F(ScenarioRunnerTest, ATappedFieldTakesTypedText) {
       << err.str();
 }
 
-TEST_F(ScenarioRunnerTest, APressOnACoveredObjectGoesAheadWithANote) {
-  EXPECT_EQ(run("launch\ntap panel\ntap box\n"), rt::ScenarioRunner::kHeld) << err.str();
-  EXPECT_EQ(err.str(), "t.scn:3: note: the centre of box is covered by lid\n");
+TEST_F(ScenarioRunnerTest, APointerThatCannotReachWhatTheLineNamesFailsTheLine) {
+  // A line that presses something a finger could not reach would pass while
+  // testing nothing it names; each says what lies there instead.
+  struct Case {
+    const char* line;
+    const char* found;
+  } cases[] = {
+      {"tap box", "found:    the point is taken by lid"},
+      {"press box", "found:    the point is taken by lid"},
+      {"drag box 50 0", "found:    the point is taken by lid"},
+      {"wheel box -3", "found:    the point is taken by lid"},
+      {"tap below", "found:    its centre 60,1425 lies outside the stage (scroll it into view first)"},
+      {"tap 760 20", "found:    the point 760,20 lies outside the stage"},
+      {"press 10 -1", "found:    the point 10,-1 lies outside the stage"},
+  };
+  for (const Case& c : cases) {
+    err.str("");
+    EXPECT_EQ(run(std::string("launch\n") + c.line + "\n"), rt::ScenarioRunner::kFailed) << c.line;
+    EXPECT_NE(err.str().find(c.found), std::string::npos) << c.line << "\ngot: " << err.str();
+  }
+  // What lies on top can still be pressed, by its own path or by a stage point.
+  EXPECT_EQ(run("launch\ntap lid\ntap 20 30\ntap panel/inner\n"), rt::ScenarioRunner::kHeld) << err.str();
 }
 
 TEST_F(ScenarioRunnerTest, EffectsAreLookedForSinceTheLastMark) {

@@ -263,7 +263,7 @@ ScenarioRunner::Outcome ScenarioRunner::dump(const ScenarioCommand& c) {
   return o;
 }
 
-bool ScenarioRunner::pointOf(const ScenarioCommand& c, Point& point, Outcome& o) const {
+bool ScenarioRunner::pointOf(const ScenarioCommand& c, Point& point, Outcome& o) {
   if (c.atPoint) {
     point = c.point;
     return true;
@@ -290,33 +290,61 @@ bool ScenarioRunner::pointOf(const ScenarioCommand& c, Point& point, Outcome& o)
     o.found = "it covers no area on the stage";
     return false;
   }
+  // A finger can only touch the part that is on the stage: a panel taller
+  // than the stage is pressed at the middle of what shows of it.
+  const Stage& stage = host_.runtime().stage();
+  Rect onStage = bounds;
+  onStage.x = std::max(bounds.x, 0.0);
+  onStage.y = std::max(bounds.y, 0.0);
+  onStage.width = std::min(bounds.x + bounds.width, double(stage.stageWidth())) - onStage.x;
+  onStage.height = std::min(bounds.y + bounds.height, double(stage.stageHeight())) - onStage.y;
+  if (onStage.width > 0 && onStage.height > 0) bounds = onStage;
   point = {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
   return true;
 }
 
-void ScenarioRunner::noteIfCovered(const ScenarioCommand& c, Point p) {
-  if (c.atPoint) return;
+bool ScenarioRunner::reachableAt(const ScenarioCommand& c, Point p, Outcome& o) {
+  Stage& stage = host_.runtime().stage();
+  char where[64];
+  std::snprintf(where, sizeof where, "%g,%g", p.x, p.y);
+  // The window never delivers a touch outside the stage, so a line that puts
+  // one there tests nothing a learner can do; most often its object has been
+  // laid out further down a page that must be scrolled first.
+  if (p.x < 0 || p.y < 0 || p.x >= stage.stageWidth() || p.y >= stage.stageHeight()) {
+    o.held = false;
+    o.expected = c.atPoint ? "a point on the " + std::to_string(stage.stageWidth()) + " x " +
+                                 std::to_string(stage.stageHeight()) + " stage"
+                           : "the centre of " + c.path + " on the stage";
+    o.found = std::string(c.atPoint ? "the point " : "its centre ") + where + " lies outside the stage" +
+              (c.atPoint ? "" : " (scroll it into view first)");
+    return false;
+  }
+  if (c.atPoint) return true;
   DisplayObject* meant = resolve(c.path);
   DisplayObject* hit = host_.runtime().pointerTarget(p);
-  if (!meant || !hit) return;
+  if (!meant || !hit) return true;
   // The press reaches what was meant when it lands on the object, on something
   // inside it, or on the interactive object that holds it (a button's art).
   auto* meantContainer = dynamic_cast<Container*>(meant);
   auto* hitContainer = dynamic_cast<Container*>(hit);
   if (hit == meant || (meantContainer && meantContainer->contains(hit)) ||
       (hitContainer && hitContainer->contains(meant))) {
-    return;
+    return true;
   }
-  // Not a failure: a line may mean to press where something else lies on top.
-  err() << fileName_ << ':' << c.line << ": note: the centre of " << c.path << " is covered by "
-        << (dynamic_cast<Stage*>(hit) ? std::string("nothing that takes input") : scenarioPathOf(hit)) << '\n';
+  // Covered, masked or scrolled out of its mask: the press would go to
+  // something else, so the line would pass while testing nothing it names.
+  o.held = false;
+  o.expected = "the pointer on " + c.path + " at " + where;
+  o.found = "the point is taken by " +
+            (dynamic_cast<Stage*>(hit) ? std::string("nothing that takes input") : scenarioPathOf(hit)) +
+            " (a stage point \"X Y\" presses whatever lies there)";
+  return false;
 }
 
 ScenarioRunner::Outcome ScenarioRunner::tap(const ScenarioCommand& c) {
   Outcome o;
   Point p;
-  if (!pointOf(c, p, o)) return o;
-  noteIfCovered(c, p);
+  if (!pointOf(c, p, o) || !reachableAt(c, p, o)) return o;
   Runtime& runtime = host_.runtime();
   runtime.pointerDown(p);
   settle();
@@ -329,7 +357,7 @@ ScenarioRunner::Outcome ScenarioRunner::pointerEvent(const ScenarioCommand& c, v
   Outcome o;
   Point p;
   if (!pointOf(c, p, o)) return o;
-  if (event == &Runtime::pointerDown) noteIfCovered(c, p);
+  if (event == &Runtime::pointerDown && !reachableAt(c, p, o)) return o;
   (host_.runtime().*event)(p);
   host_.runtime().flushCreated();
   return o;
@@ -348,8 +376,7 @@ ScenarioRunner::Outcome ScenarioRunner::release(const ScenarioCommand& c) {
 ScenarioRunner::Outcome ScenarioRunner::drag(const ScenarioCommand& c) {
   Outcome o;
   Point p;
-  if (!pointOf(c, p, o)) return o;
-  noteIfCovered(c, p);
+  if (!pointOf(c, p, o) || !reachableAt(c, p, o)) return o;
   Runtime& runtime = host_.runtime();
   runtime.pointerDown(p);
   for (int i = 1; i <= c.steps; ++i) {
@@ -365,7 +392,7 @@ ScenarioRunner::Outcome ScenarioRunner::drag(const ScenarioCommand& c) {
 ScenarioRunner::Outcome ScenarioRunner::wheel(const ScenarioCommand& c) {
   Outcome o;
   Point p;
-  if (!pointOf(c, p, o)) return o;
+  if (!pointOf(c, p, o) || !reachableAt(c, p, o)) return o;
   // A wheel at an end of what it scrolls moves nothing, and that is no failure.
   host_.runtime().wheel(p, 0, c.dy);
   host_.runtime().flushCreated();

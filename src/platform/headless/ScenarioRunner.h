@@ -136,8 +136,11 @@ class ScenarioRunner {
   DisplayObject* targetOf(const ScenarioCommand& command, Outcome& outcome) const;
   std::string effectsSinceMark() const;
   Outcome started(bool ok);
-  bool pointOf(const ScenarioCommand& command, Point& point, Outcome& outcome) const;
-  void noteIfCovered(const ScenarioCommand& command, Point point);
+  bool pointOf(const ScenarioCommand& command, Point& point, Outcome& outcome);
+  /// Whether a pointer at `point` reaches what `command` names: the point
+  /// lies on the stage and, for a path, the hit there is the object, inside
+  /// it or the interactive object holding it. Fills `outcome` when not.
+  bool reachableAt(const ScenarioCommand& command, Point point, Outcome& outcome);
   void launched();
   void settle();
   void advance(int64_t ms);
