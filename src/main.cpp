@@ -18,6 +18,7 @@
 #include "platform/render/PictureDecoding.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/runtime/AppHost.h"
+#include "platform/storage/FreshDataFolder.h"
 #include "shared/Const.h"
 
 namespace fs = std::filesystem;
@@ -118,47 +119,6 @@ fs::path defaultContent() {
   return "content";
 }
 
-/// Empties `dir` (creating it when missing). Refuses folders that hold far
-/// more than app data: the file system root, the home folder, the working
-/// folder or one above it, and any folder holding the content pack.
-bool emptyDataFolder(const fs::path& dir, const fs::path& content) {
-  std::error_code ec;
-  fs::path target = fs::weakly_canonical(fs::absolute(dir, ec), ec);
-  auto within = [](const fs::path& inner, const fs::path& outer) {
-    auto o = outer.begin(), i = inner.begin();
-    for (; o != outer.end(); ++o, ++i) {
-      if (i == inner.end() || *i != *o) return false;
-    }
-    return true;
-  };
-  fs::path cwd = fs::current_path(ec);
-  const char* home = std::getenv("HOME");
-  fs::path pack = fs::weakly_canonical(fs::absolute(content, ec), ec);
-  if (target.empty() || target == target.root_path() || (home && target == fs::weakly_canonical(home, ec)) ||
-      within(cwd, target) || within(pack, target)) {
-    std::cerr << "velmi-torvel: --fresh-data will not empty " << target.string()
-              << ": it holds more than app data; name a folder of its own with --data\n";
-    return false;
-  }
-  if (!fs::exists(target, ec)) {
-    fs::create_directories(target, ec);
-    if (ec) std::cerr << "velmi-torvel: cannot create " << target.string() << ": " << ec.message() << '\n';
-    return !ec;
-  }
-  if (!fs::is_directory(target, ec)) {
-    std::cerr << "velmi-torvel: --data " << target.string() << " is not a folder\n";
-    return false;
-  }
-  for (const auto& entry : fs::directory_iterator(target, ec)) {
-    fs::remove_all(entry.path(), ec);
-    if (ec) {
-      std::cerr << "velmi-torvel: cannot remove " << entry.path().string() << ": " << ec.message() << '\n';
-      return false;
-    }
-  }
-  return true;
-}
-
 std::unique_ptr<rt::SdlTextEngine> makeTextEngine() { return std::make_unique<rt::SdlTextEngine>(); }
 
 int runHeadless(const CommandLine& line, rt::LaunchOptions options) {
@@ -211,7 +171,13 @@ int main(int argc, char** argv) {
   options.contentDir = line->content.value_or(defaultContent());
   options.dataDir = line->data.value_or(fs::path());
   options.trace = line->trace;
-  if (line->freshData && !emptyDataFolder(*line->data, options.contentDir)) return kUnusable;
+  if (line->freshData) {
+    std::string problem;
+    if (!rt::emptyDataFolder(*line->data, options.contentDir, &problem)) {
+      std::cerr << "velmi-torvel: " << problem << '\n';
+      return kUnusable;
+    }
+  }
 
   // The start screen's pictures are decoded as soon as the pack says which
   // they are, beside everything else start-up does.
