@@ -1,9 +1,9 @@
 #include "app/VelmiTorvel.h"
 
 #include "app/TouchTool.h"
-#include "audio/PageStrips.h"
 #include "book/mcCon_18.h"
 #include "catalogue/ContentNames.h"
+#include "lessons/PageStrips.h"
 #include "platform/base/StaticsRegistry.h"
 #include "platform/content/Library.h"
 #include "platform/content/SoundAsset.h"

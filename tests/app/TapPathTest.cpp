@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/VelmiTorvel.h"
-#include "audio/LessonLayout.h"
 #include "book/mcCon_18.h"
 #include "catalogue/LayoutCatalogue.h"
+#include "lessons/LessonLayout.h"
 #include "platform/content/Library.h"
 #include "platform/display/Button.h"
 #include "platform/display/Container.h"

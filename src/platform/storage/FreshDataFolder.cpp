@@ -35,9 +35,8 @@ bool emptyDataFolder(const fs::path& dir, const fs::path& contentDir, std::strin
   const fs::path cwd = normal(fs::current_path(ec));
   const char* home = std::getenv("HOME");
   const fs::path pack = normal(contentDir);
-  const bool holdsMore = target.empty() || target == target.root_path() ||
-                         (home && *home && target == normal(home)) || (!cwd.empty() && within(cwd, target)) ||
-                         (!pack.empty() && within(pack, target));
+  const bool holdsMore = target.empty() || target == target.root_path() || (home && *home && target == normal(home)) ||
+                         (!cwd.empty() && within(cwd, target)) || (!pack.empty() && within(pack, target));
   if (holdsMore) {
     why = "--fresh-data will not empty " + target.string() +
           ": it holds more than app data; name a folder of its own with --data";

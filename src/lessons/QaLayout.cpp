@@ -1,4 +1,4 @@
-#include "audio/QaLayout.h"
+#include "lessons/QaLayout.h"
 
 #include "book/mcCon_18.h"
 #include "platform/base/AppContext.h"

@@ -1,4 +1,4 @@
-#include "audio/LessonLayout.h"
+#include "lessons/LessonLayout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "audio/HeardHighlight.h"
+#include "lessons/HeardHighlight.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/SoundStrip.h"
+#include "lessons/SoundStrip.h"
 #include "platform/content/SoundAsset.h"
 #include "support/AppFixture.h"
 

@@ -1,4 +1,4 @@
-#include "audio/PageStrips.h"
+#include "lessons/PageStrips.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "audio/HeardHighlight.h"
 #include "catalogue/LayoutCatalogue.h"
+#include "lessons/HeardHighlight.h"
 #include "platform/content/SoundAsset.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Event.h"

@@ -1,4 +1,4 @@
-#include "audio/SoundStrip.h"
+#include "lessons/SoundStrip.h"
 
 #include "platform/content/Library.h"
 #include "shared/RootStatics.h"

@@ -1,4 +1,4 @@
-#include "audio/HeadHighlight.h"
+#include "lessons/HeadHighlight.h"
 
 #include "platform/content/Library.h"
 

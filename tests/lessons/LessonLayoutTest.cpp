@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "audio/HeardHighlight.h"
-#include "audio/LessonLayout.h"
-#include "audio/QaLayout.h"
 #include "catalogue/LayoutCatalogue.h"
 #include "catalogue/QaCatalogue.h"
+#include "lessons/HeardHighlight.h"
+#include "lessons/LessonLayout.h"
+#include "lessons/QaLayout.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;

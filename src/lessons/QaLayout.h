@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "audio/HeardHighlight.h"
 #include "catalogue/QaCatalogue.h"
+#include "lessons/HeardHighlight.h"
 #include "platform/content/SoundAsset.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Event.h"

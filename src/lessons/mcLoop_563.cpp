@@ -1,4 +1,4 @@
-#include "audio/mcLoop_563.h"
+#include "lessons/mcLoop_563.h"
 
 #include "platform/content/Library.h"
 #include "shared/RootStatics.h"
