@@ -2,9 +2,9 @@
 """Fails on every #include "..." that points up or across the layers.
 
 Reads the table of layers (layers.txt beside this script), maps each source
-under src/, tools/ and bench/ to its layer by folder, resolves each quoted
-include the way the build does (the including file's folder, then src/) and
-prints one line per forbidden arrow:
+under src/, tools/, bench/ and tests/ to its layer by folder, resolves each
+quoted include the way the build does (the including file's folder, then src/,
+then tests/ for the tests' fixtures) and prints one line per forbidden arrow:
 
     src/platform/display/Clip.cpp:6: display -> runtime (platform/runtime/Runtime.h)
 
@@ -20,7 +20,9 @@ import os
 import re
 import sys
 
-SCANNED = ("src", "tools", "bench")
+SCANNED = ("src", "tools", "bench", "tests")
+# The check's own fixture is a tree of deliberately wrong includes.
+SKIPPED = ("tests/layering/fixture",)
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -94,7 +96,7 @@ def layer_of(relative, folders):
 def resolve(root, including, target):
     """The include's file relative to root, or None when it lies elsewhere
     (a system or generated header, a test helper)."""
-    for base in (os.path.dirname(including), "src"):
+    for base in (os.path.dirname(including), "src", "tests"):
         candidate = os.path.normpath(os.path.join(base, target))
         # A header configured at build time is judged by its template.
         for name in (candidate, candidate + ".in"):
@@ -105,7 +107,11 @@ def resolve(root, including, target):
 
 def sources(root):
     for top in SCANNED:
-        for folder, _, files in os.walk(os.path.join(root, top)):
+        for folder, subfolders, files in os.walk(os.path.join(root, top)):
+            here = os.path.relpath(folder, root).replace(os.sep, "/")
+            if here in SKIPPED:
+                subfolders[:] = []
+                continue
             for name in sorted(files):
                 if name.endswith(SOURCE_ENDINGS):
                     yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")

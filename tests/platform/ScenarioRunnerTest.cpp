@@ -1,3 +1,5 @@
+// Links vt_app: the demo pack is built from the app's classes, which register
+// themselves when linked.
 #include "platform/headless/ScenarioRunner.h"
 
 #include <gtest/gtest.h>
