@@ -15,23 +15,23 @@ void Checker::checkAppList() {
   std::string where = file.string();
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    report(where, "-", "file missing (expected the more-apps data file)");
+    report(where, "", "file missing (expected the more-apps data file)");
     return;
   }
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   static const std::string bom = "\xEF\xBB\xBF";
   if (data.compare(0, bom.size(), bom) != 0)
-    report(where, "-", "does not begin with a UTF-8 byte-order mark (expected EF BB BF first)");
+    report(where, "", "does not begin with a UTF-8 byte-order mark (expected EF BB BF first)");
   size_t body = data.compare(0, bom.size(), bom) == 0 ? bom.size() : 0;
   size_t firstTag = data.find_first_not_of(" \t\r\n", body);
   if (firstTag != std::string::npos && data.compare(firstTag, 5, "<?xml") == 0)
-    report(where, "-", "carries an XML declaration (expected none)");
+    report(where, "", "carries an XML declaration (expected none)");
 
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size(), pugi::parse_default);
   if (!parsed) {
     report(
-        where, "-",
+        where, "",
         std::string("is not well-formed XML: ") + parsed.description() + " at offset " + std::to_string(parsed.offset));
     return;
   }

@@ -20,10 +20,10 @@ int Checker::run() {
     lib_.load(pack_);
   } catch (const rt::ContentError& e) {
     std::string what = e.field.empty() ? e.problem : "field " + inQuotes(e.field) + ": " + e.problem;
-    report(e.file.empty() ? libFile_ : e.file, e.symbol.empty() ? "-" : e.symbol, what);
+    report(e.file.empty() ? libFile_ : e.file, e.symbol, what);
     return 1;
   } catch (const std::exception& e) {
-    report(libFile_, "-", std::string("cannot be loaded: ") + e.what());
+    report(libFile_, "", std::string("cannot be loaded: ") + e.what());
     return 1;
   }
   collectPlacedSymbols();
@@ -38,14 +38,16 @@ int Checker::run() {
   checkAppList();
   checkFonts();
   if (problems_ > 0) return 1;
-  out_ << pack_.string() << ": content check passed: " << lib_.symbols().size() << " symbols, " << lib_.sounds().size()
-       << " sounds, " << stripCatalogue().size() << " strip classes, " << layoutCatalogue().size()
-       << " lesson layouts, " << qaCatalogue().size() << " question-and-answer layouts\n";
+  out_ << (pack_.empty() ? fs::path(".") : pack_).string() << ": content check passed: " << lib_.symbols().size()
+       << " symbols, " << lib_.sounds().size() << " sounds, " << stripCatalogue().size() << " strip classes, "
+       << layoutCatalogue().size() << " lesson layouts, " << qaCatalogue().size() << " question-and-answer layouts\n";
   return 0;
 }
 
 void Checker::report(const std::string& file, std::string_view symbol, const std::string& what) {
-  std::string line = file + ": " + std::string(symbol) + ": " + what;
+  // A problem of the file as a whole, or of a field outside every symbol, has
+  // no symbol to name: the file's name leads straight into it.
+  std::string line = file + ": " + (symbol.empty() ? "" : std::string(symbol) + ": ") + what;
   if (reported_.insert(line).second) {
     out_ << line << "\n";
     ++problems_;

@@ -43,8 +43,7 @@ std::vector<Rule> mainScreenRules() {
 
 void Checker::checkRoot() {
   if (lib_.rootSymbol() != kRootSymbol)
-    problem(lib_.rootSymbol().empty() ? "-" : lib_.rootSymbol(),
-            "root symbol is " + inQuotes(lib_.rootSymbol()) + " (expected " + inQuotes(kRootSymbol) + ")");
+    problem("", "field \"root\": names " + inQuotes(lib_.rootSymbol()) + " (expected " + inQuotes(kRootSymbol) + ")");
   const SymbolDef* root = def(kRootSymbol);
   if (!root) {
     problem(kRootSymbol, "symbol missing (expected the app's root clip)");

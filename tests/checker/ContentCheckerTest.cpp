@@ -39,6 +39,17 @@ void expectNamed(const std::string& problems, const std::vector<std::string>& fr
   if (!missing.empty()) ADD_FAILURE() << "not named:" << missing << "\nprinted:\n" << problems;
 }
 
+/// Fails on a line that does not begin with a file's name, or that holds an
+/// empty name or a bare "-" where a symbol or field belongs.
+void expectLinesNameTheirFile(const std::string& printed) {
+  std::istringstream lines(printed);
+  for (std::string line; std::getline(lines, line);) {
+    bool stray = line.rfind(": ", 0) == 0 || line.rfind("-: ", 0) == 0 || line.find(": -: ") != std::string::npos ||
+                 line.find(": : ") != std::string::npos;
+    if (stray) ADD_FAILURE() << "a line that names no file or field: " << line << "\nprinted:\n" << printed;
+  }
+}
+
 class ContentCheckerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -68,6 +79,7 @@ class ContentCheckerTest : public ::testing::Test {
   Result check(const fs::path& dir, rt::TextEngine* fonts = nullptr) {
     std::ostringstream out;
     int status = checkContent(dir, out, fonts);
+    expectLinesNameTheirFile(out.str());
     return {status, out.str()};
   }
 
@@ -416,11 +428,63 @@ TEST_F(ContentCheckerTest, ListenedInstancesMustTakeTaps) {
   expectEachNamed(faults);
 }
 
-TEST_F(ContentCheckerTest, ProblemLinesNameTheirFile) {
-  auto result = check(pack("line-form", [](json& lib) { symbol(lib, "mcLoop_563")["frames"] = 3; }));
-  ASSERT_EQ(result.status, 1);
-  std::string first = result.output.substr(0, result.output.find('\n'));
-  EXPECT_EQ(first.rfind((base_ / "line-form" / "library.json").string() + ": mcLoop_563: ", 0), 0u) << first;
+// Each line begins with the file the problem lies in, then the symbol or the
+// field it lies in where there is one; a problem of the file as a whole
+// follows the file's name directly.
+TEST_F(ContentCheckerTest, ProblemLinesNameTheirFileAndField) {
+  auto remove = [](std::string file) { return [file](const fs::path& dir) { fs::remove(dir / file); }; };
+  struct Case {
+    const char* name;
+    std::function<void(json&)> change;
+    std::function<void(const fs::path&)> files;
+    std::string file;   // in the pack
+    std::string start;  // of the first line, after the file's name
+  } cases[] = {
+      {"line-symbol",
+       [](json& lib) { symbol(lib, "mcLoop_563")["frames"] = 3; },
+       {},
+       "library.json",
+       "mcLoop_563: has 3 frames"},
+      {"line-field", [](json& lib) { lib["frameRate"] = "fast"; }, {}, "library.json", "field \"frameRate\": "},
+      {"line-symbol-field",
+       [](json& lib) { symbol(lib, "Txt")["width"] = "wide"; },
+       {},
+       "library.json",
+       "Txt: field \"width\": "},
+      {"line-root",
+       [](json& lib) { lib["root"] = "Clip1"; },
+       {},
+       "library.json",
+       "field \"root\": names \"Clip1\" (expected \"VelmiTorvel\")"},
+      {"line-no-library", {}, remove("library.json"), "library.json", "cannot open the library file"},
+      {"line-no-app-list", {}, remove("self_advert/app_list.xml"), "self_advert/app_list.xml", "file missing"},
+      {"line-app-list-bom",
+       {},
+       [](const fs::path& dir) { testpack::writeText(dir / "self_advert" / "app_list.xml", "<root/>"); },
+       "self_advert/app_list.xml",
+       "does not begin with a UTF-8 byte-order mark"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = pack(c.name, c.change);
+    if (c.files) c.files(dir);
+    auto result = check(dir);
+    ASSERT_EQ(result.status, 1) << result.output;
+    std::string first = result.output.substr(0, result.output.find('\n'));
+    std::string expected = (dir / c.file).string() + ": " + c.start;
+    EXPECT_EQ(first.rfind(expected, 0), 0u) << "expected a line beginning: " << expected << "\ngot:\n" << result.output;
+  }
+}
+
+// Given no folder, the checker reads the working directory, and its summary says so.
+TEST_F(ContentCheckerTest, SummaryNamesTheWorkingDirectory) {
+  fs::path dir = pack("working-directory");
+  fs::path before = fs::current_path();
+  fs::current_path(dir);
+  auto result = check(fs::path());
+  fs::current_path(before);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output.rfind(".: content check passed: ", 0), 0u) << result.output;
 }
 
 TEST_F(ContentCheckerTest, RecordingsMustBeThereAndDecode) {
@@ -473,7 +537,7 @@ TEST_F(ContentCheckerTest, MoreAppsFile) {
   };
   std::vector<Fault> faults;
   for (const auto& c : cases) faults.push_back({c.name, {}, {"app_list.xml: ", c.expected}, appList(c.xml)});
-  faults.push_back({"apps-missing", {}, {"app_list.xml: -: file missing"}, [](const fs::path& dir) {
+  faults.push_back({"apps-missing", {}, {"app_list.xml: file missing"}, [](const fs::path& dir) {
                       fs::remove(dir / "self_advert" / "app_list.xml");
                     }});
   expectEachNamed(faults);
