@@ -22,8 +22,14 @@ namespace vt {
 ///
 /// Prints one line per problem to `out`, in the form
 ///   FILE: SYMBOL: what is missing or wrong (expected ...)
-/// and returns 1 when there is any; otherwise prints a one-line summary and
-/// returns 0. A pack whose library file cannot be loaded gives one problem line.
+/// where SYMBOL is the symbol the problem lies in (a field inside it is named
+/// after it); a problem of a field outside every symbol, or of the file as a
+/// whole, follows FILE directly:
+///   FILE: field "root": what is wrong (expected ...)
+///   FILE: file missing (expected ...)
+/// Returns 1 when there is any; otherwise prints a one-line summary naming the
+/// pack's folder ("." for an empty path, the working directory) and returns 0.
+/// A pack whose library file cannot be loaded gives one problem line.
 /// Never throws on bad content, never writes into the pack.
 int checkContent(const std::filesystem::path& pack, std::ostream& out, rt::TextEngine* fonts);
 
