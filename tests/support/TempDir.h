@@ -1,14 +1,17 @@
 #pragma once
-// A scratch folder of the test's own. Its name carries the process, the test
+// A scratch folder of its own. Its name carries the process, the running test
 // and a count, so two suites, or two copies of one suite, running at once
 // never share a folder, and neither do two folders of one test.
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#ifdef VT_GOOGLETEST
+#include <gtest/gtest.h>
+#endif
 
 namespace testing_support {
 
@@ -17,10 +20,7 @@ class TempDir {
   /// `tag` says in the name what the folder holds; it need not be unique.
   explicit TempDir(const std::string& tag = "scratch") {
     static std::atomic<int> made{0};
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "vt-" + tag + "-" + std::to_string(::getpid());
-    if (test) name += std::string("-") + test->test_suite_name() + "." + test->name();
-    name += "-" + std::to_string(made++);
+    std::string name = "vt-" + tag + "-" + std::to_string(::getpid()) + runningTest() + "-" + std::to_string(made++);
     // Parameterised tests have slashes in their names.
     for (char& c : name)
       if (c == '/' || c == '\\') c = '_';
@@ -40,6 +40,18 @@ class TempDir {
   std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
 
  private:
+  /// "-Suite.Test" in a test, "-Suite" for a folder a whole suite shares, and
+  /// nothing outside GoogleTest (a benchmark).
+  static std::string runningTest() {
+#ifdef VT_GOOGLETEST
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    if (const ::testing::TestInfo* test = unit.current_test_info())
+      return std::string("-") + test->test_suite_name() + "." + test->name();
+    if (const ::testing::TestSuite* suite = unit.current_test_suite()) return std::string("-") + suite->name();
+#endif
+    return {};
+  }
+
   std::filesystem::path path_;
 };
 
