@@ -2,7 +2,6 @@
 // Decoders are opened and recordings decoded when a page is entered, on other
 // threads; a tap only starts a voice.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,12 +19,14 @@
 #include "platform/display/Event.h"
 #include "platform/headless/HeadlessServices.h"
 #include "platform/runtime/AppHost.h"
+#include "platform/runtime/OfflineClock.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/sound/AudioDecoder.h"
 #include "platform/sound/DecodingSound.h"
 #include "platform/sound/Mixer.h"
 #include "platform/sound/SoundPreparation.h"
 #include "platform/sound/StreamedSound.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -35,32 +36,30 @@ using namespace std::chrono_literals;
 class ShippedBook : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_ = fs::temp_directory_path() / ("vt-tappath-" + std::to_string(::getpid()));
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-    services_.setDataDirectory(data_);
+    services_.setDataDirectory(data_.path());
     rt::LaunchOptions options;
     options.contentDir = fs::path(VT_SOURCE_DIR) / "content";
-    options.dataDir = data_;
+    options.dataDir = data_.path();
     host_ = std::make_unique<rt::AppHost>(options, services_, mixer_, nullptr);
     ASSERT_TRUE(host_->launch());
+    clock_.start(runtime());
     root_ = dynamic_cast<vt::VelmiTorvel*>(host_->root());
     ASSERT_TRUE(root_);
-    runtime().advanceBy(500);
+    wait(500);
     root_->gotoAndStop("main");
     runtime().flushCreated();
-    runtime().advanceBy(1200);
+    wait(1200);
     book_ = root_->book();
     ASSERT_TRUE(book_);
   }
 
   void TearDown() override {
     if (host_) host_->shutdown();
-    std::error_code ec;
-    fs::remove_all(data_, ec);
   }
 
   rt::Runtime& runtime() { return host_->runtime(); }
+  /// The app clock moved on as in a headless run, the mixer rendered in step.
+  void wait(int64_t ms) { clock_.advance(runtime(), ms); }
 
   void turnTo(int page) {
     book_->gotoAndStop(page);
@@ -72,7 +71,7 @@ class ShippedBook : public ::testing::Test {
   // on this thread is all that the next input costs.
   void letPreparationsFinish() {
     ASSERT_TRUE(rt::SoundPreparation::waitUntilIdle(30s));
-    runtime().advanceBy(100);
+    wait(100);
   }
 
   static void collectTappable(rt::DisplayObject& object, std::vector<std::weak_ptr<rt::DisplayObject>>& out) {
@@ -93,9 +92,10 @@ class ShippedBook : public ::testing::Test {
       for (int i = 0; i < container->numChildren(); ++i) collectLayouts(*container->getChildAt(i), out);
   }
 
-  fs::path data_;
+  testing_support::TempDir data_{"tappath"};
   rt::HeadlessServices services_;
   rt::Mixer mixer_{48000};
+  rt::OfflineClock clock_{mixer_, [](const std::string& what) { ADD_FAILURE() << what; }};
   std::unique_ptr<rt::AppHost> host_;
   vt::VelmiTorvel* root_ = nullptr;
   vt::mcCon_18* book_ = nullptr;
@@ -157,14 +157,10 @@ TEST_F(ShippedBook, EnteringALessonPageQueuesItsShortRecordingsAndOpensNothingHe
 TEST_F(ShippedBook, AStillPageNeedsNoTicks) {
   // Once a page's own set-ups have run and nothing sounds, the loop may sleep
   // until input: no tick is due.
-  std::vector<float> buffer(480);
   for (int page = 1; page <= book_->totalFrames(); ++page) {
     turnTo(page);
     mixer_.stopAll();
-    for (int step = 0; step < 300; ++step) {
-      runtime().advanceBy(10);
-      mixer_.render(buffer.data(), 480, 1);
-    }
+    wait(3000);
     EXPECT_TRUE(runtime().tickWouldChangeNothing()) << "page " << page << " keeps the ticks going";
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 
 #include "checker/ContentPackFixture.h"
 #include "platform/display/TextField.h"
+#include "support/TempDir.h"
 
 namespace vt {
 namespace {
@@ -53,14 +55,13 @@ void expectLinesNameTheirFile(const std::string& printed) {
 class ContentCheckerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    base_ = fs::temp_directory_path() / ("vt-checker-" + std::to_string(::getpid()));
-    fs::remove_all(base_);
-    fs::create_directories(base_);
+    scratch_ = std::make_unique<testing_support::TempDir>("checker");
+    base_ = scratch_->path();
     tone_ = base_ / "tone.ogg";
     ASSERT_TRUE(testpack::writeTone(tone_));
     library_ = testpack::minimalLibrary();
   }
-  static void TearDownTestSuite() { fs::remove_all(base_); }
+  static void TearDownTestSuite() { scratch_.reset(); }
 
   /// Writes the minimal pack, changed by `change`, into a folder of its own.
   fs::path pack(const std::string& name, const std::function<void(json&)>& change = {}) {
@@ -127,11 +128,13 @@ class ContentCheckerTest : public ::testing::Test {
     throw std::runtime_error("fixture has no page for " + cls);
   }
 
+  static std::unique_ptr<testing_support::TempDir> scratch_;
   static fs::path base_;
   static fs::path tone_;
   static json library_;
 };
 
+std::unique_ptr<testing_support::TempDir> ContentCheckerTest::scratch_;
 fs::path ContentCheckerTest::base_;
 fs::path ContentCheckerTest::tone_;
 json ContentCheckerTest::library_;

@@ -135,7 +135,7 @@ TEST_F(Credits, FadesInFromZeroToItsAlphaWithElasticEaseOverHalfASecond) {
   int samples = 0;
   while (runtime_->now() - start < 600) {
     double before = screen()->alpha;
-    runtime_->advanceBy(1);
+    wait(1);
     int64_t elapsed = runtime_->now() - start;
     if (screen()->alpha == before) continue;
     ++samples;
@@ -193,7 +193,7 @@ TEST_F(Credits, FadeOutEndsInRemovalAndTheNextRequestOpensAFreshScreen) {
   runtime_->keyDown(rt::Key::Back);  // and a third, by the back key
   double lastAlpha = first->alpha;
   while (vt::VelmiTorvel::creditWindow && runtime_->now() - closedAt < 1000) {
-    runtime_->advanceBy(1);
+    wait(1);
     if (first->alpha != lastAlpha && vt::VelmiTorvel::creditWindow) {
       int64_t elapsed = runtime_->now() - closedAt;
       EXPECT_NEAR(first->alpha, 1 - rt::applyEase(rt::Ease::ElasticIn, elapsed / 500.0), 1e-9)

@@ -7,19 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vt-atomic-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void put(const std::string& name, const std::string& bytes) { std::ofstream(dir_ / name) << bytes; }
   std::string bytesOf(const fs::path& file) {
     std::ifstream in(file);
@@ -33,7 +28,8 @@ class AtomicFileTest : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  fs::path dir_;
+  testing_support::TempDir scratch_{"atomic"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(AtomicFileTest, OnlyItsOwnTemporariesAreCleared) {

@@ -1,20 +1,19 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/AudioFixtures.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/sound/Mixer.h"
+#include "support/Eventually.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using testing_support::eventually;
 
 // SDL's disk driver writes what the device plays to a file, with a 1 ms pause
 // per buffer instead of real time. The device asks for float stereo, and the
@@ -34,9 +33,9 @@ struct DiskOutput {
     const auto size = std::filesystem::file_size(file, ec);
     return ec ? 0 : static_cast<int64_t>(size / (2 * sizeof(float)));
   }
+  // The device plays on SDL's audio thread.
   bool waitForFrames(int64_t frames) const {
-    for (int i = 0; i < 2000 && framesWritten() < frames; ++i) std::this_thread::sleep_for(1ms);
-    return framesWritten() >= frames;
+    return eventually([&] { return framesWritten() >= frames; });
   }
   std::vector<float> samples() const {
     std::ifstream in(file, std::ios::binary);
@@ -102,10 +101,11 @@ TEST(AudioDevice, RunsOnTheDummyDriverToo) {
   rt::Mixer mixer(device.sampleRate());
   device.attach(&mixer);
   mixer.play(std::make_shared<rt::DecodedSound>(std::vector<float>(4800, 0.1f)));
-  std::this_thread::sleep_for(50ms);
+  // SDL's audio thread pulls the mixer at the dummy driver's own pace.
+  const bool rendered = eventually([&] { return mixer.renderedFrames() > 0; });
   device.attach(nullptr);
   device.close();
-  EXPECT_GT(mixer.renderedFrames(), 0) << "the callback should have rendered the mixer";
+  EXPECT_TRUE(rendered) << "the callback should have rendered the mixer";
 }
 
 /// The lines a call wrote to stderr, the file descriptor itself: the sound

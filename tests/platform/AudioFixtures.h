@@ -2,7 +2,6 @@
 // Small audio files written at test time with libsndfile, so the decoding tests
 // need no files in the repository and no external tools.
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,28 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace fixtures {
 
 enum class AudioFormat { OggVorbis, Wav };
 
-/// A scratch folder under the system temp dir, removed with the object.
-struct TempDir {
-  std::filesystem::path path;
-  explicit TempDir(const std::string& tag) {
-    path = std::filesystem::temp_directory_path() /
-           ("vt-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path operator/(const std::string& name) const { return path / name; }
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
-};
+using testing_support::TempDir;
 
 /// Writes `frames` frames of `channels` channels at `rate`; `sample(frame, channel)`
 /// gives each value. Vorbis is written in small pieces: libvorbis overruns its

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "CoreFixture.h"
 #include "platform/sound/Mixer.h"
+#include "support/TempDir.h"
 
 using namespace rt;
 using namespace core_fixture;
@@ -119,8 +119,8 @@ TEST_F(ClipSoundTest, PlayingFromTheCurrentFrameKeepsARunningVoice) {
 
 TEST_F(ClipSoundTest, SymbolsBringTheirRecordingFromTheLibrary) {
   // A half-second WAV at the mixer's rate, laid along a symbol from frame 3.
-  std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("vt-clipsound-" + std::to_string(::getpid()) + ".wav");
+  testing_support::TempDir dir("clipsound");
+  const std::filesystem::path file = dir / "recording.wav";
   SF_INFO info{};
   info.samplerate = kRate;
   info.channels = 1;
@@ -154,5 +154,4 @@ TEST_F(ClipSoundTest, SymbolsBringTheirRecordingFromTheLibrary) {
   unvoiced->gotoAndPlay(5);
   EXPECT_TRUE(unvoiced->isPlaying());
   EXPECT_FALSE(unvoiced->recordingActive());
-  std::filesystem::remove(file);
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <fstream>
 #include <string>
 
 #include "CoreFixture.h"
 #include "platform/display/Controls.h"
 #include "platform/storage/Files.h"
+#include "support/TempDir.h"
 
 using namespace rt;
 using namespace core_fixture;
@@ -54,7 +54,8 @@ TEST_F(ControlsTest, TapSelectsARadioButtonAndTheGroupReportsIt) {
 }
 
 TEST_F(ControlsTest, ImageLoaderShowsTheResolvedPictureOrReportsAnError) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vt-loader-" + std::to_string(::getpid()));
+  testing_support::TempDir scratch("loader");
+  const std::filesystem::path& dir = scratch.path();
   std::filesystem::create_directories(dir / "logo");
   std::ofstream(dir / "logo" / "a.png") << "not really a picture; the renderer reads it later";
   Files::setAppDirectory(dir);
@@ -93,5 +94,4 @@ TEST_F(ControlsTest, ImageLoaderShowsTheResolvedPictureOrReportsAnError) {
   runtime->advanceBy(0);
   EXPECT_EQ(events, (std::vector<std::string>{EventType::kComplete}));
   EXPECT_FALSE(runtime->pendingLoads());
-  std::filesystem::remove_all(dir);
 }

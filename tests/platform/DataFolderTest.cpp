@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -13,12 +15,9 @@ using rt::DataFolder;
 class DataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("vt-datafolder-" + std::to_string(::getpid()));
-    fs::remove_all(root);
     fs::create_directories(root / "home");
     vars = {{"HOME", (root / "home").string()}};
   }
-  void TearDown() override { fs::remove_all(root); }
 
   DataFolder::Environment environment() {
     return [this](const char* name) -> const char* {
@@ -34,7 +33,8 @@ class DataFolderTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path root;
+  testing_support::TempDir scratch_{"datafolder"};
+  fs::path root = scratch_.path();
   std::map<std::string, std::string> vars;
 };
 

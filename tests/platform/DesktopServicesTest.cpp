@@ -10,6 +10,7 @@
 
 #include "platform/desktop/InWindowDialog.h"
 #include "platform/runtime/Runtime.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,13 +20,6 @@ namespace {
 /// that record what reached it.
 class DesktopServicesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("desktop-services-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   rt::DesktopHooks hooks() {
     rt::DesktopHooks h;
     h.showMessageBox = [this](const rt::MessageBoxRequest& request) {
@@ -55,7 +49,8 @@ class DesktopServicesTest : public ::testing::Test {
     return rt::DesktopServices(folder, std::move(h));
   }
 
-  fs::path folder;
+  testing_support::TempDir scratch_{"desktop-services"};
+  fs::path folder = scratch_ / "data";  // made by the services
   int64_t clock = 1'800'000'000;
   int boxAnswer = -1;
   bool openWorks = true;

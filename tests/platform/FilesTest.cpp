@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "platform/runtime/Runtime.h"
 #include "platform/storage/Files.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -18,9 +17,6 @@ using rt::TextLoadResult;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() / ("vt-files-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(base_);
     app_ = base_ / "app";
     fs::create_directories(app_ / "self_advert" / "logo");
     fs::create_directories(base_ / "outside");
@@ -36,7 +32,6 @@ class FilesTest : public ::testing::Test {
   void TearDown() override {
     Files::waitForLoads();
     Files::setAppDirectory(previous_);
-    fs::remove_all(base_);
   }
   static void write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
@@ -47,7 +42,8 @@ class FilesTest : public ::testing::Test {
     return slot;
   }
 
-  fs::path base_, app_, previous_;
+  testing_support::TempDir scratch_{"files"};
+  fs::path base_ = scratch_.path(), app_, previous_;
 };
 
 TEST_F(FilesTest, ResolvesOnlyPathsThatStayInsideTheAppDirectory) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/runtime/Runtime.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -15,15 +16,12 @@ namespace {
 class HeadlessServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("headless-services-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
     runtime.setEffectSink([this](const std::string& line) { effects.push_back(line); });
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   rt::Runtime runtime;
-  fs::path folder;
+  testing_support::TempDir scratch_{"headless-services"};
+  fs::path folder = scratch_ / "data";  // made by the services
   std::vector<std::string> effects;
 };
 

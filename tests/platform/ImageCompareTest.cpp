@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/render/Renderer.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ TEST(ImageCompareTest, ASizeMismatchIsNeverTheSame) {
 }
 
 TEST(ImageCompareTest, APngReadsBackAsWritten) {
-  const auto file = std::filesystem::temp_directory_path() / "vt-image-compare.png";
+  testing_support::TempDir dir("image-compare");
+  const auto file = dir / "picture.png";
   rt::Image image = flat(7, 3, 10, 200, 30);
   image.rgba[5 * 4 + 2] = 250;
   ASSERT_TRUE(rt::Renderer::savePng(image, file.string()));
@@ -57,8 +59,7 @@ TEST(ImageCompareTest, APngReadsBackAsWritten) {
   auto back = rt::loadPng(file.string(), &problem);
   ASSERT_TRUE(back) << problem;
   EXPECT_EQ(rt::compareImages(*back, image, 0).differing, 0);
-  EXPECT_FALSE(rt::loadPng((file.parent_path() / "vt-no-such-picture.png").string(), &problem));
-  std::filesystem::remove(file);
+  EXPECT_FALSE(rt::loadPng((dir / "no-such-picture.png").string(), &problem));
 }
 
 }  // namespace

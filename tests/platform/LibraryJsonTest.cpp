@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/Library.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -473,14 +474,9 @@ TEST(LibraryJson, TreesTooLargeOrTooDeepToBuildAreRefusedAtLoad) {
 
 class LibraryFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("vt-library-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void write(const std::string& text) { std::ofstream(dir_ / "library.json", std::ios::binary) << text; }
-  std::filesystem::path dir_;
+  testing_support::TempDir scratch_{"library"};
+  std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(LibraryFileTest, LoadsFromThePackFolderAndNamesTheFileInErrors) {

@@ -29,7 +29,7 @@ struct Pack {
     fixtures::writeAudio(dir / "word.ogg", AudioFormat::OggVorbis, 22050, 1, 22050 / 2, fixtures::sine(440, 22050));
     fixtures::writeAudio(dir / "strip.ogg", AudioFormat::OggVorbis, 22050, 1, 22050 * 60, fixtures::chirp(22050));
     std::ofstream(dir / "broken.ogg") << "no sound in here";
-    library.setDirectory(dir.path);
+    library.setDirectory(dir.path());
     library.setMixerRate(48000);
     library.addSound({"word", "word.ogg", false});
     library.addSound({"strip", "strip.ogg", true});

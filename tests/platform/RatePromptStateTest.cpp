@@ -7,6 +7,8 @@
 #include <fstream>
 #include <limits>
 
+#include "support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,20 +18,14 @@ constexpr int64_t kDay = 86'400;
 
 class RatePromptStateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("rate-prompt-state-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
   rt::RatePromptState stateFrom(const std::string& json) {
     std::ofstream(folder / "rate-prompt.json") << json;
     rt::RatePromptState state(folder / "rate-prompt.json");
     problem = state.load();
     return state;
   }
-  fs::path folder;
+  testing_support::TempDir scratch_{"rate-prompt-state"};
+  fs::path folder = scratch_.path();
   std::string problem;
 };
 

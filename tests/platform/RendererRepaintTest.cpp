@@ -20,6 +20,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/render/ShapeRaster.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ std::shared_ptr<rt::TextField> label(const std::string& text, double x, double y
 // A picture of four coloured quarters, written once per process (ctest runs
 // the cases of this file side by side) and removed when it ends.
 struct PictureFile {
-  std::filesystem::path path;
+  testing_support::TempDir dir{"repaint"};
+  std::filesystem::path path = dir / "quarters.png";
   PictureFile() {
     rt::Image image;
     image.width = image.height = 8;
@@ -64,12 +66,7 @@ struct PictureFile {
         uint32_t rgb = x < 4 ? (y < 4 ? 0xCC2222 : 0x22CC22) : (y < 4 ? 0x2222CC : 0xEEAA00);
         image.rgba.insert(image.rgba.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
       }
-    path = std::filesystem::temp_directory_path() / ("vt-repaint-" + std::to_string(::getpid()) + ".png");
     rt::Renderer::savePng(image, path.string());
-  }
-  ~PictureFile() {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
   }
 };
 

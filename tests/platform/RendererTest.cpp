@@ -17,6 +17,7 @@
 #include "platform/render/PictureDecoding.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -477,7 +478,8 @@ TEST_F(RendererTest, SavedPngLoadsBackAsABitmap) {
   root->addChild(rect(0, 0, 20, 10, 0xFF0000));
   root->addChild(rect(20, 0, 20, 10, 0x00FF00));
   rt::Image image = shot(40, 10);
-  auto path = std::filesystem::path(VT_BINARY_DIR) / "renderer-test-strip.png";
+  testing_support::TempDir dir("renderer");
+  auto path = dir / "strip.png";
   ASSERT_TRUE(rt::Renderer::savePng(image, path.string()));
   EXPECT_FALSE(rt::Renderer::savePng(rt::Image{}, path.string()));
   EXPECT_FALSE(rt::Renderer::savePng(image, "/nonexistent-folder/x.png"));
@@ -491,7 +493,7 @@ TEST_F(RendererTest, SavedPngLoadsBackAsABitmap) {
   bitmap->y = 10;
   root->addChild(bitmap);
   auto missing = std::make_shared<rt::Bitmap>();
-  missing->file = (std::filesystem::path(VT_BINARY_DIR) / "no-such-picture.png").string();
+  missing->file = (dir / "no-such-picture.png").string();
   missing->boxWidth = 50;
   missing->boxHeight = 50;
   missing->y = 100;
@@ -501,18 +503,18 @@ TEST_F(RendererTest, SavedPngLoadsBackAsABitmap) {
   EXPECT_TRUE(near(drawn, 70, 20, 0x00FF00, 2));
   EXPECT_TRUE(near(drawn, 95, 20, 0xFFFFFF, 0));
   EXPECT_TRUE(near(drawn, 20, 120, 0xFFFFFF, 0)) << "a missing picture draws nothing";
-  std::filesystem::remove(path);
 }
 
 TEST_F(RendererTest, PicturesDecodedAheadAreHandedOutOnceAndDrawnAsIfLoadedThen) {
   namespace fs = std::filesystem;
   root->addChild(rect(0, 0, 20, 10, 0x0000FF));
-  const fs::path strip = fs::path(VT_BINARY_DIR) / "renderer-test-ahead.png";
-  const fs::path broken = fs::path(VT_BINARY_DIR) / "renderer-test-broken.png";
+  testing_support::TempDir dir("renderer");
+  const fs::path strip = dir / "ahead.png";
+  const fs::path broken = dir / "broken.png";
   ASSERT_TRUE(rt::Renderer::savePng(shot(20, 10), strip.string()));
   { std::ofstream(broken) << "not a picture"; }
 
-  rt::PictureDecoding::decodeAhead({broken, strip, fs::path(VT_BINARY_DIR) / "no-such-picture.png"});
+  rt::PictureDecoding::decodeAhead({broken, strip, dir / "no-such-picture.png"});
   rt::SurfacePtr picture = rt::PictureDecoding::take(strip);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->w, 20);
@@ -520,7 +522,7 @@ TEST_F(RendererTest, PicturesDecodedAheadAreHandedOutOnceAndDrawnAsIfLoadedThen)
   EXPECT_EQ(picture->format->format, SDL_PIXELFORMAT_ARGB8888);
   EXPECT_FALSE(rt::PictureDecoding::take(strip)) << "handed out once";
   EXPECT_FALSE(rt::PictureDecoding::take(broken)) << "a broken picture is left to the renderer to report";
-  EXPECT_FALSE(rt::PictureDecoding::take(fs::path(VT_BINARY_DIR) / "never-asked.png"));
+  EXPECT_FALSE(rt::PictureDecoding::take(dir / "never-asked.png"));
 
   // Decoded ahead or not, a picture draws the same; a later call lets go of
   // what the earlier one decoded and nobody took.
@@ -536,8 +538,6 @@ TEST_F(RendererTest, PicturesDecodedAheadAreHandedOutOnceAndDrawnAsIfLoadedThen)
   EXPECT_TRUE(near(drawn, 10, 5, 0x0000FF, 2));
   EXPECT_TRUE(near(drawn, 30, 15, 0xFFFFFF, 0));
   EXPECT_FALSE(rt::PictureDecoding::take(strip)) << "the renderer took it";
-  fs::remove(strip);
-  fs::remove(broken);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/display/Clip.h"
 #include "platform/runtime/Runtime.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -41,13 +42,9 @@ const char* const kTinyPack = R"({
 class ScenarioRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("scenario-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
     fs::create_directories(folder / "pack");
     std::ofstream(folder / "pack/library.json") << kTinyPack;
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   rt::ScenarioConfig config(const fs::path& pack) {
     rt::ScenarioConfig c;
@@ -65,7 +62,8 @@ class ScenarioRunnerTest : public ::testing::Test {
   }
   fs::path demoPack() const { return fs::path(VT_SOURCE_DIR) / "tests/fixtures/demo"; }
 
-  fs::path folder;
+  testing_support::TempDir scratch_{"scenario-runner"};
+  fs::path folder = scratch_.path();
   std::ostringstream out, err;
   std::unique_ptr<rt::ScenarioRunner> runner;
 };

@@ -11,6 +11,7 @@
 #include "platform/storage/JsonFile.h"
 #include "platform/storage/SharedStorage.h"
 #include "support/FakeServices.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -30,17 +31,12 @@ void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(
 class SharedStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vt-storage-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     SharedStorage::setDataDirectory(dir_);
     SharedStorage::resetCache();
   }
   void TearDown() override {
     SharedStorage::resetCache();
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
   }
   std::vector<std::string> filesInDir() const {
     std::vector<std::string> names;
@@ -53,7 +49,8 @@ class SharedStorageTest : public ::testing::Test {
     SharedStorage::resetCache();
     return SharedStorage::getLocal(name);
   }
-  fs::path dir_;
+  testing_support::TempDir scratch_{"storage"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(SharedStorageTest, ValuesSurviveAFlushAndAFreshRead) {

@@ -7,11 +7,13 @@
 #include "platform/sound/AudioDecoder.h"
 #include "platform/sound/Mixer.h"
 #include "platform/sound/StreamedSound.h"
+#include "support/Eventually.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using fixtures::AudioFormat;
+using testing_support::eventually;
 
 constexpr int kRate = 48000;
 
@@ -32,14 +34,10 @@ const Recording& recording() {
   return r;
 }
 
-// Waits (with a generous safety bound, not a speed goal) until `count` samples
-// from `offset` are decoded, as a voice's first buffer would find them.
+// Waits until `count` samples from `offset` are decoded, as a voice's first
+// buffer would find them: the stream decodes on a thread of its own.
 bool ready(const rt::StreamedSound& sound, int64_t offset, int64_t count) {
-  for (int i = 0; i < 2000; ++i) {
-    if (sound.isDecoded(offset, count)) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return false;
+  return eventually([&] { return sound.isDecoded(offset, count); });
 }
 
 void expectSameAsWhole(const rt::StreamedSound& sound, int64_t offset, int count, const char* what) {
@@ -160,12 +158,13 @@ TEST(StreamedSound, MemoryStaysBoundedWhilePlayingThroughAndOldRegionsAreFreed) 
   }
   EXPECT_LE(most, bound) << "blocks held while streaming " << sound->length() / block << " blocks";
 
-  // A new page asks for other regions; once the voice is idle, the old blocks go.
+  // A new page asks for other regions; once the voice has been idle for
+  // idleAfter, a pass of the stream's thread lets the old blocks go.
   sound->prefetchRegions({5 * int64_t(kRate)}, kRate / 4);
-  std::this_thread::sleep_for(options.idleAfter * 3);
   ASSERT_TRUE(sound->waitUntilReady(10s));
-  std::this_thread::sleep_for(50ms);  // a pass of the decoder thread to evict
-  EXPECT_LE(sound->residentBlocks(), 1 + options.spareBlocks + 1);
+  const int kept = 1 + options.spareBlocks + 1;
+  EXPECT_TRUE(eventually([&] { return sound->residentBlocks() <= kept; }))
+      << sound->residentBlocks() << " blocks still held";
   EXPECT_TRUE(sound->isDecoded(5 * int64_t(kRate), kRate / 4));
 }
 
@@ -180,12 +179,14 @@ TEST(StreamedSound, ReadsFromTheAudioThreadWhileTheAppMovesAround) {
   ASSERT_TRUE(sound);
   std::atomic<bool> done{false};
   std::atomic<int64_t> at{0};
+  std::atomic<int> reads{0};
   std::thread audio([&] {
     std::vector<float> out(256);
     while (!done) {
       int64_t pos = at.load();
       sound->read(pos, out.data(), 256);
       at.compare_exchange_strong(pos, (pos + 256) % sound->length());
+      ++reads;
     }
   });
   for (int i = 0; i < 200; ++i) {
@@ -193,7 +194,13 @@ TEST(StreamedSound, ReadsFromTheAudioThreadWhileTheAppMovesAround) {
     at = jump;
     sound->prefetch(jump);
     if (i % 10 == 0) sound->prefetchRegions({jump, jump / 2}, kRate / 4);
-    std::this_thread::sleep_for(1ms);
+    // A few buffers are read after each jump before the next, as the audio
+    // thread would read them between two inputs of the app.
+    const int before = reads.load();
+    if (!eventually([&] { return reads.load() >= before + 4; })) {
+      ADD_FAILURE() << "the reading thread stopped";
+      break;
+    }
   }
   done = true;
   audio.join();

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,12 +77,6 @@ TEST(WindowPlacementFit, ARememberedPlaceIsKeptWhileItCanBeGrabbed) {
 
 class WindowPlacementFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("vt-window-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
   void write(const std::string& text) { std::ofstream(folder / "window.json") << text; }
   int setAside() const {
     int n = 0;
@@ -88,7 +84,8 @@ class WindowPlacementFile : public ::testing::Test {
       n += e.path().filename().string().rfind("window.corrupt-", 0) == 0;
     return n;
   }
-  fs::path folder;
+  testing_support::TempDir scratch_{"window"};
+  fs::path folder = scratch_.path();
   const std::vector<WindowRect> screens = {{0, 0, 1280, 1400}};
 };
 

@@ -19,10 +19,12 @@
 #include "platform/display/Clip.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/runtime/OfflineClock.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/sound/Mixer.h"
 #include "support/FakeServices.h"
 #include "support/Symbols.h"
+#include "support/TempDir.h"
 
 namespace testing_support {
 
@@ -55,18 +57,12 @@ struct BookPlan {
 class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("vt-app-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "sounds");
     writeTone(dir_ / "sounds/fehrist.wav", 3.0);
     writeTone(dir_ / "sounds/strip.wav", 4.0);
     buildLibrary();
   }
-  void TearDown() override {
-    runtime_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { runtime_.reset(); }
 
   void buildLibrary() {
     rt::Library& lib = library_;
@@ -163,6 +159,7 @@ class AppFixture : public ::testing::Test {
   /// Construction and start-up script, as the host does it.
   void launch() {
     runtime_ = std::make_unique<rt::Runtime>();
+    clock_.start(*runtime_);
     runtime_->setLibrary(&library_);
     runtime_->setMixer(&mixer_);
     runtime_->setServices(&services());
@@ -173,16 +170,11 @@ class AppFixture : public ::testing::Test {
     root_ = dynamic_cast<vt::VelmiTorvel*>(root.get());
     ASSERT_NE(root_, nullptr);
   }
-  /// Advances the app clock, rendering the mixer in step so voices end on time.
-  void wait(int64_t ms) {
-    const int64_t step = 10;
-    for (int64_t t = 0; t < ms; t += step) {
-      int64_t d = std::min(step, ms - t);
-      runtime_->advanceBy(d);
-      std::vector<float> buffer(static_cast<size_t>(mixer_.sampleRate() * d / 1000));
-      mixer_.render(buffer.data(), static_cast<int>(buffer.size()));
-    }
-  }
+  /// Advances the app clock as the scenario runner does: a frame at every
+  /// timer and tick due, the mixer rendered offline in step, and the loads and
+  /// sound preparations of other threads waited for, so what a test sees does
+  /// not depend on how fast those threads run.
+  void wait(int64_t ms) { clock_.advance(*runtime_, ms); }
   void openMainScreen() {
     launch();
     tap(root_->getChildByName("mcPlay"));
@@ -226,9 +218,11 @@ class AppFixture : public ::testing::Test {
     return o && o->visible;
   }
 
-  std::filesystem::path dir_;
+  TempDir scratch_{"app"};
+  std::filesystem::path dir_ = scratch_.path();
   rt::Library library_;
   rt::Mixer mixer_{48000};
+  rt::OfflineClock clock_{mixer_, [](const std::string& what) { ADD_FAILURE() << what; }};
   FakeServices services_;
   std::unique_ptr<rt::Runtime> runtime_;
   vt::VelmiTorvel* root_ = nullptr;

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/headless/HeadlessServices.h"
 #include "platform/runtime/Runtime.h"
-
-namespace fs = std::filesystem;
+#include "support/TempDir.h"
 
 namespace {
 
@@ -37,17 +35,15 @@ void callEverything(rt::Services& s) {
 }
 
 TEST(FakeServicesTest, RecordsTheSameEffectLinesAsTheHeadlessServices) {
-  const fs::path folder = fs::temp_directory_path() / ("fake-services-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
   std::vector<std::string> headlessLines;
   {
+    testing_support::TempDir folder("fake-services");
     rt::Runtime runtime;
     runtime.setEffectSink([&](const std::string& line) { headlessLines.push_back(line); });
     rt::HeadlessServices headless;
-    headless.setDataDirectory(folder);
+    headless.setDataDirectory(folder / "data");
     callEverything(headless);
   }
-  fs::remove_all(folder);
 
   testing_support::FakeServices fake;
   callEverything(fake);
