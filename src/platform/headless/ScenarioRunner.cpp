@@ -1,14 +1,12 @@
 #include "platform/headless/ScenarioRunner.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
@@ -17,22 +15,14 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/render/SnapshotRenderer.h"
-#include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/Snapshot.h"
-#include "platform/sound/SoundPreparation.h"
 
 namespace rt {
 
 namespace {
 
 using Kind = ScenarioCommand::Kind;
-
-// Steps of a wait are capped so offline audio is rendered in small buffers.
-constexpr int64_t kMaxStepMs = 100;
-constexpr int kMaxRenderChunk = 4800;
-// A load that has not finished after this long has hung; the run goes on without it.
-constexpr auto kLoadPatience = std::chrono::seconds(30);
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
@@ -62,10 +52,10 @@ ScenarioRunner::ScenarioRunner(ScenarioConfig config)
       services_(config_.features),
       mixer_(config_.sampleRate),
       host_(config_.launch, services_, mixer_, config_.textEngine),
+      // Commands are the input and `shot` draws on demand: a frame here only
+      // moves the clock, with the mixer rendered offline in step.
+      clock_(mixer_, [this](const std::string& what) { err() << what << '\n'; }),
       snapshots_(std::make_unique<SnapshotMaker>(config_.textEngine)) {
-  // Commands are the input and `shot` draws on demand: a frame here only
-  // moves the clock, with the mixer rendered offline in step.
-  frameHooks_.renderSoundTo = [this](int64_t time) { renderAudioTo(time); };
   host_.setRuntimeSetup([this](Runtime& runtime) {
     runtime.setEffectSink([this](const std::string& line) {
       effects_.push_back(line);
@@ -124,8 +114,7 @@ bool ScenarioRunner::requireApp(Outcome& outcome) const {
 }
 
 void ScenarioRunner::launched() {
-  clockOrigin_ = host_.runtime().now();
-  framesRendered_ = 0;
+  clock_.start(host_.runtime());
   settle();
 }
 
@@ -468,55 +457,9 @@ DisplayObject* ScenarioRunner::resolve(const std::string& path, std::string* pro
 }
 
 void ScenarioRunner::settle() {
-  if (!host_.launched()) return;
-  Runtime& runtime = host_.runtime();
-  auto deadline = std::chrono::steady_clock::now() + kLoadPatience;
-  for (;;) {
-    runtime.runPosted();
-    runtime.flushCreated();
-    if (!runtime.pendingLoads()) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      err() << "a load did not finish within " << kLoadPatience.count() << " s; going on without it\n";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  // A completion may have been posted just as its load was counted off.
-  runtime.runPosted();
-  runtime.flushCreated();
+  if (host_.launched()) clock_.settle(host_.runtime());
 }
 
-void ScenarioRunner::renderAudioTo(int64_t appMs) {
-  // Offline time runs faster than any decoder: wait for the sounds being
-  // prepared, so a script hears the same whatever the machine's speed.
-  SoundPreparation::waitUntilIdle(kLoadPatience);
-  int64_t wanted = (appMs - clockOrigin_) * mixer_.sampleRate() / 1000;
-  while (framesRendered_ < wanted) {
-    int chunk = static_cast<int>(std::min<int64_t>(wanted - framesRendered_, kMaxRenderChunk));
-    audioScratch_.resize(static_cast<size_t>(chunk));
-    mixer_.render(audioScratch_.data(), chunk, 1);
-    framesRendered_ += chunk;
-  }
-}
-
-void ScenarioRunner::advance(int64_t ms) {
-  Runtime& runtime = host_.runtime();
-  const int64_t target = runtime.now() + ms;
-  int sameInstant = 0;
-  for (;;) {
-    settle();
-    int64_t now = runtime.now();
-    if (now >= target) break;
-    int64_t next = runtime.nextDueTime();
-    // Work that keeps itself due at one instant must not hold the clock forever.
-    if (next <= now && ++sameInstant < 1000) {
-      // Something is due at this very instant: let it run before time moves.
-      runFrame(runtime, frameHooks_, now);
-      continue;
-    }
-    sameInstant = 0;
-    runFrame(runtime, frameHooks_, std::min({std::max(next, now + 1), target, now + kMaxStepMs}));
-  }
-}
+void ScenarioRunner::advance(int64_t ms) { clock_.advance(host_.runtime(), ms); }
 
 }  // namespace rt

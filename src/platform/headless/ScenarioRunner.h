@@ -8,7 +8,7 @@
 #include "platform/headless/HeadlessServices.h"
 #include "platform/headless/Scenario.h"
 #include "platform/runtime/AppHost.h"
-#include "platform/runtime/FrameLoop.h"
+#include "platform/runtime/OfflineClock.h"
 #include "platform/sound/Mixer.h"
 
 namespace rt {
@@ -144,7 +144,6 @@ class ScenarioRunner {
   void launched();
   void settle();
   void advance(int64_t ms);
-  void renderAudioTo(int64_t appMs);
   std::ostream& out() const;
   std::ostream& err() const;
 
@@ -155,12 +154,8 @@ class ScenarioRunner {
   std::string fileName_;  // the scenario being run, for messages
   std::vector<std::string> effects_;
   size_t mark_ = 0;
-  // The audio clock of the current launch: sample frames rendered since it,
-  // against the app clock at the launch.
-  int64_t clockOrigin_ = 0;
-  int64_t framesRendered_ = 0;
-  std::vector<float> audioScratch_;
-  FrameHooks frameHooks_;
+  // Moves the app clock and renders the mixer in step, from each launch on.
+  OfflineClock clock_;
   std::unique_ptr<SnapshotMaker> snapshots_;
 };
 
