@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "platform/AudioFixtures.h"
@@ -24,6 +25,14 @@ double rms(const std::vector<float>& s, size_t from, size_t to) {
   double sum = 0;
   for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
   return std::sqrt(sum / double(to - from));
+}
+
+// The first `bytes` bytes of `from`, written to `to`.
+void keepBytes(const std::filesystem::path& from, const std::filesystem::path& to, size_t bytes) {
+  std::ifstream in(from, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(all.size(), bytes);
+  std::ofstream(to, std::ios::binary).write(all.data(), static_cast<std::streamsize>(bytes));
 }
 
 // Collects SDL's log lines so a test can see what a failure reported.
@@ -194,6 +203,9 @@ TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
   std::ofstream(dir / "text.ogg") << "this is not a sound";
   fixtures::writeAudio(dir / "empty.wav", AudioFormat::Wav, 22050, 1, 0, fixtures::sine(440, 22050));
   fixtures::writeAudio(dir / "fine.wav", AudioFormat::Wav, 22050, 1, 100, fixtures::sine(440, 22050));
+  // The first 200 bytes of a recording: its first headers, cut inside.
+  fixtures::writeAudio(dir / "whole.ogg", AudioFormat::OggVorbis, 22050, 1, 22050, fixtures::chirp(22050));
+  keepBytes(dir / "whole.ogg", dir / "tiny.ogg", 200);
   // A damaged header: the sample rate (bytes 24-27 of a WAV) reads as 2^31 - 1 Hz.
   fixtures::writeAudio(dir / "rate.wav", AudioFormat::Wav, 22050, 1, 22050 * 3, fixtures::sine(440, 22050));
   {
@@ -208,7 +220,8 @@ TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
   };
   const Case cases[] = {
       {dir / "missing.ogg", 48000, "no such file"},
-      {dir / "text.ogg", 48000, "cannot be read as audio"},
+      {dir / "text.ogg", 48000, "cannot be read as audio: Format not recognised"},
+      {dir / "tiny.ogg", 48000, "cannot be read as audio: Supported file format but file is malformed"},
       {dir / "empty.wav", 48000, "no audio frames"},
       {dir / "fine.wav", 0, "mixer rate"},
       {dir / "rate.wav", 48000, "sample rate of 2147483647 Hz"},
