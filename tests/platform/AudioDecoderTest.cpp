@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "platform/AudioFixtures.h"
 #include "platform/sound/AudioDecoder.h"
@@ -259,6 +261,52 @@ TEST(AudioDecoder, ForwardBlocksOfAFileWhoseSeeksDisagreeReadOnInsteadOfFromTheS
       ASSERT_EQ(block[i], whole[start + i]) << "block " << index << ", sample " << i;
   }
   EXPECT_LE(decoder->rewinds(), 1) << "after one fallback the decoder should read on, not start over";
+}
+
+TEST(AudioDecoder, FilesThatFailBesideOtherDecodersEachReportTheirOwnReason) {
+  // Decoders open files on several threads; what libsndfile says about one
+  // failed open must not be what another open left (or "No Error.").
+  fixtures::TempDir dir("parallel-failures");
+  fixtures::writeAudio(dir / "good.ogg", AudioFormat::OggVorbis, 22050, 1, 2205, fixtures::sine(440, 22050));
+  std::ofstream(dir / "text.ogg") << "this is not a sound";
+  keepBytes(dir / "good.ogg", dir / "tiny.ogg", 200);
+  struct Case {
+    std::string file;
+    const char* reason;
+  };
+  const Case cases[] = {{(dir / "text.ogg").string(), "Format not recognised"},
+                        {(dir / "tiny.ogg").string(), "file is malformed"}};
+
+  LogCapture log;
+  std::atomic<bool> stop{false};
+  std::atomic<int> goodOpens{0};
+  std::vector<std::thread> others;
+  for (int t = 0; t < 4; ++t)
+    others.emplace_back([&] {
+      while (!stop.load()) {
+        if (rt::AudioDecoder::open(dir / "good.ogg", 48000)) ++goodOpens;
+      }
+      SDL_TLSCleanup();
+    });
+  // Failures only tell when another open falls between one and the reading of
+  // its error, so there are many of them.
+  const int kFailures = 1000;
+  for (int i = 0; i < kFailures; ++i) EXPECT_FALSE(rt::AudioDecoder::open(cases[i % 2].file, 48000));
+  stop.store(true);
+  for (std::thread& t : others) t.join();
+
+  EXPECT_GT(goodOpens.load(), 0);
+  ASSERT_EQ(log.lines.size(), size_t(kFailures)) << "one line per failure";
+  int wrong = 0;
+  std::string firstWrong;
+  for (const std::string& line : log.lines) {
+    const Case* own = nullptr;
+    for (const Case& c : cases)
+      if (line.find(c.file) != std::string::npos) own = &c;
+    const bool right = own && line.find(own->reason) != std::string::npos && line.find("No Error") == std::string::npos;
+    if (!right && wrong++ == 0) firstWrong = line;
+  }
+  EXPECT_EQ(wrong, 0) << "lines with another file's reason or none, the first: " << firstWrong;
 }
 
 }  // namespace

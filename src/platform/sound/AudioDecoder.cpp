@@ -50,11 +50,40 @@ void logFailure(const std::string& file, const std::string& what) {
   SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': %s", file.c_str(), what.c_str());
 }
 
+// libsndfile keeps the error of a failed open in one variable for the whole
+// process, and every open clears it as it starts: read while other decoders
+// open files, it can be another open's or "No Error.". Opens take turns, and
+// a failed one's error is read before the next starts. (A lock that let opens
+// run side by side starved the failed one waiting to read alone; an open takes
+// a fraction of a millisecond.)
+std::mutex& openLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+/// Opens `file` for reading; null, with libsndfile's reason for this very
+/// file in `error`, when it cannot.
+SNDFILE* openFile(const std::string& file, SF_INFO& info, std::string& error) {
+  std::lock_guard lock(openLock());
+  info = SF_INFO{};
+  SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+  if (!handle) error = sf_strerror(nullptr);
+  return handle;
+}
+
+/// Why a seek to `frame` on `handle` did not land there (sf_seek gave `got`).
+std::string seekFailure(SNDFILE* handle, int64_t frame, int64_t got) {
+  std::string what = "cannot seek to frame " + std::to_string(frame);
+  if (got >= 0) return what + " (it landed at frame " + std::to_string(got) + ")";
+  return what + ": " + sf_strerror(handle);
+}
+
 /// The frames a reader of `file` gives from its start, counted until they pass
 /// `most`; -1 when it cannot be opened.
 int64_t countFrames(const std::string& file, int channels, int64_t most) {
   SF_INFO info{};
-  SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+  std::string error;
+  SNDFILE* handle = openFile(file, info, error);
   if (!handle) return -1;
   std::vector<float> chunk(static_cast<size_t>(kReadChunk) * static_cast<size_t>(channels));
   int64_t frames = 0;
@@ -108,9 +137,10 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& fi
     return nullptr;
   }
   SF_INFO info{};
-  SNDFILE* handle = sf_open(name.c_str(), SFM_READ, &info);
+  std::string error;
+  SNDFILE* handle = openFile(name, info, error);
   if (!handle) {
-    logFailure(name, std::string("cannot be read as audio: ") + sf_strerror(nullptr));
+    logFailure(name, "cannot be read as audio: " + error);
     return nullptr;
   }
   if (info.samplerate <= 0 || info.channels <= 0) {
@@ -309,9 +339,10 @@ bool AudioDecoder::rewind(SNDFILE*& handle) {
   if (handle) sf_close(handle);
   if (&handle == &handle_) ++rewinds_;
   SF_INFO info{};
-  handle = sf_open(file_.c_str(), SFM_READ, &info);
+  std::string error;
+  handle = openFile(file_, info, error);
   if (!handle) {
-    logFailure(file_, std::string("cannot be opened again: ") + sf_strerror(nullptr));
+    logFailure(file_, "cannot be opened again: " + error);
     return false;
   }
   return true;
@@ -341,9 +372,9 @@ bool AudioDecoder::seekTo(int64_t frame) {
     return ok;
   }
   if (checkSeeks_) return verifiedSeek(frame);
-  if (sf_seek(handle_, frame, SEEK_SET) != frame) {
+  if (const sf_count_t landed = sf_seek(handle_, frame, SEEK_SET); landed != frame) {
     filePos_ = -1;
-    logFailure(file_, "cannot seek to frame " + std::to_string(frame) + ": " + sf_strerror(handle_));
+    logFailure(file_, seekFailure(handle_, frame, landed));
     return false;
   }
   filePos_ = frame;
@@ -363,8 +394,8 @@ bool AudioDecoder::verifiedSeek(int64_t frame) {
   auto land = [&](SNDFILE*& handle, int64_t at) {
     if (at <= 0) return rewind(handle) && skipFrames(handle, frame);
     if (!handle && !rewind(handle)) return false;
-    if (sf_seek(handle, at, SEEK_SET) != at) {
-      logFailure(file_, "cannot seek to frame " + std::to_string(at) + ": " + sf_strerror(handle));
+    if (const sf_count_t landed = sf_seek(handle, at, SEEK_SET); landed != at) {
+      logFailure(file_, seekFailure(handle, at, landed));
       return false;
     }
     return skipFrames(handle, frame - at);
