@@ -309,4 +309,53 @@ TEST(AudioDecoder, FilesThatFailBesideOtherDecodersEachReportTheirOwnReason) {
   EXPECT_EQ(wrong, 0) << "lines with another file's reason or none, the first: " << firstWrong;
 }
 
+TEST(AudioDecoder, AChainedOggIsNamedAndPlaysItsFirstRecording) {
+  // Recordings joined one after another (cat a.ogg b.ogg) make one chained
+  // Ogg file; libsndfile plays the first of them and stops there.
+  fixtures::TempDir dir("chained");
+  const int rate = 22050;
+  fixtures::writeAudio(dir / "a.ogg", AudioFormat::OggVorbis, rate, 1, rate, fixtures::sine(440, rate));
+  fixtures::writeAudio(dir / "b.ogg", AudioFormat::OggVorbis, rate, 1, rate * 2, fixtures::chirp(rate));
+  auto bytesOf = [&](const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string a = bytesOf("a.ogg"), b = bytesOf("b.ogg");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int streams;  // 1: nothing to say
+  };
+  const Case cases[] = {
+      {"one.ogg", a, 1},
+      {"two.ogg", a + b, 2},
+      {"twice the same.ogg", a + a, 2},  // the same stream serial both times
+      {"three.ogg", a + b + a, 3},
+      {"trailing bytes.ogg", a + "not a page at all, just bytes left at the end", 1},
+  };
+  std::vector<float> first;
+  ASSERT_TRUE(rt::decodeSamples(dir / "a.ogg", 48000, first));
+  for (const Case& c : cases) {
+    const auto file = dir / c.name;
+    std::ofstream(file, std::ios::binary).write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    LogCapture log;
+    std::vector<float> samples;
+    ASSERT_TRUE(rt::decodeSamples(file, 48000, samples)) << c.name << ": " << log.all();
+    EXPECT_EQ(samples, first) << c.name << ": plays the first recording, whole";
+    std::vector<std::string> chained;
+    std::copy_if(log.lines.begin(), log.lines.end(), std::back_inserter(chained),
+                 [](const std::string& line) { return line.find("a chained Ogg") != std::string::npos; });
+    if (c.streams == 1) {
+      EXPECT_TRUE(chained.empty()) << c.name << ": " << log.all();
+      continue;
+    }
+    ASSERT_EQ(log.lines.size(), 1u) << c.name << ": " << log.all();
+    ASSERT_EQ(chained.size(), 1u) << c.name << ": " << log.all();
+    const std::string& line = chained[0];
+    EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+    EXPECT_NE(line.find("chained Ogg of " + std::to_string(c.streams) + " recordings"), std::string::npos) << line;
+    EXPECT_NE(line.find("only its first part (1.00 s) will play"), std::string::npos) << line;
+  }
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <SDL_audio.h>
 #include <SDL_log.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +78,37 @@ std::string seekFailure(SNDFILE* handle, int64_t frame, int64_t got) {
   std::string what = "cannot seek to frame " + std::to_string(frame);
   if (got >= 0) return what + " (it landed at frame " + std::to_string(got) + ")";
   return what + ": " + sf_strerror(handle);
+}
+
+/// The logical streams an Ogg file plays one after another, from its page
+/// headers alone (no decoding): a page that begins a stream after one that
+/// did not starts another. 1 for an ordinary recording; libsndfile plays the
+/// first only. Reading stops at the first bytes that are not a whole page.
+int chainedStreams(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 1;
+  // A page header: "OggS", version, flags, granule position (8), serial (4),
+  // sequence (4), checksum (4), segment count, then the segments' sizes.
+  constexpr size_t kFixed = 27;
+  constexpr unsigned char kBeginsStream = 0x02;
+  unsigned char header[kFixed + 255];
+  int streams = 0;
+  bool previousBegan = false;
+  off_t at = 0;
+  while (true) {
+    const ssize_t got = ::pread(fd, header, sizeof header, at);
+    if (got < ssize_t(kFixed) || std::memcmp(header, "OggS", 4) != 0) break;
+    const size_t segments = header[26];
+    if (size_t(got) < kFixed + segments) break;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += header[kFixed + i];
+    const bool begins = (header[5] & kBeginsStream) != 0;
+    if (begins && !previousBegan) ++streams;
+    previousBegan = begins;
+    at += off_t(kFixed + segments + body);
+  }
+  ::close(fd);
+  return std::max(streams, 1);
 }
 
 /// The frames a reader of `file` gives from its start, counted until they pass
@@ -157,6 +190,14 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& fi
   if (frames <= 0) {
     sf_close(handle);
     return nullptr;
+  }
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+    if (const int streams = chainedStreams(name); streams > 1) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.2f", double(frames) / info.samplerate);
+      logFailure(name, "is a chained Ogg of " + std::to_string(streams) +
+                           " recordings one after another; only its first part (" + seconds + " s) will play");
+    }
   }
   std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
   AudioDecoder& d = *decoder;
