@@ -340,7 +340,7 @@ TEST(SdlTextEngineTest, AFontCutShortIsNamedOnceAndItsScriptDrawnWithAnotherInst
 TEST(SdlTextEngineTest, AFontThatCannotBeOpenedIsNamedOnceAndNotTriedAgain) {
   OwnFonts fonts;
   const auto latin = fonts.install("Noto Sans");
-  fonts.install("DejaVu Sans");
+  fonts.install("Noto Serif");
   fonts.install("Amiri");
   fonts.install("Noto Sans Devanagari");
   TextLog log;
@@ -350,11 +350,11 @@ TEST(SdlTextEngineTest, AFontThatCannotBeOpenedIsNamedOnceAndNotTriedAgain) {
   auto image = engine.render(styleOf("Noto Sans", 24), "Hello", 300, 60, 1);
   ASSERT_TRUE(image) << log.all();
   EXPECT_GT(inkedPixels(image.surface.get()), 50);
-  EXPECT_EQ(runsOf(engine, styleOf("Noto Sans"), "Hello"), std::vector<std::string>{"Hello|DejaVu Sans"});
+  EXPECT_EQ(runsOf(engine, styleOf("Noto Sans"), "Hello"), std::vector<std::string>{"Hello|Noto Serif"});
   drawMany(engine, {"Noto Sans", "Amiri"});
 
   EXPECT_EQ(log.containing({"\"Noto Sans\"", latin.string(), "cannot be opened"}), 1) << log.all();
-  EXPECT_EQ(log.containing({"Latin text is drawn with \"DejaVu Sans\"", "in place of \"Noto Sans\""}), 1) << log.all();
+  EXPECT_EQ(log.containing({"Latin text is drawn with \"Noto Serif\"", "in place of \"Noto Sans\""}), 1) << log.all();
   EXPECT_EQ(log.lines.size(), 2u) << log.all();
 }
 
