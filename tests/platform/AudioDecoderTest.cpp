@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <thread>
 
 #include "platform/AudioFixtures.h"
 #include "platform/sound/AudioDecoder.h"
@@ -24,6 +27,14 @@ double rms(const std::vector<float>& s, size_t from, size_t to) {
   double sum = 0;
   for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
   return std::sqrt(sum / double(to - from));
+}
+
+// The first `bytes` bytes of `from`, written to `to`.
+void keepBytes(const std::filesystem::path& from, const std::filesystem::path& to, size_t bytes) {
+  std::ifstream in(from, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(all.size(), bytes);
+  std::ofstream(to, std::ios::binary).write(all.data(), static_cast<std::streamsize>(bytes));
 }
 
 // Collects SDL's log lines so a test can see what a failure reported.
@@ -194,6 +205,9 @@ TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
   std::ofstream(dir / "text.ogg") << "this is not a sound";
   fixtures::writeAudio(dir / "empty.wav", AudioFormat::Wav, 22050, 1, 0, fixtures::sine(440, 22050));
   fixtures::writeAudio(dir / "fine.wav", AudioFormat::Wav, 22050, 1, 100, fixtures::sine(440, 22050));
+  // The first 200 bytes of a recording: its first headers, cut inside.
+  fixtures::writeAudio(dir / "whole.ogg", AudioFormat::OggVorbis, 22050, 1, 22050, fixtures::chirp(22050));
+  keepBytes(dir / "whole.ogg", dir / "tiny.ogg", 200);
   // A damaged header: the sample rate (bytes 24-27 of a WAV) reads as 2^31 - 1 Hz.
   fixtures::writeAudio(dir / "rate.wav", AudioFormat::Wav, 22050, 1, 22050 * 3, fixtures::sine(440, 22050));
   {
@@ -208,7 +222,8 @@ TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
   };
   const Case cases[] = {
       {dir / "missing.ogg", 48000, "no such file"},
-      {dir / "text.ogg", 48000, "cannot be read as audio"},
+      {dir / "text.ogg", 48000, "cannot be read as audio: Format not recognised"},
+      {dir / "tiny.ogg", 48000, "cannot be read as audio: Supported file format but file is malformed"},
       {dir / "empty.wav", 48000, "no audio frames"},
       {dir / "fine.wav", 0, "mixer rate"},
       {dir / "rate.wav", 48000, "sample rate of 2147483647 Hz"},
@@ -246,6 +261,101 @@ TEST(AudioDecoder, ForwardBlocksOfAFileWhoseSeeksDisagreeReadOnInsteadOfFromTheS
       ASSERT_EQ(block[i], whole[start + i]) << "block " << index << ", sample " << i;
   }
   EXPECT_LE(decoder->rewinds(), 1) << "after one fallback the decoder should read on, not start over";
+}
+
+TEST(AudioDecoder, FilesThatFailBesideOtherDecodersEachReportTheirOwnReason) {
+  // Decoders open files on several threads; what libsndfile says about one
+  // failed open must not be what another open left (or "No Error.").
+  fixtures::TempDir dir("parallel-failures");
+  fixtures::writeAudio(dir / "good.ogg", AudioFormat::OggVorbis, 22050, 1, 2205, fixtures::sine(440, 22050));
+  std::ofstream(dir / "text.ogg") << "this is not a sound";
+  keepBytes(dir / "good.ogg", dir / "tiny.ogg", 200);
+  struct Case {
+    std::string file;
+    const char* reason;
+  };
+  const Case cases[] = {{(dir / "text.ogg").string(), "Format not recognised"},
+                        {(dir / "tiny.ogg").string(), "file is malformed"}};
+
+  LogCapture log;
+  std::atomic<bool> stop{false};
+  std::atomic<int> goodOpens{0};
+  std::vector<std::thread> others;
+  for (int t = 0; t < 4; ++t)
+    others.emplace_back([&] {
+      while (!stop.load()) {
+        if (rt::AudioDecoder::open(dir / "good.ogg", 48000)) ++goodOpens;
+      }
+      SDL_TLSCleanup();
+    });
+  // Failures only tell when another open falls between one and the reading of
+  // its error, so there are many of them.
+  const int kFailures = 1000;
+  for (int i = 0; i < kFailures; ++i) EXPECT_FALSE(rt::AudioDecoder::open(cases[i % 2].file, 48000));
+  stop.store(true);
+  for (std::thread& t : others) t.join();
+
+  EXPECT_GT(goodOpens.load(), 0);
+  ASSERT_EQ(log.lines.size(), size_t(kFailures)) << "one line per failure";
+  int wrong = 0;
+  std::string firstWrong;
+  for (const std::string& line : log.lines) {
+    const Case* own = nullptr;
+    for (const Case& c : cases)
+      if (line.find(c.file) != std::string::npos) own = &c;
+    const bool right = own && line.find(own->reason) != std::string::npos && line.find("No Error") == std::string::npos;
+    if (!right && wrong++ == 0) firstWrong = line;
+  }
+  EXPECT_EQ(wrong, 0) << "lines with another file's reason or none, the first: " << firstWrong;
+}
+
+TEST(AudioDecoder, AChainedOggIsNamedAndPlaysItsFirstRecording) {
+  // Recordings joined one after another (cat a.ogg b.ogg) make one chained
+  // Ogg file; libsndfile plays the first of them and stops there.
+  fixtures::TempDir dir("chained");
+  const int rate = 22050;
+  fixtures::writeAudio(dir / "a.ogg", AudioFormat::OggVorbis, rate, 1, rate, fixtures::sine(440, rate));
+  fixtures::writeAudio(dir / "b.ogg", AudioFormat::OggVorbis, rate, 1, rate * 2, fixtures::chirp(rate));
+  auto bytesOf = [&](const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string a = bytesOf("a.ogg"), b = bytesOf("b.ogg");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int streams;  // 1: nothing to say
+  };
+  const Case cases[] = {
+      {"one.ogg", a, 1},
+      {"two.ogg", a + b, 2},
+      {"twice the same.ogg", a + a, 2},  // the same stream serial both times
+      {"three.ogg", a + b + a, 3},
+      {"trailing bytes.ogg", a + "not a page at all, just bytes left at the end", 1},
+  };
+  std::vector<float> first;
+  ASSERT_TRUE(rt::decodeSamples(dir / "a.ogg", 48000, first));
+  for (const Case& c : cases) {
+    const auto file = dir / c.name;
+    std::ofstream(file, std::ios::binary).write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    LogCapture log;
+    std::vector<float> samples;
+    ASSERT_TRUE(rt::decodeSamples(file, 48000, samples)) << c.name << ": " << log.all();
+    EXPECT_EQ(samples, first) << c.name << ": plays the first recording, whole";
+    std::vector<std::string> chained;
+    std::copy_if(log.lines.begin(), log.lines.end(), std::back_inserter(chained),
+                 [](const std::string& line) { return line.find("a chained Ogg") != std::string::npos; });
+    if (c.streams == 1) {
+      EXPECT_TRUE(chained.empty()) << c.name << ": " << log.all();
+      continue;
+    }
+    ASSERT_EQ(log.lines.size(), 1u) << c.name << ": " << log.all();
+    ASSERT_EQ(chained.size(), 1u) << c.name << ": " << log.all();
+    const std::string& line = chained[0];
+    EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+    EXPECT_NE(line.find("chained Ogg of " + std::to_string(c.streams) + " recordings"), std::string::npos) << line;
+    EXPECT_NE(line.find("only its first part (1.00 s) will play"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
-// Text shaping: font runs, direction order, wrapping and missing fonts.
+// Text shaping: font runs, direction order, wrapping, missing and damaged fonts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +206,172 @@ TEST(SdlTextEngineTest, RenderScalesWithThePixelSize) {
   // Broken UTF-8 from outside draws replacement marks instead of failing.
   EXPECT_TRUE(engine.render(style, "ab\xff\xc3(cd\xe2\x82", 100, 30, 1));
   EXPECT_GT(engine.measure(style, "ab\xff\xc3(cd\xe2\x82", 0).width, engine.measure(style, "abcd", 0).width);
+}
+
+// A fontconfig of a test's own: FONTCONFIG_FILE names a configuration whose
+// only font folder is a scratch one (unique to the process and the test), so
+// a test decides which fonts are installed and can damage them. It takes hold
+// when the first catalog starts fontconfig, so make it before any engine.
+class OwnFonts {
+ public:
+  OwnFonts() {
+    dir_ = std::filesystem::temp_directory_path() / ("vt-fonts-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "fonts");
+    std::ofstream(dir_ / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << (dir_ / "fonts").string()
+                                       << "</dir>\n  <cachedir>" << (dir_ / "cache").string()
+                                       << "</cachedir>\n</fontconfig>\n";
+    if (const char* was = std::getenv("FONTCONFIG_FILE")) previous_ = was;
+    ::setenv("FONTCONFIG_FILE", (dir_ / "fonts.conf").c_str(), 1);
+  }
+  ~OwnFonts() {
+    if (previous_)
+      ::setenv("FONTCONFIG_FILE", previous_->c_str(), 1);
+    else
+      ::unsetenv("FONTCONFIG_FILE");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  /// Installs a copy of the system's font file of `family`; returns the copy.
+  std::filesystem::path install(const std::string& family) {
+    std::optional<rt::FontCatalog::Face> face;
+    {
+      // Looked up before this configuration takes hold, as no catalog is alive.
+      const char* was = std::getenv("FONTCONFIG_FILE");
+      std::string mine = was ? was : "";
+      ::unsetenv("FONTCONFIG_FILE");
+      face = rt::FontCatalog().find(family);
+      ::setenv("FONTCONFIG_FILE", mine.c_str(), 1);
+    }
+    if (!face) throw std::runtime_error(rt::FontCatalog::missingMessage(family));
+    const auto copy = dir_ / "fonts" / std::filesystem::path(face->file).filename();
+    std::filesystem::copy_file(face->file, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+  }
+
+  /// Damages an installed file in place, as a disk or an interrupted copy
+  /// does after fontconfig has listed it: the first `keep` (0..1) of it stays.
+  static void cut(const std::filesystem::path& file, double keep) {
+    const auto size = std::filesystem::file_size(file);
+    std::filesystem::resize_file(file, static_cast<uintmax_t>(double(size) * keep));
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::optional<std::string> previous_;
+};
+
+// Collects SDL's log lines that the text engine writes.
+struct TextLog {
+  std::vector<std::string> lines;
+  SDL_LogOutputFunction previous = nullptr;
+  void* previousData = nullptr;
+  TextLog() {
+    SDL_LogGetOutputFunction(&previous, &previousData);
+    SDL_LogSetOutputFunction(
+        [](void* self, int, SDL_LogPriority, const char* message) {
+          if (std::string(message).rfind("text: ", 0) == 0) static_cast<TextLog*>(self)->lines.emplace_back(message);
+        },
+        this);
+  }
+  ~TextLog() { SDL_LogSetOutputFunction(previous, previousData); }
+  std::string all() const {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    return text;
+  }
+  int containing(const std::vector<std::string>& parts) const {
+    int n = 0;
+    for (const auto& l : lines) {
+      bool all = true;
+      for (const auto& p : parts) all = all && l.find(p) != std::string::npos;
+      n += all;
+    }
+    return n;
+  }
+};
+
+const char* const kArabic = "بِسْمِ اللَّهِ";
+const char* const kHindi = "भाग दो";
+
+// Draws many texts, in the families and the texts given, so a problem told
+// once would show again if it were told per text.
+void drawMany(rt::SdlTextEngine& engine, const std::vector<std::string>& families) {
+  for (int i = 0; i < 40; ++i)
+    for (const std::string& family : families) {
+      engine.render(styleOf(family, 20 + i), "Velmi " + std::to_string(i), 300, 60, 1);
+      engine.render(styleOf(family, 20 + i), kArabic + std::to_string(i), 300, 60, 1);
+      engine.render(styleOf(family, 20 + i), kHindi + std::to_string(i), 300, 60, 1);
+    }
+}
+
+TEST(SdlTextEngineTest, AFontCutShortIsNamedOnceAndItsScriptDrawnWithAnotherInstalledFace) {
+  OwnFonts fonts;
+  const auto amiri = fonts.install("Amiri");
+  fonts.install("Amiri Quran");
+  fonts.install("Noto Sans");
+  const auto devanagari = fonts.install("Noto Sans Devanagari");
+  TextLog log;
+  rt::SdlTextEngine engine;   // fontconfig lists the fonts whole...
+  OwnFonts::cut(amiri, 0.5);  // ...and then they are damaged
+  OwnFonts::cut(devanagari, 0.5);
+
+  auto arabic = engine.render(styleOf("Amiri", 32, rt::TextDirection::RightToLeft), kArabic, 300, 60, 1);
+  ASSERT_TRUE(arabic) << "the Arabic text should be drawn with another face; log:\n" << log.all();
+  EXPECT_GT(inkedPixels(arabic.surface.get()), 100);
+  EXPECT_EQ(runsOf(engine, styleOf("Amiri"), "سلام"), std::vector<std::string>{"سلام|Amiri Quran|rtl"});
+  // No face draws Devanagari now; the Latin words beside the Hindi ones still draw.
+  EXPECT_EQ(runsOf(engine, styleOf("Noto Sans Devanagari"), "Velmi " + std::string(kHindi)).front(),
+            "Velmi |Noto Sans");
+  drawMany(engine, {"Amiri", "Noto Sans Devanagari", "Noto Sans"});
+
+  EXPECT_EQ(log.containing({"\"Amiri\"", amiri.string(), "draws nothing"}), 1) << log.all();
+  EXPECT_EQ(log.containing({"\"Noto Sans Devanagari\"", devanagari.string(), "draws nothing"}), 1) << log.all();
+  EXPECT_EQ(log.containing({"Arabic text is drawn with \"Amiri Quran\"", "in place of \"Amiri\""}), 1) << log.all();
+  EXPECT_EQ(log.containing({"no installed font can draw Devanagari text", "fonts-noto-core"}), 1) << log.all();
+  EXPECT_EQ(log.lines.size(), 4u) << log.all();
+  EXPECT_EQ(engine.problems().size(), log.lines.size());
+  EXPECT_FALSE(engine.hasFont("Amiri"));
+  EXPECT_TRUE(engine.hasFont("Amiri Quran"));
+}
+
+TEST(SdlTextEngineTest, AFontThatCannotBeOpenedIsNamedOnceAndNotTriedAgain) {
+  OwnFonts fonts;
+  const auto latin = fonts.install("Noto Sans");
+  fonts.install("Noto Serif");
+  fonts.install("Amiri");
+  fonts.install("Noto Sans Devanagari");
+  TextLog log;
+  rt::SdlTextEngine engine;
+  OwnFonts::cut(latin, 0.0002);  // a hundred bytes: no font any more
+
+  auto image = engine.render(styleOf("Noto Sans", 24), "Hello", 300, 60, 1);
+  ASSERT_TRUE(image) << log.all();
+  EXPECT_GT(inkedPixels(image.surface.get()), 50);
+  EXPECT_EQ(runsOf(engine, styleOf("Noto Sans"), "Hello"), std::vector<std::string>{"Hello|Noto Serif"});
+  drawMany(engine, {"Noto Sans", "Amiri"});
+
+  EXPECT_EQ(log.containing({"\"Noto Sans\"", latin.string(), "cannot be opened"}), 1) << log.all();
+  EXPECT_EQ(log.containing({"Latin text is drawn with \"Noto Serif\"", "in place of \"Noto Sans\""}), 1) << log.all();
+  EXPECT_EQ(log.lines.size(), 2u) << log.all();
+}
+
+TEST(SdlTextEngineTest, WithNoFontsInstalledEveryMissingFamilyAndScriptIsNamedOnce) {
+  OwnFonts fonts;
+  TextLog log;
+  rt::SdlTextEngine engine;
+  EXPECT_FALSE(engine.render(styleOf("Amiri", 24), kArabic, 300, 60, 1));
+  EXPECT_EQ(engine.measure(styleOf("Noto Sans Devanagari", 24), kHindi, 0).width, 0);
+  drawMany(engine, {"Amiri", "Noto Sans Devanagari", "Noto Sans"});
+
+  for (const char* family : {"\"Amiri\"", "\"Noto Sans\"", "\"Noto Sans Devanagari\""})
+    EXPECT_EQ(log.containing({family, "is not installed"}), 1) << family << ":\n" << log.all();
+  for (const char* script : {"Latin", "Arabic", "Devanagari"})
+    EXPECT_EQ(log.containing({std::string("no installed font can draw ") + script + " text"}), 1) << script << ":\n"
+                                                                                                  << log.all();
+  EXPECT_EQ(log.lines.size(), 6u) << log.all();
 }
 
 }  // namespace

@@ -78,6 +78,29 @@ std::optional<FontCatalog::Face> FontCatalog::lookUp(const std::string& family, 
   return best;
 }
 
+std::vector<std::string> FontCatalog::familiesFor(const std::string& lang) const {
+  std::vector<std::string> families;
+  // The pattern fc-list takes as ":lang=ar": fonts whose coverage includes the language.
+  const std::string name = ":lang=" + lang;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+  if (!pattern) return families;
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (!set) return families;
+  for (int i = 0; i < set->nfont; ++i) {
+    // A font with several names lists its main family first.
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+      families.emplace_back(reinterpret_cast<const char*>(family));
+  }
+  FcFontSetDestroy(set);
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  return families;
+}
+
 std::string FontCatalog::packageFor(const std::string& family) {
   std::string f = lowered(family);
   if (f == "amiri" || f == "amiri quran") return "fonts-hosny-amiri";

@@ -2,6 +2,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rt {
 
@@ -27,6 +28,11 @@ class FontCatalog {
   /// one, else its regular face). Returns nullopt when no installed font
   /// carries exactly this family name. Results, misses included, are cached.
   std::optional<Face> find(const std::string& family, bool bold = false);
+
+  /// The families of the installed fonts that cover the language `lang` (a
+  /// fontconfig language tag such as "ar", "hi" or "en"), in name order: where
+  /// a stand-in for a script's own font is looked for.
+  std::vector<std::string> familiesFor(const std::string& lang) const;
 
   /// A one-line message for a family that is not installed, naming the
   /// Debian package that brings it when it is one the app uses.

@@ -1,10 +1,11 @@
 #include "platform/render/ImageCompare.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/render/PictureDecoding.h"
 
 namespace rt {
 
@@ -36,13 +37,14 @@ ImageDifference compareImages(const Image& actual, const Image& reference, int c
 }
 
 std::optional<Image> loadPng(const std::string& path, std::string* problem) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  std::string why;
+  SurfacePtr loaded = PictureDecoding::decode(path, why);
   if (!loaded) {
-    if (problem) *problem = IMG_GetError();
+    if (problem) *problem = why;
     return std::nullopt;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0);
+  loaded.reset();
   if (!rgba) {
     if (problem) *problem = SDL_GetError();
     return std::nullopt;

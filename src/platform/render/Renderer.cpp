@@ -683,15 +683,12 @@ Renderer::Texture* Renderer::bitmapTexture(const Bitmap& bitmap, int width, int 
   else
     resolved = Files::resolve(bitmap.file);
   SurfacePtr picture = resolved ? PictureDecoding::take(*resolved) : nullptr;
-  if (!picture && resolved) {
-    SurfacePtr loaded(IMG_Load(resolved->string().c_str()));
-    picture.reset(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
-  }
+  std::string problem = resolved ? "" : "path outside the content folder";
+  if (!picture && resolved) picture = PictureDecoding::decode(*resolved, problem);
   ++stats_.bitmapLoads;
   if (!picture) {
     // Remembered as missing, so a broken picture is reported once, not every frame.
-    SDL_Log("render: cannot load picture \"%s\": %s", bitmap.file.c_str(),
-            resolved ? SDL_GetError() : "path outside the content folder");
+    SDL_Log("render: cannot load picture \"%s\": %s", bitmap.file.c_str(), problem.c_str());
     missingPictures_.insert(bitmap.file);
     return nullptr;
   }

@@ -3,10 +3,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string_view>
 
 #include "platform/base/Utf8.h"
 #include "platform/render/TextLines.h"
@@ -24,9 +27,61 @@ constexpr unsigned kQuarterDpi = 18;
 constexpr size_t kMaxFonts = 96;
 constexpr size_t kMaxLayouts = 4096;
 
-const char* const kLatinFamily = "Noto Sans";
-const char* const kDevanagariFamily = "Noto Sans Devanagari";
-const char* const kArabicFamily = "Amiri";
+// The size a face is tried at, and the one the run splitter asks for glyphs at.
+constexpr double kProbePixels = 16;
+
+/// How each script is drawn: its own family, and where a stand-in is looked
+/// for when that family is missing or unusable.
+struct ScriptFonts {
+  TextScript script;
+  const char* name;
+  const char* family;
+  /// Families preferred as stand-ins, in order, before the other families
+  /// fontconfig has for the language (in name order).
+  std::array<const char*, 3> standIns;
+  const char* lang;
+  /// The basic letters: a face that maps one of them to an empty glyph is
+  /// damaged, and one that lacks one cannot stand for the script.
+  std::u32string_view letters;
+};
+
+const ScriptFonts kScripts[] = {
+    {TextScript::Latin,
+     "Latin",
+     "Noto Sans",
+     {"DejaVu Sans", "Noto Serif", "Liberation Sans"},
+     "en",
+     U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+    {TextScript::Devanagari,
+     "Devanagari",
+     "Noto Sans Devanagari",
+     {"Noto Serif Devanagari", "Lohit Devanagari", "Noto Sans Devanagari UI"},
+     "hi",
+     U"अआइईउऊएऐओऔकखगघचछजझटठडढणतथदधनपफबभमयरलवशषसह"},
+    {TextScript::Arabic,
+     "Arabic",
+     "Amiri",
+     {"Noto Naskh Arabic", "Amiri Quran", "Noto Sans Arabic"},
+     "ar",
+     U"ابتثجحخدذرزسشصضطظعغفقكلمنهوي"},
+};
+
+const ScriptFonts& fontsFor(TextScript script) {
+  for (const ScriptFonts& s : kScripts)
+    if (s.script == script) return s;
+  return kScripts[0];
+}
+
+std::string fileKey(const FontCatalog::Face& file) { return file.file + '#' + std::to_string(file.index); }
+
+// A letter named in a message: itself and its code point.
+std::string describeLetter(char32_t c) {
+  std::string out;
+  appendUtf8(out, c);
+  char code[16];
+  std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(c));
+  return out + code;
+}
 
 std::string encodeUtf8(const std::u32string& s, size_t begin, size_t end) {
   std::string out;
@@ -98,29 +153,108 @@ SdlTextEngine::~SdlTextEngine() {
   if (ttfStarted_) TTF_Quit();
 }
 
-bool SdlTextEngine::hasFont(const std::string& family) { return catalog_.find(family).has_value(); }
+bool SdlTextEngine::hasFont(const std::string& family) { return face(family, false, false) != nullptr; }
+
+void SdlTextEngine::reportOnce(const std::string& key, const std::string& message) {
+  if (!reported_.insert(key).second) return;
+  problems_.push_back(message);
+  SDL_Log("text: %s", message.c_str());
+}
 
 const SdlTextEngine::Face* SdlTextEngine::face(const std::string& family, bool bold, bool reportMissing) {
+  if (!ttfStarted_ || family.empty()) return nullptr;
   auto key = std::make_pair(family, bold);
   auto it = faces_.find(key);
-  if (it != faces_.end()) return it->second.get();
-  std::unique_ptr<Face> result;
+  if (it == faces_.end()) it = faces_.emplace(key, makeFace(family, bold)).first;
+  // Told whichever way the family was first asked for.
+  if (!it->second && reportMissing && !catalog_.find(family, bold))
+    reportOnce("missing " + family, FontCatalog::missingMessage(family));
+  return it->second.get();
+}
+
+std::unique_ptr<SdlTextEngine::Face> SdlTextEngine::makeFace(const std::string& family, bool bold) {
   auto file = catalog_.find(family, bold);
-  if (file) {
-    result = std::make_unique<Face>();
-    result->family = family;
-    result->file = *file;
-    // A family without a bold face gets SDL_ttf's emboldening instead.
-    auto regular = catalog_.find(family, false);
-    result->syntheticBold = bold && regular && *regular == *file;
-  } else if (reportMissing && reported_.insert(family).second) {
-    std::string message = FontCatalog::missingMessage(family);
-    problems_.push_back(message);
-    SDL_Log("text: %s", message.c_str());
+  if (!file) return nullptr;
+  auto result = std::make_unique<Face>();
+  result->family = family;
+  result->file = *file;
+  // A family without a bold face gets SDL_ttf's emboldening instead.
+  auto regular = catalog_.find(family, false);
+  result->syntheticBold = bold && regular && *regular == *file;
+  const std::string problem = problemOf(*result);
+  if (problem.empty()) return result;
+  reportOnce("unusable " + fileKey(*file), "font \"" + family + "\" (" + file->file + ") cannot be used: " + problem);
+  return nullptr;
+}
+
+std::string SdlTextEngine::problemOf(const Face& face) {
+  // A file cut short still opens and maps its letters, but the outlines it
+  // no longer holds load as empty glyphs: every basic letter it maps is loaded.
+  const std::string key = fileKey(face.file);
+  auto known = checked_.find(key);
+  if (known != checked_.end()) return known->second;
+  std::string problem;
+  TTF_Font* f = font(face, kProbePixels);
+  if (!f) problem = std::string("cannot be opened: ") + TTF_GetError();
+  bool mapsAny = false;
+  for (const ScriptFonts& script : kScripts) {
+    for (char32_t c : script.letters) {
+      if (!problem.empty()) break;
+      if (!TTF_GlyphIsProvided32(f, c)) continue;
+      mapsAny = true;
+      int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+      if (TTF_GlyphMetrics32(f, c, &minX, &maxX, &minY, &maxY, &advance) != 0)
+        problem = "cannot load its letter " + describeLetter(c) + ": " + TTF_GetError();
+      else if (maxX <= minX || maxY <= minY)
+        problem = "draws nothing for its letter " + describeLetter(c) + " (file damaged or cut short?)";
+    }
   }
-  const Face* raw = result.get();
-  faces_.emplace(key, std::move(result));
-  return raw;
+  if (problem.empty() && !mapsAny) problem = "has none of the basic Latin, Devanagari or Arabic letters";
+  checked_.emplace(key, problem);
+  return problem;
+}
+
+bool SdlTextEngine::covers(const Face& face, TextScript script) {
+  TTF_Font* f = font(face, kProbePixels);
+  if (!f) return false;
+  const std::u32string_view letters = fontsFor(script).letters;
+  return std::all_of(letters.begin(), letters.end(), [&](char32_t c) { return TTF_GlyphIsProvided32(f, c) != 0; });
+}
+
+const SdlTextEngine::Face* SdlTextEngine::scriptFace(TextScript script, bool bold) {
+  auto key = std::make_pair(static_cast<int>(script), bold);
+  auto it = scriptFaces_.find(key);
+  if (it != scriptFaces_.end()) return it->second;
+  const ScriptFonts& fonts = fontsFor(script);
+  const Face* chosen = face(fonts.family, bold, true);
+  if (chosen && !covers(*chosen, script)) {
+    reportOnce("uncovered " + fileKey(chosen->file),
+               "font \"" + chosen->family + "\" (" + chosen->file.file + ") lacks basic " + fonts.name + " letters");
+    chosen = nullptr;
+  }
+  if (!chosen) {
+    std::vector<std::string> candidates(fonts.standIns.begin(), fonts.standIns.end());
+    for (std::string& family : catalog_.familiesFor(fonts.lang)) candidates.push_back(std::move(family));
+    for (const std::string& family : candidates) {
+      if (family == fonts.family) continue;
+      const Face* standIn = face(family, bold, false);
+      if (standIn && covers(*standIn, script)) {
+        chosen = standIn;
+        break;
+      }
+    }
+    std::string name = fonts.name;
+    if (chosen) {
+      reportOnce("stand-in " + name, name + " text is drawn with \"" + chosen->family + "\" (" + chosen->file.file +
+                                         ") in place of \"" + fonts.family + "\"");
+    } else {
+      std::string package = FontCatalog::packageFor(fonts.family);
+      reportOnce("no font " + name,
+                 "no installed font can draw " + name + " text" + (package.empty() ? "" : "; install " + package));
+    }
+  }
+  scriptFaces_.emplace(key, chosen);
+  return chosen;
 }
 
 TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
@@ -129,12 +263,22 @@ TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
   auto key = std::make_tuple(face.file.file, face.file.index * 2 + (face.syntheticBold ? 1 : 0), quarters);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
+  if (unopenable_.count(face.file.file)) {
+    SDL_SetError("cannot be opened");
+    return nullptr;
+  }
   const std::vector<unsigned char>* bytes = fontFile(face.file.file);
   TTF_Font* f = bytes ? TTF_OpenFontIndexDPIRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1,
                                                quarters, face.file.index, kQuarterDpi, kQuarterDpi)
                       : nullptr;
   if (!f) {
-    SDL_Log("text: cannot open font file %s: %s", face.file.file.c_str(), TTF_GetError());
+    // Told once, by the face's own check or here for a size opened later,
+    // and never tried again: text is drawn all the time.
+    const std::string why = TTF_GetError();
+    unopenable_.insert(face.file.file);
+    reportOnce("unusable " + fileKey(face.file),
+               "font \"" + face.family + "\" (" + face.file.file + ") cannot be used: cannot be opened: " + why);
+    SDL_SetError("%s", why.c_str());
     return nullptr;
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
@@ -185,7 +329,11 @@ double SdlTextEngine::pieceWidth(const Layout& layout, const Run& run, size_t be
   prepare(f, run);
   std::string utf8 = encodeUtf8(layout.paragraphs[run.paragraph], begin, end);
   int w = 0, h = 0;
-  if (TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) return 0;
+  if (TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) {
+    reportOnce("unshaped " + fileKey(run.face->file), "font \"" + run.face->family + "\" (" + run.face->file.file +
+                                                          ") cannot shape \"" + utf8 + "\": " + TTF_GetError());
+    return 0;
+  }
   return w;
 }
 
@@ -239,11 +387,13 @@ SdlTextEngine::Line SdlTextEngine::lineOf(const Layout& layout, size_t paragraph
 std::shared_ptr<SdlTextEngine::Layout> SdlTextEngine::buildLayout(const TextStyle& style, const std::string& text,
                                                                   double wrapWidth) {
   auto layout = std::make_shared<Layout>();
-  std::vector<const Face*> faces = {face(style.font, style.bold, true), face(kLatinFamily, style.bold, false),
-                                    face(kDevanagariFamily, style.bold, false), face(kArabicFamily, style.bold, false)};
-  if (!faces[1]) face(kLatinFamily, style.bold, true);
+  std::vector<const Face*> faces = {face(style.font, style.bold, true), scriptFace(TextScript::Latin, style.bold),
+                                    scriptFace(TextScript::Devanagari, style.bold),
+                                    scriptFace(TextScript::Arabic, style.bold)};
   if (!faces[0]) faces[0] = faces[1];
-  layout->primary = faces[0];
+  // The main font sets the lines' ascent and descent: any installed one will do.
+  for (const Face* f : faces)
+    if (!layout->primary) layout->primary = f;
   layout->paragraphs = splitParagraphs(decodeUtf8(text));
 
   const double measurePx = style.size * kMeasureScale;
@@ -441,11 +591,14 @@ bool SdlTextEngine::drawLine(SDL_Surface& target, const Layout& l, const Line& l
     const Run& r = *order[k];
     bool blank = std::all_of(para.begin() + ptrdiff_t(r.begin), para.begin() + ptrdiff_t(r.end),
                              [](char32_t c) { return isBlank(c); });
-    TTF_Font* f = blank ? nullptr : font(*r.face, px);
+    TTF_Font* f = blank || !r.face ? nullptr : font(*r.face, px);
     if (f) {
       prepare(f, r);
       std::string utf8 = encodeUtf8(para, r.begin, r.end);
       SurfacePtr ink(TTF_RenderUTF8_Blended(f, utf8.c_str(), white));
+      if (!ink)
+        reportOnce("undrawn " + fileKey(r.face->file), "font \"" + r.face->family + "\" (" + r.face->file.file +
+                                                           ") cannot draw \"" + utf8 + "\": " + TTF_GetError());
       if (ink) {
         int runBaseline = baselineOf(f, r, utf8, ink.get());
         SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(baseline)) - runBaseline, ink->w,

@@ -12,6 +12,7 @@
 #include "platform/display/TextField.h"
 #include "platform/render/FontCatalog.h"
 #include "platform/render/Surface.h"
+#include "platform/render/TextRuns.h"
 
 typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name for it
 
@@ -37,6 +38,13 @@ struct LineRange;
 /// A paragraph is right to left when the style says so or when its first
 /// strong letter is Arabic.
 ///
+/// A font is tried before it is used: one that cannot be opened, or that maps
+/// a basic letter of its script to an empty or unloadable glyph (a file
+/// damaged or cut short), is named once and not used again. A script whose
+/// own family is missing or unusable is drawn with another installed family
+/// that covers its language (fontconfig's ":lang=ar", ":lang=hi", ":lang=en"),
+/// or, when there is none, with whatever font is left, which is said once.
+///
 /// The character classes, directions and run cutting (TextRuns.h) and the
 /// paragraphs and line breaking (TextLines.h) know no font; this class brings
 /// the fonts, measures, shapes and draws.
@@ -53,7 +61,7 @@ class SdlTextEngine : public TextEngine {
   /// is multiline and wrapWidth > 0. Empty text measures 0 x 0. Results are cached.
   Rect measure(const TextStyle& style, const std::string& text, double wrapWidth) override;
 
-  /// Whether fontconfig has a font of exactly this family.
+  /// Whether fontconfig has a font of exactly this family, and it can be used.
   bool hasFont(const std::string& family) override;
 
   /// Shaped text in pixels: white ink whose alpha is the coverage (the
@@ -71,8 +79,8 @@ class SdlTextEngine : public TextEngine {
   /// Draws `text` for a box of boxWidth x boxHeight stage units at `scale`
   /// pixels per unit (font size style.size x scale). Multiline styles wrap at
   /// boxWidth. Returns an empty image when there is nothing to draw (empty
-  /// text or box, no usable font). Never throws; a missing family is reported
-  /// once and replaced by Noto Sans.
+  /// text or box, no usable font). Never throws; a missing or unusable family
+  /// is reported once and its text drawn with the fonts of its scripts.
   TextImage render(const TextStyle& style, const std::string& text, double boxWidth, double boxHeight, double scale);
 
   /// One run of a laid-out line: its text, the family that shapes it, its
@@ -88,8 +96,11 @@ class SdlTextEngine : public TextEngine {
   /// draws, for layout checks and tests. Same wrapping rule as measure().
   std::vector<std::vector<PlacedRun>> placedRuns(const TextStyle& style, const std::string& text, double wrapWidth);
 
-  /// One message per family that was asked for and is not installed, each
-  /// naming the Debian package to install (see FontCatalog::missingMessage).
+  /// Every font problem met, one message each, in the order met (each also
+  /// logged once): a family asked for and not installed (naming the Debian
+  /// package to install, see FontCatalog::missingMessage); a font that cannot
+  /// be used (family, file and what failed); a script drawn with a stand-in
+  /// family; a script no installed font can draw.
   const std::vector<std::string>& problems() const { return problems_; }
 
   FontCatalog& catalog() { return catalog_; }
@@ -101,6 +112,11 @@ class SdlTextEngine : public TextEngine {
   struct Layout;
 
   const Face* face(const std::string& family, bool bold, bool reportMissing);
+  std::unique_ptr<Face> makeFace(const std::string& family, bool bold);
+  std::string problemOf(const Face& face);
+  const Face* scriptFace(TextScript script, bool bold);
+  bool covers(const Face& face, TextScript script);
+  void reportOnce(const std::string& key, const std::string& message);
   TTF_Font* font(const Face& face, double pixelSize);
   void trimFonts();
   std::shared_ptr<const Layout> layout(const TextStyle& style, const std::string& text, double wrapWidth);
@@ -120,6 +136,12 @@ class SdlTextEngine : public TextEngine {
   bool ttfStarted_ = false;
   std::map<std::pair<std::string, bool>, std::unique_ptr<Face>> faces_;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+  /// Font files SDL_ttf could not open, never tried again.
+  std::set<std::string> unopenable_;
+  /// What was found wrong with each face tried ("" when usable), by file and index.
+  std::map<std::string, std::string> checked_;
+  /// The face chosen for each script (by TextScript and boldness); null when none can draw it.
+  std::map<std::pair<int, bool>, const Face*> scriptFaces_;
   /// Each font file read whole once, for every size opened from it: FreeType
   /// reading through a file seeks and reads for every glyph it loads. Kept
   /// for the engine's life, as open fonts read from them.

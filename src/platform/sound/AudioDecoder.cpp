@@ -2,7 +2,9 @@
 
 #include <SDL_audio.h>
 #include <SDL_log.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,11 +52,71 @@ void logFailure(const std::string& file, const std::string& what) {
   SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': %s", file.c_str(), what.c_str());
 }
 
+// libsndfile keeps the error of a failed open in one variable for the whole
+// process, and every open clears it as it starts: read while other decoders
+// open files, it can be another open's or "No Error.". Opens take turns, and
+// a failed one's error is read before the next starts. (A lock that let opens
+// run side by side starved the failed one waiting to read alone; an open takes
+// a fraction of a millisecond.)
+std::mutex& openLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+/// Opens `file` for reading; null, with libsndfile's reason for this very
+/// file in `error`, when it cannot.
+SNDFILE* openFile(const std::string& file, SF_INFO& info, std::string& error) {
+  std::lock_guard lock(openLock());
+  info = SF_INFO{};
+  SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+  if (!handle) error = sf_strerror(nullptr);
+  return handle;
+}
+
+/// Why a seek to `frame` on `handle` did not land there (sf_seek gave `got`).
+std::string seekFailure(SNDFILE* handle, int64_t frame, int64_t got) {
+  std::string what = "cannot seek to frame " + std::to_string(frame);
+  if (got >= 0) return what + " (it landed at frame " + std::to_string(got) + ")";
+  return what + ": " + sf_strerror(handle);
+}
+
+/// The logical streams an Ogg file plays one after another, from its page
+/// headers alone (no decoding): a page that begins a stream after one that
+/// did not starts another. 1 for an ordinary recording; libsndfile plays the
+/// first only. Reading stops at the first bytes that are not a whole page.
+int chainedStreams(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 1;
+  // A page header: "OggS", version, flags, granule position (8), serial (4),
+  // sequence (4), checksum (4), segment count, then the segments' sizes.
+  constexpr size_t kFixed = 27;
+  constexpr unsigned char kBeginsStream = 0x02;
+  unsigned char header[kFixed + 255];
+  int streams = 0;
+  bool previousBegan = false;
+  off_t at = 0;
+  while (true) {
+    const ssize_t got = ::pread(fd, header, sizeof header, at);
+    if (got < ssize_t(kFixed) || std::memcmp(header, "OggS", 4) != 0) break;
+    const size_t segments = header[26];
+    if (size_t(got) < kFixed + segments) break;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += header[kFixed + i];
+    const bool begins = (header[5] & kBeginsStream) != 0;
+    if (begins && !previousBegan) ++streams;
+    previousBegan = begins;
+    at += off_t(kFixed + segments + body);
+  }
+  ::close(fd);
+  return std::max(streams, 1);
+}
+
 /// The frames a reader of `file` gives from its start, counted until they pass
 /// `most`; -1 when it cannot be opened.
 int64_t countFrames(const std::string& file, int channels, int64_t most) {
   SF_INFO info{};
-  SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+  std::string error;
+  SNDFILE* handle = openFile(file, info, error);
   if (!handle) return -1;
   std::vector<float> chunk(static_cast<size_t>(kReadChunk) * static_cast<size_t>(channels));
   int64_t frames = 0;
@@ -108,9 +170,10 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& fi
     return nullptr;
   }
   SF_INFO info{};
-  SNDFILE* handle = sf_open(name.c_str(), SFM_READ, &info);
+  std::string error;
+  SNDFILE* handle = openFile(name, info, error);
   if (!handle) {
-    logFailure(name, std::string("cannot be read as audio: ") + sf_strerror(nullptr));
+    logFailure(name, "cannot be read as audio: " + error);
     return nullptr;
   }
   if (info.samplerate <= 0 || info.channels <= 0) {
@@ -127,6 +190,14 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& fi
   if (frames <= 0) {
     sf_close(handle);
     return nullptr;
+  }
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+    if (const int streams = chainedStreams(name); streams > 1) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.2f", double(frames) / info.samplerate);
+      logFailure(name, "is a chained Ogg of " + std::to_string(streams) +
+                           " recordings one after another; only its first part (" + seconds + " s) will play");
+    }
   }
   std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
   AudioDecoder& d = *decoder;
@@ -309,9 +380,10 @@ bool AudioDecoder::rewind(SNDFILE*& handle) {
   if (handle) sf_close(handle);
   if (&handle == &handle_) ++rewinds_;
   SF_INFO info{};
-  handle = sf_open(file_.c_str(), SFM_READ, &info);
+  std::string error;
+  handle = openFile(file_, info, error);
   if (!handle) {
-    logFailure(file_, std::string("cannot be opened again: ") + sf_strerror(nullptr));
+    logFailure(file_, "cannot be opened again: " + error);
     return false;
   }
   return true;
@@ -341,9 +413,9 @@ bool AudioDecoder::seekTo(int64_t frame) {
     return ok;
   }
   if (checkSeeks_) return verifiedSeek(frame);
-  if (sf_seek(handle_, frame, SEEK_SET) != frame) {
+  if (const sf_count_t landed = sf_seek(handle_, frame, SEEK_SET); landed != frame) {
     filePos_ = -1;
-    logFailure(file_, "cannot seek to frame " + std::to_string(frame) + ": " + sf_strerror(handle_));
+    logFailure(file_, seekFailure(handle_, frame, landed));
     return false;
   }
   filePos_ = frame;
@@ -363,8 +435,8 @@ bool AudioDecoder::verifiedSeek(int64_t frame) {
   auto land = [&](SNDFILE*& handle, int64_t at) {
     if (at <= 0) return rewind(handle) && skipFrames(handle, frame);
     if (!handle && !rewind(handle)) return false;
-    if (sf_seek(handle, at, SEEK_SET) != at) {
-      logFailure(file_, "cannot seek to frame " + std::to_string(at) + ": " + sf_strerror(handle));
+    if (const sf_count_t landed = sf_seek(handle, at, SEEK_SET); landed != at) {
+      logFailure(file_, seekFailure(handle, at, landed));
       return false;
     }
     return skipFrames(handle, frame - at);

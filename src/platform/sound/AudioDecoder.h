@@ -26,7 +26,9 @@ class AudioDecoder {
   /// Opens `file` for decoding at `targetRate` Hz. Returns null, with the file
   /// and what failed logged, when the file is missing, unreadable, not audio, or
   /// holds no frames. A length its header cannot vouch for (a file cut short
-  /// reports none) is found by reading the file through, and logged. Never throws.
+  /// reports none) is found by reading the file through, and logged. An Ogg
+  /// file that chains several recordings one after another is logged too: only
+  /// the first plays. Never throws.
   static std::unique_ptr<AudioDecoder> open(const std::filesystem::path& file, int targetRate);
   /// How many times open() has been called on the calling thread. Opening
   /// sets up the codec (Vorbis reads its codebooks), which no input handler
