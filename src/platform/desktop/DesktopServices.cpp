@@ -221,7 +221,7 @@ void DesktopServices::rateLaunch() {
 
 bool DesktopServices::openAddress(const std::string& url, const std::string& target) {
   if (!isOpenableAddress(url)) {
-    log("refused to open \"" + url + "\": only http, https, mailto and store addresses are opened");
+    log(refusedAddressLine(url));
     return false;
   }
   record(effect::open(url, target));
