@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +170,49 @@ TEST_F(HeadlessServicesTest, AScheduleThatDoesNotParseIsSetAsideAndReadAsEmpty) 
   EXPECT_EQ(contentsOf(folder), kept) << "the broken files are kept as they were";
 }
 
+// The scenario runner gives the services their folder before the app runs,
+// and again between two runs: a schedule set aside then is still told, once,
+// on the runtime that records the effects.
+TEST(HeadlessServicesBeforeTheApp, AScheduleSetAsideIsLoggedOnTheAppThatUsesIt) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("headless-services-" + std::to_string(::getpid()) + "-before-the-app");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path file = folder / "headless-notifications.json";
+  rt::HeadlessServices s;
+  std::vector<std::string> effects;
+  auto run = [&] {
+    rt::Runtime runtime;
+    runtime.setEffectSink([&](const std::string& line) { effects.push_back(line); });
+    s.cancelAllNotifications();
+    s.scheduleNotification(1, 60, "T", "M", "A");
+  };
+  std::ofstream(file) << "{ not json";
+  s.setDataDirectory(folder);
+  run();
+  std::ofstream(file) << "{ also not json";
+  s.reloadSchedule();  // a relaunch: the old run has gone, the new one is not there yet
+  run();
+
+  std::vector<std::string> logs;
+  for (const std::string& line : effects)
+    if (line.rfind("log ", 0) == 0) logs.push_back(line);
+  ASSERT_EQ(logs.size(), 2u) << ::testing::PrintToString(effects);
+  for (const std::string& line : logs)
+    EXPECT_EQ(line.rfind("log notification schedule: " + file.string() + " is not valid JSON; moved it to ", 0), 0u)
+        << line;
+  EXPECT_EQ(effects.size(), 6u) << "each run: the line, then its own two effects";
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path() == file) continue;
+    std::ifstream in(entry.path());
+    kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"{ also not json", "{ not json"}));
+  fs::remove_all(folder);
+}
+
 TEST_F(HeadlessServicesTest, TemporariesOfInterruptedWritesAreClearedAtStart) {
   fs::create_directories(folder);
   rt::HeadlessServices probe;
@@ -181,6 +226,7 @@ TEST_F(HeadlessServicesTest, TemporariesOfInterruptedWritesAreClearedAtStart) {
   std::ofstream(legacy) << "[";
   rt::HeadlessServices s;
   s.setDataDirectory(folder);
+  s.pendingNotifications();  // the first use reads the schedule
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_FALSE(fs::exists(legacy));
 }
