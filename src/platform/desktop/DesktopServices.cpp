@@ -236,7 +236,8 @@ void DesktopServices::exitApp() {
 void DesktopServices::keepAwake() { SDL_DisableScreenSaver(); }
 
 void DesktopServices::log(const std::string& line) {
-  record(effect::log(line));
+  // Not an effect as well: a traced run prints its effects to the debug log,
+  // so the line would be printed twice there.
   hooks_.writeLog(line);
 }
 
