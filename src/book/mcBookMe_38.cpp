@@ -101,27 +101,62 @@ void mcBookMe_38::callMeDelay() {
   setUpArray();
 }
 
-std::vector<bool> mcBookMe_38::reconcile(const rt::StoredValue* stored, size_t count, bool& changed) {
-  changed = false;
-  std::vector<bool> marks;
-  const rt::StoredValue::Array* array = stored ? stored->asArray() : nullptr;
+namespace {
+
+/// The mark an entry stands for, or nothing for an entry that is no mark.
+std::optional<bool> markOf(const rt::StoredValue& entry) {
+  if (const bool* b = entry.asBool()) return *b;
+  if (const double* n = entry.asNumber(); n && (*n == 0 || *n == 1)) return *n == 1;
+  if (const std::string* t = entry.asText(); t && (*t == "true" || *t == "false")) return *t == "true";
+  return std::nullopt;
+}
+
+/// "entries 3, 5 NOTE", the first few of `entries` only.
+std::string entriesNoted(const std::vector<size_t>& entries, const char* note) {
+  std::string text = entries.size() == 1 ? "entry " : "entries ";
+  for (size_t i = 0; i < entries.size() && i < 8; ++i) text += (i > 0 ? ", " : "") + std::to_string(entries[i]);
+  if (entries.size() > 8) text += ", ...";
+  return text + " " + note;
+}
+
+}  // namespace
+
+mcBookMe_38::Reconciled mcBookMe_38::reconcile(const rt::StoredValue* stored, size_t count) {
+  Reconciled r;
+  r.marks.assign(count, false);
+  if (!stored) {
+    r.write = true;
+    return r;
+  }
+  const rt::StoredValue::Array* array = stored->asArray();
   if (!array) {
-    changed = true;
-    marks.assign(count, false);
-    return marks;
+    r.write = true;
+    r.altered = std::string("held an ") + kKey + " that is not a list of marks, read as no marks";
+    return r;
   }
-  for (const rt::StoredValue& entry : *array) {
-    const bool* b = entry.asBool();
-    // An entry that is not a boolean is read as unmarked and repaired on the write.
-    if (!b) changed = true;
-    marks.push_back(b && *b);
+  std::vector<size_t> otherForm, noMark, outside;
+  for (size_t page = 0; page < array->size(); ++page) {
+    const rt::StoredValue& entry = (*array)[page];
+    std::optional<bool> mark = markOf(entry);
+    // Page 0 is not a page of the book: a mark there, as one past the last page, has nowhere to go.
+    if (page >= count || (page == 0 && mark.value_or(false))) {
+      outside.push_back(page);
+      continue;
+    }
+    if (!mark)
+      noMark.push_back(page);
+    else if (!entry.asBool())
+      otherForm.push_back(page);
+    r.marks[page] = page != 0 && mark.value_or(false);
   }
-  if (marks.size() != count) {
-    changed = true;
-    marks.resize(count, false);
-  }
-  if (!marks.empty()) marks[0] = false;
-  return marks;
+  std::vector<std::string> parts;
+  if (!otherForm.empty()) parts.push_back(entriesNoted(otherForm, "written as 1, 0 or text, read as marks"));
+  if (!noMark.empty()) parts.push_back(entriesNoted(noMark, "holding no mark, read as unmarked"));
+  if (!outside.empty()) parts.push_back(entriesNoted(outside, "outside the pages, dropped"));
+  for (const std::string& part : parts) r.altered += (r.altered.empty() ? "" : ", ") + part;
+  if (!r.altered.empty()) r.altered = std::string("held ") + kKey + " " + r.altered;
+  r.write = !r.altered.empty() || array->size() != count;
+  return r;
 }
 
 void mcBookMe_38::setUpArray() {
@@ -129,10 +164,10 @@ void mcBookMe_38::setUpArray() {
   RootStatics::so_Bookmark = rt::SharedStorage::getLocal(Const::SHARED_OBJ_NAME);
   const size_t count = static_cast<size_t>(parentRef->totalFrames()) + 1;
   std::optional<rt::StoredValue> stored = RootStatics::so_Bookmark->get(kKey);
-  if (stored && !stored->asArray()) log("bookmark record: arrBookMe is not an array; starting with no marks");
-  bool changed = false;
-  RootStatics::arrBookMe = reconcile(stored ? &*stored : nullptr, count, changed);
-  if (changed) saveToDisk();
+  Reconciled marks = reconcile(stored ? &*stored : nullptr, count);
+  RootStatics::arrBookMe = std::move(marks.marks);
+  if (!marks.altered.empty()) RootStatics::so_Bookmark->keepAsideBeforeNextWrite(std::move(marks.altered));
+  if (marks.write) saveToDisk();
   parentRef->addEventListener(rt::EventType::kEnterFrame, this, &mcBookMe_38::enterFrameHnadler);
   listenedBook_ = parentRef->weak_from_this();
 }

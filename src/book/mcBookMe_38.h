@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display/Clip.h"
@@ -43,8 +44,19 @@ class mcBookMe_38 : public rt::Clip {
   void removeBookmarkHandler(rt::Event& event);
   void closeHandler(rt::Event& event);
 
-  /// Fits a stored value to `count` entries; `changed` tells whether it must be written back.
-  static std::vector<bool> reconcile(const rt::StoredValue* stored, size_t count, bool& changed);
+  /// The marks a stored value stands for, fitted to `count` entries.
+  struct Reconciled {
+    std::vector<bool> marks;
+    /// The record must be written back (its marks differ from what is stored).
+    bool write = false;
+    /// What the write loses of the stored value, "" for nothing: the record
+    /// is kept aside first (see SharedStorage::keepAsideBeforeNextWrite).
+    std::string altered;
+  };
+  /// true and false are marks, and so are 1 and 0 and the texts "true" and
+  /// "false", as other writers kept them; any other entry is an unmarked
+  /// page; page 0 is never marked.
+  static Reconciled reconcile(const rt::StoredValue* stored, size_t count);
 
   rt::Clip* parentRef = nullptr;
   int frameNumber = 0;

@@ -83,7 +83,9 @@ void mcApps_8::xmlLoaded(const std::string& text) {
   rt::Library* library = rt::runtime().library();
   if (!container || !library) return;
   double x = 0;
+  int number = 0;
   for (pugi::xml_node app = root.child("app"); app; app = app.next_sibling("app")) {
+    ++number;
     auto entry = library->create<AppIcon>("AppIcon");
     if (!entry) return;
     if (auto* holder = entry->child<rt::Container>("mcIcons")) {
@@ -104,6 +106,12 @@ void mcApps_8::xmlLoaded(const std::string& text) {
     x += width + kSpacing;
     entry->app_type = app.attribute("type").as_string();
     entry->app_url = app.child("app_url").text().as_string();
+    // The file is outside input: an address the check refuses is told once,
+    // here, by the entry that holds it, and a tap on it opens nothing.
+    if (std::string problem = rt::addressProblem(entry->app_url); !problem.empty()) {
+      log("app list: entry " + std::to_string(number) + " \"" + rt::printableText(app.attribute("title").as_string()) +
+          "\" opens nothing: its address \"" + rt::printableAddress(entry->app_url) + "\" " + problem);
+    }
     entry->addEventListener(rt::EventType::kMouseDown, this, &mcApps_8::entryDown);
     entry->addEventListener(rt::EventType::kMouseUp, this, &mcApps_8::entryUp);
   }
@@ -116,6 +124,7 @@ void mcApps_8::entryUp(rt::MouseEvent& event) {
   if (std::abs(event.stageX() - _xx) > kTapTolerance) return;
   auto* entry = dynamic_cast<AppIcon*>(event.currentTargetObject());
   if (!entry) return;
+  if (!rt::isOpenableAddress(entry->app_url)) return;  // told when the list was read
   if (auto* s = rt::runtime().services()) s->openAddress(entry->app_url, "_blank");
 }
 

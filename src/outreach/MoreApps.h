@@ -35,12 +35,15 @@ class mcApps_8 : public rt::Clip {
   /// Builds one entry per `app` element into app_container, left to right, 10
   /// apart, each as wide as its label (its text + 5, at least 120), and sizes
   /// the strip background to span them. Text that does not parse leaves the
-  /// strip empty; a missing attribute or address reads as empty text.
+  /// strip empty; a missing attribute or address reads as empty text. Each
+  /// entry whose address the address check refuses gets one log line naming
+  /// the entry and why.
   void xmlLoaded(const std::string& text);
   /// A press on an entry: remembers where it was, for entryUp.
   void entryDown(rt::MouseEvent& event);
   /// A release on an entry: opens its address in a new window unless the
-  /// pointer moved more than 100 sideways since the last press on an entry.
+  /// pointer moved more than 100 sideways since the last press on an entry,
+  /// or the address check refuses it (then nothing happens).
   void entryUp(rt::MouseEvent& event);
 
   /// The number of `app` elements in the data file.

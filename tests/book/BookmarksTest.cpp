@@ -29,25 +29,69 @@ TEST(BookmarkReconcile, FitsTheStoredArrayToThePageCount) {
     std::optional<rt::StoredValue> stored;
     bool written;
     bool page64;
+    bool keptAside;  ///< the write loses something of what was stored
   };
   const Case cases[] = {
-      {"missing", std::nullopt, true, false},     {"empty array", bools(0), true, false},
-      {"64 entries", bools(64), true, false},     {"70 entries", bools(70, 64), true, true},
-      {"exactly 65", bools(65, 64), false, true}, {"not an array", rt::StoredValue("junk"), true, false},
+      {"missing", std::nullopt, true, false, false},     {"empty array", bools(0), true, false, false},
+      {"64 entries", bools(64), true, false, false},     {"70 entries", bools(70, 64), true, true, true},
+      {"exactly 65", bools(65, 64), false, true, false}, {"not an array", rt::StoredValue("junk"), true, false, true},
   };
   for (const Case& c : cases) {
-    bool changed = false;
-    auto marks = vt::mcBookMe_38::reconcile(c.stored ? &*c.stored : nullptr, 65, changed);
-    EXPECT_EQ(marks.size(), 65u) << c.what;
-    EXPECT_EQ(changed, c.written) << c.what;
-    EXPECT_EQ(marks[64], c.page64) << c.what;
-    EXPECT_FALSE(marks[0]) << c.what;
+    auto r = vt::mcBookMe_38::reconcile(c.stored ? &*c.stored : nullptr, 65);
+    EXPECT_EQ(r.marks.size(), 65u) << c.what;
+    EXPECT_EQ(r.write, c.written) << c.what;
+    EXPECT_EQ(r.marks[64], c.page64) << c.what;
+    EXPECT_FALSE(r.marks[0]) << c.what;
+    EXPECT_EQ(!r.altered.empty(), c.keptAside) << c.what << ": " << r.altered;
   }
-  rt::StoredValue mixed(rt::StoredValue::Array{false, true, rt::StoredValue("x")});
-  bool changed = false;
-  auto marks = vt::mcBookMe_38::reconcile(&mixed, 3, changed);
-  EXPECT_TRUE(changed) << "an entry that is not a boolean is repaired";
-  EXPECT_EQ(marks, (std::vector<bool>{false, true, false}));
+}
+
+TEST(BookmarkReconcile, MarksInOtherFormsAreReadAndWhatIsNoMarkCostsOnlyItsPage) {
+  struct Case {
+    const char* what;
+    rt::StoredValue entry;
+    bool marked;
+    bool asWritten;  ///< a boolean already: nothing to keep aside
+  };
+  const Case cases[] = {
+      {"true", true, true, true},
+      {"false", false, false, true},
+      {"1", 1, true, false},
+      {"0", 0, false, false},
+      {"1.0", 1.0, true, false},
+      {"\"true\"", "true", true, false},
+      {"\"false\"", "false", false, false},
+      {"2", 2, false, false},
+      {"0.5", 0.5, false, false},
+      {"-1", -1, false, false},
+      {"\"yes\"", "yes", false, false},
+      {"\"True\"", "True", false, false},
+      {"null (an unreadable number)", rt::StoredValue(), false, false},
+      {"a list", rt::StoredValue::Array{true}, false, false},
+      {"a keyed group", rt::StoredValue::Object{{"on", true}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::StoredValue::Array entries(4, rt::StoredValue(false));
+    entries[1] = true;
+    entries[2] = c.entry;
+    rt::StoredValue stored(entries);
+    auto r = vt::mcBookMe_38::reconcile(&stored, 4);
+    EXPECT_EQ(r.marks, (std::vector<bool>{false, true, c.marked, false})) << "the other marks stay";
+    EXPECT_EQ(r.write, !c.asWritten);
+    if (c.asWritten) {
+      EXPECT_EQ(r.altered, "");
+    } else {
+      EXPECT_NE(r.altered.find("entry 2 "), std::string::npos) << r.altered;
+    }
+  }
+  // A mark on page 0 or past the last page has nowhere to go, and is named.
+  rt::StoredValue edges(rt::StoredValue::Array{true, false, 1, "true", false});
+  auto r = vt::mcBookMe_38::reconcile(&edges, 3);
+  EXPECT_EQ(r.marks, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(
+      r.altered,
+      "held arrBookMe entry 2 written as 1, 0 or text, read as marks, entries 0, 3, 4 outside the pages, dropped");
 }
 
 class Bookmarks : public AppFixture {
@@ -93,6 +137,26 @@ class Bookmarks : public AppFixture {
     auto record = rt::SharedStorage::getLocal("Pelarix_");
     auto v = record->get("arrBookMe");
     return v ? arrayOf(*v) : std::vector<bool>{};
+  }
+  /// The marked pages of the record on disk, as a new run reads it.
+  std::vector<int> markedPages() {
+    rt::SharedStorage::resetCache();
+    std::vector<bool> marks = stored();
+    EXPECT_EQ(marks.size(), 65u);
+    std::vector<int> pages;
+    for (size_t page = 0; page < marks.size(); ++page)
+      if (marks[page]) pages.push_back(int(page));
+    return pages;
+  }
+  /// The contents of the records set aside in the data folder.
+  std::vector<std::string> keptAside() const {
+    std::vector<std::string> contents;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "data")) {
+      if (e.path().filename().string().rfind("Pelarix_.corrupt-", 0) != 0) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return contents;
   }
 };
 
@@ -201,24 +265,60 @@ TEST_F(Bookmarks, ACorruptRecordIsSetAsideAndRepaired) {
 }
 
 TEST_F(Bookmarks, AValueTheMarksCannotUseCostsNoOtherMark) {
-  {
-    // Pages 3 and 12 marked, page 5 holding a keyed group, and an unrelated key with one.
-    std::string marks = "false, false, false, true, false, {\"odd\": true}";
-    for (int page = 6; page <= 64; ++page) marks += page == 12 ? ", true" : ", false";
-    std::ofstream(dir_ / "data" / "Pelarix_.json") << "{\"arrBookMe\": [" << marks << "], \"later\": {\"a\": 1}}";
-  }
+  // Pages 3 and 12 marked, page 5 holding a keyed group, and an unrelated key with one.
+  std::string marks = "false, false, false, true, false, {\"odd\": true}";
+  for (int page = 6; page <= 64; ++page) marks += page == 12 ? ", true" : ", false";
+  const std::string bytes = "{\"arrBookMe\": [" + marks + "], \"later\": {\"a\": 1}}";
+  std::ofstream(dir_ / "data" / "Pelarix_.json") << bytes;
   openMainScreen();
   goTo(2);
-  std::vector<bool> marks = stored();
-  ASSERT_EQ(marks.size(), 65u);
-  std::vector<int> marked;
-  for (size_t page = 0; page < marks.size(); ++page)
-    if (marks[page]) marked.push_back(int(page));
-  EXPECT_EQ(marked, (std::vector<int>{3, 12})) << "the entry that is not a boolean reads as unmarked";
-  for (const auto& e : std::filesystem::directory_iterator(dir_ / "data"))
-    EXPECT_EQ(e.path().filename(), "Pelarix_.json") << "nothing is set aside";
+  EXPECT_EQ(markedPages(), (std::vector<int>{3, 12})) << "the entry that is not a boolean reads as unmarked";
+  EXPECT_EQ(keptAside(), std::vector<std::string>{bytes}) << "the record as it was, before the repair replaced it";
   rt::SharedStorage::resetCache();
   EXPECT_TRUE(rt::SharedStorage::getLocal("Pelarix_")->get("later").has_value()) << "the other key survives the write";
+}
+
+TEST_F(Bookmarks, MarksWrittenInOtherFormsAndAnUnreadableEntryKeepEveryOtherMark) {
+  // Marks as 1 and "true", unmarked pages as 0 and "false", and one number
+  // the JSON parser refuses the whole document for.
+  std::string entries = "false";
+  for (int page = 1; page <= 64; ++page) {
+    const char* entry = page == 3    ? "1"
+                        : page == 7  ? "\"true\""
+                        : page == 9  ? "1e400"
+                        : page == 12 ? "true"
+                        : page == 20 ? "0"
+                        : page == 21 ? "\"false\""
+                                     : "false";
+    entries += std::string(", ") + entry;
+  }
+  const std::string bytes = "{\"arrBookMe\": [" + entries + "]}";
+  std::ofstream(dir_ / "data" / "Pelarix_.json") << bytes;
+  openMainScreen();
+  goTo(3);
+  EXPECT_EQ(mark()->currentLabel(), "red");
+  EXPECT_EQ(markedPages(), (std::vector<int>{3, 7, 12}));
+  EXPECT_EQ(keptAside(), std::vector<std::string>{bytes}) << "kept as it was before the rewrite";
+  std::vector<std::string> lines;
+  for (const std::string& e : services_.effects)
+    if (e.rfind("log ", 0) == 0) lines.push_back(e);
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(services_.effects);
+  EXPECT_NE(lines[0].find("1e400"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("entries 3, 7, 20, 21 written as 1, 0 or text"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("entry 9 holding no mark, read as unmarked"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("kept a copy as " + (dir_ / "data").string() + "/Pelarix_.corrupt-"), std::string::npos)
+      << lines[0];
+
+  // The rewritten record holds plain marks: a new run reads it as it is and keeps nothing more aside.
+  runtime_.reset();
+  rt::SharedStorage::resetCache();
+  services_.effects.clear();
+  openMainScreen();
+  goTo(7);
+  EXPECT_EQ(mark()->currentLabel(), "red");
+  EXPECT_EQ(markedPages(), (std::vector<int>{3, 7, 12}));
+  EXPECT_EQ(keptAside().size(), 1u);
+  EXPECT_EQ(services_.count("log "), 0) << ::testing::PrintToString(services_.effects);
 }
 
 TEST_F(Bookmarks, ARecordNestedTooDeepIsSetAsideAndTheAppStarts) {

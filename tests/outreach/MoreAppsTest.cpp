@@ -345,26 +345,42 @@ TEST_F(MoreApps, TheEntryUnderTheReleaseIsTheOneOpened) {
   EXPECT_EQ(svc_.effects, Lines{"open https://example.org/two _blank"});
 }
 
-TEST_F(MoreApps, AddressesGoToTheServicesAsWrittenForThemToCheck) {
-  const std::vector<std::string> urls = {"https://play.google.com/store/apps/dev?id=123", "market://details?id=a.b",
-                                         "javascript:alert(1)", "file:///etc/passwd"};
+TEST_F(MoreApps, AddressesTheCheckRefusesAreNamedOnceAndNeverReachTheOpener) {
+  struct Case {
+    std::string url;
+    const char* refusal;  ///< the end of the entry's line, or null for an address that opens
+  };
+  const Case cases[] = {
+      {"https://play.google.com/store/apps/dev?id=123", nullptr},
+      {"market://details?id=a.b", nullptr},
+      {"mailto:a@example.org?body=line%0D%0Abreak", nullptr},
+      {"https://example.org/\u0916\u094B\u091C?q=%E0%A4%96", nullptr},
+      {"javascript:alert(1)", "\"javascript:alert(1)\" is not a web, mail or store address"},
+      {"file:///etc/passwd", "\"file:///etc/passwd\" is not a web, mail or store address"},
+      {"https://example.org/\x01x", "\"https://example.org/\\x01x\" holds a control character (byte 20)"},
+      {"https://example.org/\u009B2J", "\"https://example.org/\\xC2\\x9B2J\" holds a control character (byte 20)"},
+      {"https://example.org/\xFF\xFE", "\"https://example.org/\\xFF\\xFE\" holds a byte that is not UTF-8 (byte 20)"},
+      {"https://example.org/\xC0\xAF", "\"https://example.org/\\xC0\\xAF\" holds a byte that is not UTF-8 (byte 20)"},
+  };
   std::string elements;
-  for (size_t i = 0; i < urls.size(); ++i) elements += appElement("t" + std::to_string(i), urls[i]);
+  for (size_t i = 0; i < std::size(cases); ++i) elements += appElement("t" + std::to_string(i), cases[i].url);
   writeApps(elements);
-  start();
-  auto list = entries();
-  ASSERT_EQ(list.size(), urls.size());
   mark();
-  Lines expected;
-  for (size_t i = 0; i < urls.size(); ++i) {
-    tap(list[i]);
-    expected.push_back("open " + urls[i] + " _blank");
+  start();
+  Lines told, opened;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (cases[i].refusal)
+      told.push_back("log app list: entry " + std::to_string(i + 1) + " \"t" + std::to_string(i) +
+                     "\" opens nothing: its address " + cases[i].refusal);
+    else
+      opened.push_back("open " + cases[i].url + " _blank");
   }
-  EXPECT_EQ(svc_.effects, expected);
-  // The real services refuse what is not a web, mail or store address.
-  EXPECT_FALSE(rt::isOpenableAddress("javascript:alert(1)"));
-  EXPECT_FALSE(rt::isOpenableAddress("file:///etc/passwd"));
-  EXPECT_TRUE(rt::isOpenableAddress(urls[0]));
+  EXPECT_EQ(svc_.effects, told) << "one line for each refused entry, when the list is read";
+  auto list = entries();
+  ASSERT_EQ(list.size(), std::size(cases));
+  mark();
+  for (vt::AppIcon* entry : list) tap(entry);
+  EXPECT_EQ(svc_.effects, opened) << "the others go to the services as written; a refused one does nothing more";
 }
 
 TEST_F(MoreApps, IconsFillInAt120AndAFailedOneLeavesTheEntryUsable) {

@@ -10,6 +10,7 @@
 
 #include "platform/desktop/InWindowDialog.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/storage/SharedStorage.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -372,11 +373,35 @@ TEST_F(DesktopServicesTest, EffectsAreRecordedInTheirTraceForms) {
   services.scheduleNotification(6543, 86400, "T", "M", "A");
   services.openAddress("https://example.org", "_blank");
   services.rateLaunch();
-  services.log("hello");
   services.exitApp();
   EXPECT_EQ(effects, (std::vector<std::string>{"notify cancel-all", "notify schedule 6543 +86400s T|M|A",
-                                               "open https://example.org _blank", "rate launch", "log hello", "exit"}));
+                                               "open https://example.org _blank", "rate launch", "exit"}));
   EXPECT_EQ(exits, 1);
+}
+
+TEST_F(DesktopServicesTest, ATracedRunPrintsEachLogLineOnce) {
+  // --trace prints the effects where the log goes: one stream stands for both.
+  rt::Runtime runtime;
+  runtime.setEffectSink([this](const std::string& line) { logs.push_back(line); });
+  auto services = make();
+  runtime.setServices(&services);
+  services.log("hello");
+  EXPECT_EQ(logs, std::vector<std::string>{"hello"});
+
+  // A damaged record, as the app's storage reports it.
+  logs.clear();
+  fs::create_directories(folder);
+  std::ofstream(folder / "settings.json") << "{ broken";
+  const fs::path before = rt::SharedStorage::dataDirectory();
+  rt::SharedStorage::setDataDirectory(folder);
+  rt::SharedStorage::resetCache();
+  rt::SharedStorage::getLocal("settings");
+  rt::SharedStorage::resetCache();
+  rt::SharedStorage::setDataDirectory(before);
+  ASSERT_EQ(logs.size(), 1u) << ::testing::PrintToString(logs);
+  EXPECT_EQ(logs[0].rfind("storage: " + (folder / "settings.json").string() + " is not valid JSON; moved it to ", 0),
+            0u)
+      << logs[0];
 }
 
 TEST_F(DesktopServicesTest, ShareSavesThePictureAndPutsTheTextOnTheClipboard) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +168,46 @@ TEST_F(HeadlessServicesTest, AScheduleThatDoesNotParseIsSetAsideAndReadAsEmpty) 
   EXPECT_EQ(contentsOf(folder), kept) << "the broken files are kept as they were";
 }
 
+// The scenario runner gives the services their folder before the app runs,
+// and again between two runs: a schedule set aside then is still told, once,
+// on the runtime that records the effects.
+TEST(HeadlessServicesBeforeTheApp, AScheduleSetAsideIsLoggedOnTheAppThatUsesIt) {
+  testing_support::TempDir scratch("headless-services");
+  const fs::path folder = scratch.path();
+  const fs::path file = folder / "headless-notifications.json";
+  rt::HeadlessServices s;
+  std::vector<std::string> effects;
+  auto run = [&] {
+    rt::Runtime runtime;
+    runtime.setEffectSink([&](const std::string& line) { effects.push_back(line); });
+    s.cancelAllNotifications();
+    s.scheduleNotification(1, 60, "T", "M", "A");
+  };
+  std::ofstream(file) << "{ not json";
+  s.setDataDirectory(folder);
+  run();
+  std::ofstream(file) << "{ also not json";
+  s.reloadSchedule();  // a relaunch: the old run has gone, the new one is not there yet
+  run();
+
+  std::vector<std::string> logs;
+  for (const std::string& line : effects)
+    if (line.rfind("log ", 0) == 0) logs.push_back(line);
+  ASSERT_EQ(logs.size(), 2u) << ::testing::PrintToString(effects);
+  for (const std::string& line : logs)
+    EXPECT_EQ(line.rfind("log notification schedule: " + file.string() + " is not valid JSON; moved it to ", 0), 0u)
+        << line;
+  EXPECT_EQ(effects.size(), 6u) << "each run: the line, then its own two effects";
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path() == file) continue;
+    std::ifstream in(entry.path());
+    kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"{ also not json", "{ not json"}));
+}
+
 TEST_F(HeadlessServicesTest, TemporariesOfInterruptedWritesAreClearedAtStart) {
   fs::create_directories(folder);
   rt::HeadlessServices probe;
@@ -179,6 +221,7 @@ TEST_F(HeadlessServicesTest, TemporariesOfInterruptedWritesAreClearedAtStart) {
   std::ofstream(legacy) << "[";
   rt::HeadlessServices s;
   s.setDataDirectory(folder);
+  s.pendingNotifications();  // the first use reads the schedule
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_FALSE(fs::exists(legacy));
 }

@@ -211,6 +211,138 @@ TEST_F(SharedStorageTest, KeyedGroupsAreKeptAndCostNoOtherValue) {
   EXPECT_EQ(again->get("arrBookMe"), record->get("arrBookMe"));
 }
 
+/// The log lines a running app's services got.
+class LoggedRun {
+ public:
+  LoggedRun() { runtime_.setServices(&services_); }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const std::string& e : services_.effects)
+      if (e.rfind("log ", 0) == 0) out.push_back(e);
+    return out;
+  }
+
+ private:
+  testing_support::FakeServices services_;
+  rt::Runtime runtime_;
+};
+
+TEST_F(SharedStorageTest, ANumberTooLargeForADoubleCostsOnlyItself) {
+  // The JSON parser refuses a whole document for one such number.
+  const std::string bytes = R"({"arrBookMe": [true, 1e400, false], "big": -1E+400, "text": "1e400", "tiny": 1e-400,)"
+                            R"( "deep": {"x": [2.5e99999 , 1]}, "long": 1)" +
+                            std::string(400, '0') + "}";
+  writeBytes(dir_ / "Pelarix_.json", bytes);
+  LoggedRun run;
+  auto record = reopen("Pelarix_");
+  EXPECT_EQ(record->get("arrBookMe"), StoredValue(StoredValue::Array{true, StoredValue(), false}));
+  EXPECT_EQ(record->get("big"), StoredValue());
+  EXPECT_EQ(record->get("text"), StoredValue("1e400")) << "text is never touched";
+  EXPECT_EQ(record->get("tiny"), StoredValue(0.0)) << "the parser takes a number too small as 0";
+  EXPECT_EQ(record->get("deep"), StoredValue(StoredValue::Object{{"x", StoredValue::Array{StoredValue(), 1}}}));
+  EXPECT_EQ(record->get("long"), StoredValue());
+  EXPECT_EQ(filesInDir(), std::vector<std::string>{"Pelarix_.json"}) << "reading alone moves nothing";
+  EXPECT_TRUE(run.lines().empty());
+
+  // The first write keeps the record as it was, and says so once.
+  ASSERT_TRUE(record->flush());
+  std::vector<std::string> files = filesInDir();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].rfind("Pelarix_.corrupt-", 0), 0u) << files[0];
+  EXPECT_TRUE(readBytes(dir_ / files[0]) == bytes);
+  ASSERT_EQ(run.lines().size(), 1u);
+  const std::string line = run.lines()[0];
+  EXPECT_EQ(line.rfind("log storage: " + (dir_ / "Pelarix_.json").string() +
+                           " held 4 numbers too large to read, read as nothing (1e400, -1E+400, 2.5e99999, ...); "
+                           "kept a copy as " +
+                           (dir_ / files[0]).string() + " before rewriting it",
+                       0),
+            0u)
+      << line;
+  ASSERT_TRUE(record->flush());
+  EXPECT_EQ(filesInDir().size(), 2u) << "kept aside once";
+  EXPECT_EQ(run.lines().size(), 1u);
+  EXPECT_EQ(reopen("Pelarix_")->get("arrBookMe"), StoredValue(StoredValue::Array{true, StoredValue(), false}));
+}
+
+TEST_F(SharedStorageTest, ANumberTooLargeInADocumentBrokenOtherwiseStillSetsItAside) {
+  for (const char* bytes : {R"({"a": 1e400,})", R"({"a": 1e400.5})", R"({"a": 1e400 1})", R"({1e400: 1})",
+                            R"({"a": [1e400)", R"({"a": 01e400})", R"({"a": --1e400})", R"([1e400])"}) {
+    SCOPED_TRACE(bytes);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    writeBytes(dir_ / "rec.json", bytes);
+    EXPECT_TRUE(reopen("rec")->data().empty());
+    std::vector<std::string> files = filesInDir();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind("rec.corrupt-", 0), 0u) << files[0];
+    EXPECT_EQ(readBytes(dir_ / files[0]), bytes);
+  }
+}
+
+TEST_F(SharedStorageTest, WholeNumbersADoubleCannotHoldAreKeptAsideBeforeARewrite) {
+  const std::string bytes = R"({"id": 12345678901234567891, "low": -9223372036854775807, "exact": 9007199254740992})";
+  writeBytes(dir_ / "r.json", bytes);
+  LoggedRun run;
+  auto record = reopen("r");
+  EXPECT_EQ(record->get("exact"), StoredValue(9007199254740992.0));
+  ASSERT_TRUE(record->flush());
+  ASSERT_EQ(run.lines().size(), 1u);
+  EXPECT_NE(run.lines()[0].find("held 2 numbers too long to keep exactly (12345678901234567891, -9223372036854775807)"),
+            std::string::npos)
+      << run.lines()[0];
+  EXPECT_EQ(filesInDir().size(), 2u);
+
+  writeBytes(dir_ / "r.json", R"({"exact": 9007199254740992, "small": -42})");
+  record = reopen("r");
+  ASSERT_TRUE(record->flush());
+  EXPECT_EQ(filesInDir().size(), 2u) << "numbers a double holds exactly cost nothing";
+}
+
+TEST_F(SharedStorageTest, CopiesKeptAsideNeverReplaceEarlierOnes) {
+  // A broken record set aside, then two records an owner changed, all within moments.
+  writeBytes(dir_ / "rec.json", "broken");
+  reopen("rec");
+  for (const char* bytes : {R"({"marks": [1]})", R"({"marks": ["true"]})"}) {
+    writeBytes(dir_ / "rec.json", bytes);
+    auto record = reopen("rec");
+    record->keepAsideBeforeNextWrite("held marks in another form");
+    record->set("marks", StoredValue::Array{true});
+    ASSERT_TRUE(record->flush());
+  }
+  std::vector<std::string> contents;
+  for (const std::string& name : filesInDir())
+    if (name != "rec.json") contents.push_back(readBytes(dir_ / name));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"broken", R"({"marks": ["true"]})", R"({"marks": [1]})"}));
+  EXPECT_EQ(reopen("rec")->get("marks"), StoredValue(StoredValue::Array{true}));
+}
+
+TEST_F(SharedStorageTest, ARecordThatCannotBeKeptAsideIsNotRewritten) {
+  const std::string bytes = R"({"marks": [1]})";
+  writeBytes(dir_ / "rec.json", bytes);
+  LoggedRun run;
+  auto record = reopen("rec");
+  record->keepAsideBeforeNextWrite("held marks in another form");
+  record->set("marks", StoredValue::Array{true});
+  // Something that cannot be copied (a folder, here) where the record was read.
+  fs::remove(dir_ / "rec.json");
+  fs::create_directories(dir_ / "rec.json");
+  writeBytes(dir_ / "rec.json" / "inside", bytes);
+  EXPECT_FALSE(record->flush());
+  EXPECT_EQ(filesInDir(), std::vector<std::string>{"rec.json"}) << "no copy begun is left behind";
+  EXPECT_EQ(readBytes(dir_ / "rec.json" / "inside"), bytes);
+  ASSERT_EQ(run.lines().size(), 1u);
+  EXPECT_NE(run.lines()[0].find("could not keep a copy aside"), std::string::npos) << run.lines()[0];
+
+  // Once it can be kept, the next flush keeps the copy and writes.
+  fs::remove_all(dir_ / "rec.json");
+  writeBytes(dir_ / "rec.json", bytes);
+  ASSERT_TRUE(record->flush());
+  EXPECT_EQ(filesInDir().size(), 2u);
+  EXPECT_EQ(reopen("rec")->get("marks"), StoredValue(StoredValue::Array{true}));
+}
+
 TEST_F(SharedStorageTest, TemporariesOfInterruptedWritesAreClearedAtStart) {
   for (const char* name : {"Pelarix_.json.tmp-a1B2c3", "Pelarix_.json.tmp-zzzzzz", "Pelarix_.json.tmp"})
     writeBytes(dir_ / name, "{\"half\": tr");

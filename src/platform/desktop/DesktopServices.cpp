@@ -221,7 +221,7 @@ void DesktopServices::rateLaunch() {
 
 bool DesktopServices::openAddress(const std::string& url, const std::string& target) {
   if (!isOpenableAddress(url)) {
-    log("refused to open \"" + url + "\": only http, https, mailto and store addresses are opened");
+    log(refusedAddressLine(url));
     return false;
   }
   record(effect::open(url, target));
@@ -236,7 +236,8 @@ void DesktopServices::exitApp() {
 void DesktopServices::keepAwake() { SDL_DisableScreenSaver(); }
 
 void DesktopServices::log(const std::string& line) {
-  record(effect::log(line));
+  // Not an effect as well: a traced run prints its effects to the debug log,
+  // so the line would be printed twice there.
   hooks_.writeLog(line);
 }
 

@@ -56,9 +56,10 @@ struct DesktopHooks {
 /// The native services on a desktop, built on SDL. Dialogs show inside the
 /// app's window when the backend gives a way to (showInWindow), as SDL
 /// message boxes otherwise; notifications, the rate prompt's counters and shared pictures live
-/// in the data folder; addresses go to the system's opener. Every effect is
-/// also recorded on the running runtime (when there is one), so a traced
-/// desktop run prints the same lines as the headless backend.
+/// in the data folder; addresses go to the system's opener. Every effect but
+/// a log line is also recorded on the running runtime (when there is one), so
+/// a traced desktop run prints the same lines as the headless backend; a log
+/// line goes to the debug log, where the trace prints, and so only once.
 class DesktopServices : public Services {
  public:
   /// `dataFolder` is where the services keep their files (created on first
@@ -126,7 +127,7 @@ class DesktopServices : public Services {
   void exitApp() override;
   /// Keeps the screen saver off while the app runs (SDL_DisableScreenSaver).
   void keepAwake() override;
-  /// Writes the line to SDL's log.
+  /// Writes the line to SDL's log (not recorded as an effect: see the class).
   void log(const std::string& line) override;
 
   /// The mailto: address composeMail opens.

@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessServices.h"
 
+#include <iostream>
+
 #include "platform/runtime/Runtime.h"
 #include "platform/services/EffectLines.h"
 #include "platform/storage/SharedStorage.h"
@@ -29,20 +31,19 @@ std::filesystem::path HeadlessServices::scheduleFile() const {
   return dir / kScheduleFile;
 }
 
-void HeadlessServices::reloadSchedule() {
-  schedule_.emplace(scheduleFile());
-  std::string problem = schedule_->load();
-  if (!problem.empty()) log("notification schedule: " + problem);
-}
+void HeadlessServices::reloadSchedule() { schedule_.reset(); }
 
 NotificationSchedule& HeadlessServices::schedule() {
-  if (!schedule_) reloadSchedule();
+  if (!schedule_) {
+    schedule_.emplace(scheduleFile());
+    std::string problem = schedule_->load();
+    if (!problem.empty()) log("notification schedule: " + problem);
+  }
   return *schedule_;
 }
 
-const std::vector<HeadlessServices::PendingNotification>& HeadlessServices::pendingNotifications() const {
-  static const std::vector<PendingNotification> none;
-  return schedule_ ? schedule_->pending() : none;
+const std::vector<HeadlessServices::PendingNotification>& HeadlessServices::pendingNotifications() {
+  return schedule().pending();
 }
 
 void HeadlessServices::showDialog(const std::string& title, const std::string& message, const std::string& yes,
@@ -105,7 +106,7 @@ void HeadlessServices::rateLaunch() { record(effect::rateLaunch()); }
 
 bool HeadlessServices::openAddress(const std::string& url, const std::string& target) {
   if (!isOpenableAddress(url)) {
-    log("refused to open \"" + url + "\": only http, https, mailto and store addresses are opened");
+    log(refusedAddressLine(url));
     return false;
   }
   record(effect::open(url, target));
@@ -117,6 +118,12 @@ void HeadlessServices::exitApp() {
   record(effect::exit());
 }
 
-void HeadlessServices::log(const std::string& line) { record(effect::log(line)); }
+void HeadlessServices::log(const std::string& line) {
+  // Never dropped: a line logged with no app running is still read by someone.
+  if (Runtime::exists())
+    record(effect::log(line));
+  else
+    std::cerr << line << '\n';
+}
 
 }  // namespace rt

@@ -52,15 +52,20 @@ class HeadlessServices : public Services {
   const Features& features() const { return features_; }
 
   /// The folder the notification schedule is kept in (empty: the shared
-  /// storage folder at the first use). Reads the schedule found there.
+  /// storage folder). The schedule found there is read at its first use.
   void setDataDirectory(std::filesystem::path dir);
-  /// Reads the schedule again from the data folder, as a new process would,
-  /// with the desktop's rules (NotificationSchedule): stale temporaries are
-  /// cleared, and a file that does not parse is set aside and read as empty (logged).
+  /// Forgets the schedule read so far, so its next use reads it again from
+  /// the data folder, as a new process would, with the desktop's rules
+  /// (NotificationSchedule): stale temporaries are cleared, and a file that
+  /// does not parse is set aside and read as empty, with a log line.
+  ///
+  /// The read waits for a use because the folder is given before the app
+  /// runs, and a line logged then would reach no effect and no trace.
   void reloadSchedule();
   /// The file that holds the schedule.
   std::filesystem::path scheduleFile() const;
-  const std::vector<PendingNotification>& pendingNotifications() const;
+  /// The notifications waiting, read from the data folder at the first use.
+  const std::vector<PendingNotification>& pendingNotifications();
 
   /// The dialog waiting for an answer, or null.
   const OpenDialog* openDialog() const { return dialog_ ? &*dialog_ : nullptr; }
@@ -116,6 +121,7 @@ class HeadlessServices : public Services {
   bool openAddress(const std::string& url, const std::string& target) override;
   void exitApp() override;
   void keepAwake() override { keptAwake_ = true; }
+  /// Records "log LINE"; with no app running, writes the line to stderr instead.
   void log(const std::string& line) override;
   void setTouchPointMode() override { ++touchPointModeCalls_; }
 

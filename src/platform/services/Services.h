@@ -61,9 +61,9 @@ class Services {
   virtual void rateLaunch() = 0;
 
   // Application services.
-  /// Opens an address outside the app. Only http, https, mailto and store
-  /// schemes are opened; anything else is refused (logged). Returns false when
-  /// refused or when the platform failed to open it.
+  /// Opens an address outside the app. Only what isOpenableAddress allows is
+  /// opened; anything else is refused (logged, refusedAddressLine). Returns
+  /// false when refused or when the platform failed to open it.
   virtual bool openAddress(const std::string& url, const std::string& target) = 0;
   virtual void exitApp() = 0;
   virtual void keepAwake() = 0;
@@ -72,8 +72,21 @@ class Services {
   virtual void setTouchPointMode() {}
 };
 
-/// Whether an address may be opened outside the app: http, https, mailto, market.
+/// Why `url` may not be opened outside the app, or "" when it may: it must be
+/// an http, https, mailto or market address written as UTF-8 text without
+/// spaces or control characters (percent-encoded ones are text like any other).
+std::string addressProblem(const std::string& url);
+/// Whether an address may be opened outside the app (addressProblem finds nothing).
 bool isOpenableAddress(const std::string& url);
+/// `text` fit for a log line: control characters, backslashes and bytes that
+/// are not UTF-8 are written as \xNN, so it can neither break the line nor
+/// pass for a different text.
+std::string printableText(const std::string& text);
+/// `url` as printableText gives it, with spaces written as \x20 as well.
+std::string printableAddress(const std::string& url);
+/// The log line of an address refused by the check: refused to open "URL":
+/// it PROBLEM, with the address printable.
+std::string refusedAddressLine(const std::string& url);
 /// Percent-encodes a query or mailto field (RFC 3986 unreserved characters kept).
 std::string percentEncode(const std::string& text);
 

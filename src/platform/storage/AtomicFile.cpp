@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace rt {
 
@@ -22,7 +23,7 @@ void describe(std::string* problem, std::string text) {
   if (problem) *problem = std::move(text);
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -42,6 +43,47 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
   // File systems without the no-replace flag: a hard link fails when the name is taken.
   if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
   return false;
+}
+
+/// Copies `from` to a new file `to`, never replacing an existing one, and
+/// flushes the copy. A copy that fails part way is removed; errno tells why.
+bool copyNoReplace(const fs::path& from, const fs::path& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    errno = err;
+    return false;
+  }
+  bool ok = true;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!writeAll(out, std::string_view(buffer, size_t(n)))) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && ::fsync(out) == 0;
+  int err = errno;
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  ::close(in);
+  if (!ok) {
+    ::unlink(to.c_str());
+    // Never EEXIST here: that would send the caller on to the next name.
+    errno = err == EEXIST ? EIO : err;
+  }
+  return ok;
 }
 
 std::string utcStamp() {
@@ -145,13 +187,14 @@ bool AtomicFile::write(const std::string& bytes, std::string* problem) const {
   return true;
 }
 
-std::optional<fs::path> AtomicFile::setAside(std::string* problem) const {
+std::optional<fs::path> AtomicFile::placeAside(bool (*place)(const fs::path& from, const fs::path& to),
+                                               std::string* problem) const {
   const fs::path dir = folder();
   const std::string stem = file_.stem().string() + ".corrupt-" + utcStamp();
   const std::string extension = file_.extension().string();
   fs::path aside = dir / (stem + extension);
   for (int attempt = 1; attempt < 1000; ++attempt) {
-    if (renameNoReplace(file_, aside)) {
+    if (place(file_, aside)) {
       syncFolder(dir);
       return aside;
     }
@@ -163,6 +206,12 @@ std::optional<fs::path> AtomicFile::setAside(std::string* problem) const {
   describe(problem, std::strerror(errno));
   return std::nullopt;
 }
+
+std::optional<fs::path> AtomicFile::setAside(std::string* problem) const {
+  return placeAside(renameNoReplace, problem);
+}
+
+std::optional<fs::path> AtomicFile::copyAside(std::string* problem) const { return placeAside(copyNoReplace, problem); }
 
 int AtomicFile::clearStaleTemporaries() const {
   const std::string prefix = file_.filename().string() + ".tmp";

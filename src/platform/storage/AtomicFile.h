@@ -50,6 +50,12 @@ class AtomicFile {
   /// `problem`.
   std::optional<std::filesystem::path> setAside(std::string* problem = nullptr) const;
 
+  /// Copies the file to a set-aside name as setAside would give it, leaving
+  /// the file itself in place: for contents that were read, but not all as
+  /// they stood, before a write replaces them. Returns where the copy went, or
+  /// nothing with the reason in `problem` (no partial copy remains).
+  std::optional<std::filesystem::path> copyAside(std::string* problem = nullptr) const;
+
   /// Removes the temporaries of this file (NAME.tmp-XXXXXX, and NAME.tmp as
   /// earlier versions named them) that writes which never reached their
   /// rename left behind. No other file is touched. Returns how many were removed.
@@ -57,6 +63,11 @@ class AtomicFile {
 
  private:
   std::filesystem::path folder() const;
+  /// Tries the set-aside names in turn with `place` (which must fail with
+  /// EEXIST for a name already taken) until one is free.
+  std::optional<std::filesystem::path> placeAside(bool (*place)(const std::filesystem::path& from,
+                                                                const std::filesystem::path& to),
+                                                  std::string* problem) const;
   std::filesystem::path file_;
 };
 

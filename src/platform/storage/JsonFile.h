@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,13 @@ class JsonFile {
   /// set aside (AtomicFile::setAside) so nothing is lost; the problem and
   /// where the file went are described in `problem`, and an empty object is
   /// returned. Never throws.
-  nlohmann::json read(std::string* problem = nullptr) const;
+  ///
+  /// Given `outOfRange`, a number too large for a double (1e400), for which
+  /// the parser would refuse the whole document, reads as null instead and
+  /// its text is added there: the one value is lost, not the rest. Only for
+  /// owners that look at every value and keep the file aside before writing
+  /// it back (AtomicFile::copyAside), since the write loses what was there.
+  nlohmann::json read(std::string* problem = nullptr, std::vector<std::string>* outOfRange = nullptr) const;
 
   /// Writes the whole document atomically (see AtomicFile), two-space
   /// indented; text that is not valid UTF-8 is written with replacement

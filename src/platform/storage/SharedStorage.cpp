@@ -1,6 +1,7 @@
 #include "platform/storage/SharedStorage.h"
 
 #include <iostream>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -60,26 +61,54 @@ std::string fileStem(const std::string& name) {
   return out.empty() ? "%" : out;
 }
 
-StoredValue toStored(const Json& j) {
+/// Whether the whole number `n` survives the trip through a double.
+template <typename Whole>
+bool exactAsDouble(Whole n) {
+  const double d = static_cast<double>(n);
+  // 2^63 and 2^64 are where the conversion back would overflow.
+  const double limit = std::is_signed_v<Whole> ? 9223372036854775808.0 : 18446744073709551616.0;
+  return d < limit && static_cast<Whole>(d) == n;
+}
+
+/// The stored form of `j`; whole numbers that a double does not hold exactly
+/// are added to `inexact`.
+StoredValue toStored(const Json& j, std::vector<std::string>& inexact) {
   switch (j.type()) {
     case Json::value_t::boolean: return StoredValue(j.get<bool>());
     case Json::value_t::number_integer:
+      if (!exactAsDouble(j.get<int64_t>())) inexact.push_back(j.dump());
+      return StoredValue(j.get<double>());
     case Json::value_t::number_unsigned:
+      if (!exactAsDouble(j.get<uint64_t>())) inexact.push_back(j.dump());
+      return StoredValue(j.get<double>());
     case Json::value_t::number_float: return StoredValue(j.get<double>());
     case Json::value_t::string: return StoredValue(j.get<std::string>());
     case Json::value_t::array: {
       StoredValue::Array items;
       items.reserve(j.size());
-      for (const Json& item : j) items.push_back(toStored(item));
+      for (const Json& item : j) items.push_back(toStored(item, inexact));
       return StoredValue(std::move(items));
     }
     case Json::value_t::object: {
       StoredValue::Object items;
-      for (const auto& [key, item] : j.items()) items[key] = toStored(item);
+      for (const auto& [key, item] : j.items()) items[key] = toStored(item, inexact);
       return StoredValue(std::move(items));
     }
     default: return StoredValue();  // null; binary values never come out of JSON text
   }
+}
+
+/// "N numbers ... (first, second, third, ...)" for the log line.
+std::string numbersHeld(const std::vector<std::string>& numbers, const char* what) {
+  std::string list;
+  for (size_t i = 0; i < numbers.size() && i < 3; ++i) {
+    if (i > 0) list += ", ";
+    // A number may run to thousands of digits; the start is enough to find it.
+    list += numbers[i].size() > 24 ? numbers[i].substr(0, 24) + "..." : numbers[i];
+  }
+  if (numbers.size() > 3) list += ", ...";
+  return "held " + std::to_string(numbers.size()) + (numbers.size() == 1 ? " number " : " numbers ") + what + " (" +
+         list + ")";
 }
 
 Json toJson(const StoredValue& v) {
@@ -131,14 +160,44 @@ fs::path SharedStorage::file() const { return dataDir() / (fileStem(name_) + ".j
 
 void SharedStorage::read() {
   data_.clear();
+  keepAsideFor_.clear();
   std::string problem;
+  std::vector<std::string> outOfRange, inexact;
   // The reader bounds the nesting before anything here descends into it.
-  Json document = JsonFile(file()).read(&problem);
+  Json document = JsonFile(file()).read(&problem, &outOfRange);
   if (!problem.empty()) logLine("storage: " + problem + " (record \"" + name_ + "\")");
-  for (const auto& [key, item] : document.items()) data_[key] = toStored(item);
+  for (const auto& [key, item] : document.items()) data_[key] = toStored(item, inexact);
+  if (!outOfRange.empty()) keepAsideBeforeNextWrite(numbersHeld(outOfRange, "too large to read, read as nothing"));
+  if (!inexact.empty()) keepAsideBeforeNextWrite(numbersHeld(inexact, "too long to keep exactly"));
+}
+
+void SharedStorage::keepAsideBeforeNextWrite(std::string why) { keepAsideFor_.push_back(std::move(why)); }
+
+bool SharedStorage::keepAside() {
+  const fs::path path = file();
+  std::string reasons;
+  for (const std::string& why : keepAsideFor_) reasons += (reasons.empty() ? "" : "; ") + why;
+  std::error_code ec;
+  if (!fs::exists(path, ec) && !ec) {
+    keepAsideFor_.clear();  // gone since it was read: nothing left to lose
+    return true;
+  }
+  std::string failure;
+  std::optional<fs::path> aside = AtomicFile(path).copyAside(&failure);
+  if (!aside) {
+    logLine("storage: " + path.string() + " " + reasons + "; could not keep a copy aside (" + failure +
+            "), so it was not rewritten (record \"" + name_ + "\")");
+    return false;
+  }
+  logLine("storage: " + path.string() + " " + reasons + "; kept a copy as " + aside->string() +
+          " before rewriting it (record \"" + name_ + "\")");
+  keepAsideFor_.clear();
+  return true;
 }
 
 bool SharedStorage::flush() {
+  // What was dropped or changed in form on reading survives in the copy the rewrite would otherwise destroy.
+  if (!keepAsideFor_.empty() && !keepAside()) return false;
   Json document = Json::object();
   for (const auto& [key, value] : data_) document[key] = toJson(value);
   std::string problem;

@@ -38,7 +38,10 @@ struct StoredValue {
 /// A named record of keyed values in the app's data folder, written whole and
 /// atomically (see AtomicFile). A record that does not parse, or nests deeper
 /// than JsonFile::kMaxDepth, is moved aside under a new name, logged, and read
-/// as empty; one that parses keeps every value it holds.
+/// as empty; one that parses keeps every value it holds. A value the record
+/// cannot hold as it was written (a number beyond a double's range, read as
+/// nothing; a whole number a double does not hold exactly) costs only
+/// itself, and the file is kept aside before the next write replaces it.
 class SharedStorage {
  public:
   /// Opens (reading once) the record `name` in `dataDir`. Records are cached
@@ -58,15 +61,29 @@ class SharedStorage {
 
   /// Writes the whole record. Returns false when the write failed (nothing is
   /// lost in memory; the next flush writes everything again).
+  ///
+  /// When something read from the file was dropped or changed in form (see
+  /// keepAsideBeforeNextWrite), the file is first copied to a set-aside name
+  /// (AtomicFile::copyAside) with one log line giving every reason; a file
+  /// that cannot be kept aside is not replaced, and the flush fails.
   bool flush();
+
+  /// Asks the next flush to keep the file aside before replacing it, because
+  /// an owner dropped a value read from it or changed its form. `why` follows
+  /// the file's name in the log line ("held ...").
+  void keepAsideBeforeNextWrite(std::string why);
 
   std::filesystem::path file() const;
 
  private:
   explicit SharedStorage(std::string name);
   void read();
+  /// Copies the file aside for the reasons noted; false when it could not be.
+  bool keepAside();
   std::string name_;
   std::map<std::string, StoredValue> data_;
+  /// Why the file must be kept aside before the next write ("" for no reason).
+  std::vector<std::string> keepAsideFor_;
 };
 
 }  // namespace rt
