@@ -1,5 +1,7 @@
 #include "platform/storage/FreshDataFolder.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,9 +19,6 @@ namespace {
 class FreshDataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("vt-fresh-data-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
     for (const char* folder : {"home/work/content", "home/data/nested", "elsewhere"}) {
       fs::create_directories(root / folder);
     }
@@ -40,10 +39,10 @@ class FreshDataFolderTest : public ::testing::Test {
     } else {
       ::unsetenv("HOME");
     }
-    fs::remove_all(root);
   }
 
-  fs::path root;
+  testing_support::TempDir scratch{"fresh-data"};
+  fs::path root = scratch.path();
   fs::path savedCwd;
   std::optional<std::string> savedHome;
 };

@@ -20,21 +20,11 @@
 #include "platform/render/PictureDecoding.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
+#include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A scratch folder unique to the process and the test, removed after it.
-struct Scratch {
-  fs::path path = fs::temp_directory_path() / ("vt-pictures-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  Scratch() { fs::create_directories(path); }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 uint32_t crc32(const unsigned char* data, size_t size) {
   uint32_t crc = 0xFFFFFFFFu;
@@ -114,7 +104,7 @@ struct LogCapture {
 };
 
 TEST(PictureLimits, APictureClaimingTooMuchIsRefusedFromItsHeaderWithOneLine) {
-  Scratch scratch;
+  testing_support::TempDir scratch("pictures");
   struct Case {
     const char* name;
     uint32_t width, height;
@@ -128,7 +118,7 @@ TEST(PictureLimits, APictureClaimingTooMuchIsRefusedFromItsHeaderWithOneLine) {
   };
   std::vector<fs::path> files;
   for (const Case& c : cases) {
-    files.push_back(scratch.path / c.name);
+    files.push_back(scratch / c.name);
     writeClaimingPng(files.back(), c.width, c.height);
   }
   // A picture in another format: SDL_image would read it, but its size could
@@ -136,7 +126,7 @@ TEST(PictureLimits, APictureClaimingTooMuchIsRefusedFromItsHeaderWithOneLine) {
   {
     SDL_Surface* bmp = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_TRUE(bmp);
-    files.push_back(scratch.path / "bmp.png");
+    files.push_back(scratch / "bmp.png");
     ASSERT_EQ(SDL_SaveBMP(bmp, files.back().c_str()), 0);
     SDL_FreeSurface(bmp);
   }
@@ -165,7 +155,7 @@ TEST(PictureLimits, APictureClaimingTooMuchIsRefusedFromItsHeaderWithOneLine) {
     renderer.snapshot(*root, 40, 40);
     for (const Case& c : cases) {
       std::string problem;
-      EXPECT_FALSE(rt::loadPng((scratch.path / c.name).string(), &problem));
+      EXPECT_FALSE(rt::loadPng((scratch / c.name).string(), &problem));
       EXPECT_NE(problem.find(c.claim), std::string::npos) << problem;
     }
     largest = allocations.largest();
@@ -174,7 +164,7 @@ TEST(PictureLimits, APictureClaimingTooMuchIsRefusedFromItsHeaderWithOneLine) {
 
   ASSERT_EQ(log.lines.size(), files.size()) << "one line for each picture, got:\n" << log.all();
   for (const Case& c : cases) {
-    const std::string file = (scratch.path / c.name).string();
+    const std::string file = (scratch / c.name).string();
     auto line = std::find_if(log.lines.begin(), log.lines.end(),
                              [&](const std::string& l) { return l.find(file) != std::string::npos; });
     ASSERT_NE(line, log.lines.end()) << file << " not named in:\n" << log.all();

@@ -11,6 +11,7 @@
 
 #include "platform/render/FontCatalog.h"
 #include "platform/render/SdlTextEngine.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -215,9 +216,6 @@ TEST(SdlTextEngineTest, RenderScalesWithThePixelSize) {
 class OwnFonts {
  public:
   OwnFonts() {
-    dir_ = std::filesystem::temp_directory_path() / ("vt-fonts-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "fonts");
     std::ofstream(dir_ / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << (dir_ / "fonts").string()
                                        << "</dir>\n  <cachedir>" << (dir_ / "cache").string()
@@ -230,8 +228,6 @@ class OwnFonts {
       ::setenv("FONTCONFIG_FILE", previous_->c_str(), 1);
     else
       ::unsetenv("FONTCONFIG_FILE");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   /// Installs a copy of the system's font file of `family`; returns the copy.
@@ -259,7 +255,7 @@ class OwnFonts {
   }
 
  private:
-  std::filesystem::path dir_;
+  testing_support::TempDir dir_{"fonts"};
   std::optional<std::string> previous_;
 };
 
