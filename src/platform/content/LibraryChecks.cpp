@@ -9,6 +9,34 @@ namespace rt::library_json {
 
 namespace {
 
+/// The word the library file spells a kind with.
+const char* kindWord(SymbolDef::Kind kind) {
+  switch (kind) {
+    case SymbolDef::Kind::Clip: return "clip";
+    case SymbolDef::Kind::Button: return "button";
+    case SymbolDef::Kind::Text: return "text";
+    case SymbolDef::Kind::Shape: return "shape";
+    case SymbolDef::Kind::Bitmap: return "bitmap";
+    case SymbolDef::Kind::Radio: return "radio";
+    case SymbolDef::Kind::Loader: return "loader";
+  }
+  return "?";
+}
+
+/// The display class a kind of symbol is built as.
+const char* kindClass(SymbolDef::Kind kind) {
+  switch (kind) {
+    case SymbolDef::Kind::Clip: return "Clip";
+    case SymbolDef::Kind::Button: return "Button";
+    case SymbolDef::Kind::Text: return "TextField";
+    case SymbolDef::Kind::Shape: return "Shape";
+    case SymbolDef::Kind::Bitmap: return "Bitmap";
+    case SymbolDef::Kind::Radio: return "RadioButton";
+    case SymbolDef::Kind::Loader: return "ImageLoader";
+  }
+  return "?";
+}
+
 Where placeOf(const ReadSymbols& read, const std::string& symbol) {
   auto it = read.places.find(symbol);
   return it == read.places.end() ? Where{symbol, ""} : it->second;
@@ -160,5 +188,26 @@ void checkReferences(const ReadSymbols& read) {
 }
 
 void checkTrees(const ReadSymbols& read) { TreeWalk(read).run(); }
+
+void checkClassKinds(const ReadSymbols& read, const ClassRegistry& registry) {
+  for (const auto& [name, def] : read.symbols) {
+    const ClassRegistry::Entry* entry = registry.entry(name);
+    if (!entry || !entry->typed || entry->kind == def.kind) continue;
+    const std::string kind = inQuotes(kindWord(def.kind));
+    std::string problem = "the pack makes " + inQuotes(name) + " a " + kind;
+    problem += " symbol, but the class registered for it is ";
+    if (entry->kind) {
+      problem += "a " + inQuotes(kindWord(*entry->kind));
+      problem += std::string(" class (derived from ") + kindClass(*entry->kind) + ")";
+    } else {
+      problem +=
+          "of no symbol kind (derived from none of Clip, Button, TextField, Shape, Bitmap, RadioButton, "
+          "ImageLoader)";
+    }
+    problem += "; a " + kind;
+    problem += std::string(" symbol needs a class derived from ") + kindClass(def.kind);
+    fail(read.file, placeOf(read, name), "kind", problem);
+  }
+}
 
 }  // namespace rt::library_json

@@ -28,4 +28,10 @@ void checkReferences(const ReadSymbols& read);
 /// display objects on any frame. Runs after checkReferences.
 void checkTrees(const ReadSymbols& read);
 
+/// A class registered for a symbol can be built as the symbol's kind: a
+/// button symbol needs a class derived from Button, and would otherwise be
+/// built unconfigured. Classes whose factories are typed only as making a
+/// DisplayObject are not known until made, and are not checked.
+void checkClassKinds(const ReadSymbols& read, const ClassRegistry& registry);
+
 }  // namespace rt::library_json

@@ -202,6 +202,7 @@ void Reader::parseDocument(const Json& doc) {
   const ReadSymbols read{file_, symbols, references_, places_};
   checkReferences(read);
   checkTrees(read);
+  checkClassKinds(read, ClassRegistry::instance());
 }
 
 // --- sounds ---
@@ -473,6 +474,13 @@ void Library::loadFromString(const std::string& json, const std::filesystem::pat
   stageHeight_ = parser.stageHeight;
   rootSymbol_ = std::move(parser.rootSymbol);
   dir_ = dir;
+}
+
+void Library::checkClasses(const ClassRegistry& registry) const {
+  const std::string file = libraryFileName(dir_);
+  const std::vector<library_json::Reference> references;
+  const std::map<std::string, library_json::Where> places;
+  library_json::checkClassKinds({file, symbols_, references, places}, registry);
 }
 
 }  // namespace rt

@@ -9,7 +9,7 @@
 //   LibraryPrescan.cpp      the scan of the text before it is read: nesting
 //                           bounded, a large library's symbols cut apart
 //   LibraryChecks.cpp       what needs every symbol known: references, trees
-//                           that can be built
+//                           that can be built, the classes registered for them
 //
 // Everything is checked before anything is kept: a pack either loads whole or
 // stops with one error that names the file, the symbol and the field, so a
