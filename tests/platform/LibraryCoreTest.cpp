@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "CoreFixture.h"
@@ -81,4 +83,102 @@ TEST(LibraryCoreTest, InstancesCarryTheirSymbolsFields) {
   EXPECT_EQ(rb->value, "10 USD");
   EXPECT_TRUE(rb->selected());
   EXPECT_EQ(library.create<Clip>("btn"), nullptr) << "typed creation of another kind gives null";
+}
+
+namespace {
+
+struct PageClip : Clip {};
+struct PressButton : Button {};
+struct Caption : TextField {};
+struct Panel : Container {};  // no symbol's kind
+
+}  // namespace
+
+TEST(LibraryCoreTest, AClassRegisteredForASymbolOfAnotherKindIsRefused) {
+  // A class the symbol's kind cannot configure would be built bare: a button
+  // without states, a text field without its text.
+  Library library;
+  library.addSymbol(box("art", 10, 10));
+  library.addSymbol(clip("page", 1));
+  library.addSymbol(button("go", "art"));
+  SymbolDef text;
+  text.name = "title";
+  text.kind = SymbolDef::Kind::Text;
+  library.addSymbol(text);
+
+  struct Case {
+    const char* what;
+    const char* symbol;
+    std::function<void(ClassRegistry&)> registers;
+    const char* problem;  ///< null: accepted
+  } cases[] = {
+      {"a clip's class derived from Clip", "page",
+       [](ClassRegistry& r) { r.add("page", [] { return std::make_shared<PageClip>(); }); }, nullptr},
+      {"a button's class derived from Button", "go",
+       [](ClassRegistry& r) { r.add("go", [] { return std::make_shared<PressButton>(); }); }, nullptr},
+      {"a text field's class derived from TextField", "title",
+       [](ClassRegistry& r) { r.add("title", [] { return std::make_shared<Caption>(); }); }, nullptr},
+      {"a button given a clip's class", "go",
+       [](ClassRegistry& r) { r.add("go", [] { return std::make_shared<PageClip>(); }); },
+       R"(the pack makes "go" a "button" symbol, but the class registered for it is a "clip" class (derived from )"
+       R"(Clip); a "button" symbol needs a class derived from Button)"},
+      {"a text field given a clip's class", "title",
+       [](ClassRegistry& r) { r.add("title", [] { return std::make_shared<Clip>(); }); },
+       R"(the pack makes "title" a "text" symbol, but the class registered for it is a "clip" class)"},
+      {"a clip given a text field's class", "page",
+       [](ClassRegistry& r) { r.add("page", [] { return std::make_shared<Caption>(); }); },
+       R"(the pack makes "page" a "clip" symbol, but the class registered for it is a "text" class (derived from )"
+       R"(TextField); a "clip" symbol needs a class derived from Clip)"},
+      {"a clip given a class of no kind", "page",
+       [](ClassRegistry& r) { r.add("page", [] { return std::make_shared<Panel>(); }); },
+       R"(the class registered for it is of no symbol kind)"},
+      // A factory typed only as making a DisplayObject is not known until made.
+      {"a factory that does not say", "go",
+       [](ClassRegistry& r) { r.add("go", ClassRegistry::Factory([] { return std::make_shared<Clip>(); })); }, nullptr},
+      {"a class for a symbol the library lacks", "missing",
+       [](ClassRegistry& r) { r.add("missing", [] { return std::make_shared<Clip>(); }); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    ClassRegistry registry;
+    c.registers(registry);
+    try {
+      library.checkClasses(registry);
+      if (c.problem) ADD_FAILURE() << c.what << ": expected a content error";
+    } catch (const ContentError& e) {
+      if (!c.problem) {
+        ADD_FAILURE() << c.what << ": " << e.what();
+        continue;
+      }
+      EXPECT_EQ(e.file, "library.json") << c.what;
+      EXPECT_EQ(e.symbol, c.symbol) << c.what;
+      EXPECT_EQ(e.field, "kind") << c.what;
+      EXPECT_NE(e.problem.find(c.problem), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+}
+
+TEST(LibraryCoreTest, LoadingRefusesASymbolWhoseRegisteredClassIsOfAnotherKind) {
+  // Refused at load, once every symbol is known, before the library loaded
+  // earlier is given up, rather than built unconfigured when first shown.
+  ClassRegistry::instance().add("kindCheckPlay", [] { return std::make_shared<PageClip>(); });
+  const std::string asClip = R"({"format": 1, "root": "main", "symbols": {
+    "main": {"kind": "clip", "children": [{"symbol": "kindCheckPlay"}]},
+    "kindCheckPlay": {"kind": "clip"}}})";
+  Library library;
+  library.loadFromString(asClip);
+
+  const std::string asButton = R"({"format": 1, "root": "main", "symbols": {
+    "main": {"kind": "clip"},
+    "kindCheckPlay": {"kind": "button", "up": "main"}}})";
+  try {
+    library.loadFromString(asButton);
+    FAIL() << "expected a content error";
+  } catch (const ContentError& e) {
+    EXPECT_STREQ(e.what(),
+                 R"(library.json: symbol "kindCheckPlay", field "kind": the pack makes "kindCheckPlay" a "button" )"
+                 R"(symbol, but the class registered for it is a "clip" class (derived from Clip); a "button" symbol )"
+                 R"(needs a class derived from Button)");
+  }
+  ASSERT_NE(library.symbol("kindCheckPlay"), nullptr);
+  EXPECT_EQ(library.symbol("kindCheckPlay")->kind, SymbolDef::Kind::Clip) << "the library loaded before is kept";
 }

@@ -354,6 +354,80 @@ TEST(LibraryJson, ALargeLibraryReadsLikeASmallOneAndReportsItsFirstProblem) {
   }
 }
 
+// A library of `count` clips s000, s001, ... padded to `padding` bytes each:
+// `before` goes among the top-level fields, `first` and `last` inside the
+// "symbols" object before and after its members.
+std::string clipsLibrary(int count, size_t padding, const std::string& before, const std::string& first,
+                         const std::string& last) {
+  std::string members;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "s%03d", i);
+    members += std::string(i ? ", " : "") + "\"" + name + R"(": {"kind": "clip", "comment": ")" +
+               std::string(padding, 'x') + "\"}";
+  }
+  return R"({"format": 1, "root": "s000", )" + before + R"("symbols": {)" + first + members + last + "}}";
+}
+
+/// What loading gave: the symbols' names, or where the error was and the
+/// start of its problem (the part before any colon, as positions differ).
+std::string outcome(const std::string& text) {
+  try {
+    const rt::Library library = parsed(text);
+    std::string names = "loaded:";
+    for (const auto& [name, def] : library.symbols()) names += " [" + name + "]";
+    return names;
+  } catch (const rt::ContentError& e) {
+    return "refused: symbol [" + e.symbol + "] field [" + e.field + "] " + e.problem.substr(0, e.problem.find(':'));
+  }
+}
+
+TEST(LibraryJson, ALargeLibraryAcceptsAndRefusesTheTextASmallOneDoes) {
+  // A large library's symbols are cut apart by a scan of the text and read
+  // each on its own; whatever the text around them, the outcome must be the
+  // one reading it whole gives.
+  struct Case {
+    const char* what;
+    const char* before;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"nothing changed", "", "", ""},
+      {"a name with escapes", "", R"("\u00e9t\u00e9": {"kind": "clip"}, )", ""},
+      {"a name with an escaped backslash", "", R"("back\\u0041slash": {"kind": "clip"}, )", ""},
+      {"a name in UTF-8", "", "\"\xc3\xa9t\xc3\xa9\": {\"kind\": \"clip\"}, ", ""},
+      {"a name that is not UTF-8", "", "\"\xff\": {\"kind\": \"clip\"}, ", ""},
+      {"a name with a tab in it", "", "\"t\tab\": {\"kind\": \"clip\"}, ", ""},
+      {"a name with an unknown escape", "", R"("q\q": {"kind": "clip"}, )", ""},
+      {"a name without its colon", "", R"("b" {"kind": "clip"}, )", ""},
+      {"a value missing", "", R"("v": , )", ""},
+      {"two values for one name", "", R"("v": 1 2, )", ""},
+      {"a symbol that is a number", "", R"("n": 5, )", ""},
+      {"a comma before the first symbol", "", ", ", ""},
+      {"a comma after the last symbol", "", "", ", "},
+      {"symbols written twice, the first dropped", R"("symbols": {"ghost": {"kind": "clip"}}, )", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string small = clipsLibrary(2, 10, c.before, c.first, c.last);
+    const std::string large = clipsLibrary(300, 2000, c.before, c.first, c.last);
+    ASSERT_GT(large.size(), 512u * 1024u);
+    const std::string expected = outcome(small);
+    const std::string found = outcome(large);
+    // The large library has more symbols; what matters is every name the small one has.
+    if (expected.rfind("loaded:", 0) == 0) {
+      EXPECT_EQ(found.rfind("loaded:", 0), 0u) << c.what << ": " << found;
+      for (size_t at = 0; (at = expected.find(" [", at)) != std::string::npos; ++at) {
+        const std::string name = expected.substr(at, expected.find(']', at) - at + 1);
+        EXPECT_NE(found.find(name), std::string::npos) << c.what << ": " << name << " missing";
+      }
+      EXPECT_EQ(found.find("ghost"), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(found.substr(0, 160), expected) << c.what;  // a short line either way
+    }
+  }
+}
+
 TEST(LibraryJson, NotJsonAtAllSaysWhere) {
   try {
     parsed("{\n  \"format\": 1,\n  \"root\" \"main\"\n}");

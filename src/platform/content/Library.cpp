@@ -42,25 +42,6 @@ ContentError::ContentError(std::string file_, std::string symbol_, std::string f
       field(std::move(field_)),
       problem(std::move(what)) {}
 
-ClassRegistry& ClassRegistry::instance() {
-  static ClassRegistry registry;
-  return registry;
-}
-
-void ClassRegistry::add(const std::string& symbol, Factory factory) { factories_[symbol] = std::move(factory); }
-
-const ClassRegistry::Factory* ClassRegistry::find(const std::string& symbol) const {
-  auto it = factories_.find(symbol);
-  return it == factories_.end() ? nullptr : &it->second;
-}
-
-std::vector<std::string> ClassRegistry::names() const {
-  std::vector<std::string> out;
-  out.reserve(factories_.size());
-  for (const auto& [name, factory] : factories_) out.push_back(name);
-  return out;
-}
-
 void Library::addSymbol(SymbolDef def) {
   std::string key = def.name;
   symbols_[key] = std::move(def);
@@ -125,6 +106,9 @@ std::shared_ptr<DisplayObject> Library::instantiate(const std::string& name) {
     ~DepthGuard() { --depth; }
   };
 
+  // Loading refuses a registered class of another kind than its symbol
+  // (checkClasses), so the casts below fail only for a library built in code
+  // that was never checked; such an instance is left as its class made it.
   switch (def->kind) {
     case SymbolDef::Kind::Clip:
       if (auto clip = std::dynamic_pointer_cast<Clip>(obj)) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/ClassRegistry.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/SymbolDef.h"
 #include "platform/display/SymbolFactory.h"
@@ -32,28 +33,6 @@ struct ContentError : std::runtime_error {
   std::string file, symbol, field, problem;
 };
 
-/// Maps symbol names to the C++ classes that give them behaviour.
-class ClassRegistry {
- public:
-  using Factory = std::function<std::shared_ptr<DisplayObject>()>;
-  static ClassRegistry& instance();
-  void add(const std::string& symbol, Factory factory);
-  const Factory* find(const std::string& symbol) const;
-  std::vector<std::string> names() const;
-
- private:
-  std::map<std::string, Factory> factories_;
-};
-
-/// Registers class T for symbol `name` at static-initialisation time:
-///   static rt::Registration<mcCon_18> reg("mcCon_18");
-template <class T>
-struct Registration {
-  explicit Registration(const char* name) {
-    ClassRegistry::instance().add(name, [] { return std::make_shared<T>(); });
-  }
-};
-
 /// The loaded content pack: symbols, sounds, frame rate and stage size.
 /// The library file format is documented in docs/library-format.md.
 class Library : public SymbolFactory {
@@ -75,6 +54,13 @@ class Library : public SymbolFactory {
   void load(const std::filesystem::path& dir);
   /// Parses a library from JSON text (tests); `dir` resolves relative files.
   void loadFromString(const std::string& json, const std::filesystem::path& dir = {});
+
+  /// Refuses a symbol whose registered class cannot be built as the symbol's
+  /// kind (a button symbol given a class that is a Clip would be built
+  /// unconfigured), with a ContentError naming the symbol's "kind" field and
+  /// both kinds. Loading runs it with the app's registry before anything is
+  /// kept; a library built in code can run it itself.
+  void checkClasses(const ClassRegistry& registry = ClassRegistry::instance()) const;
 
   /// Adds or replaces a symbol made in code (test fixtures). Replace a symbol
   /// only while no instance of it exists: instances refer to its placements.
