@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,38 @@ struct SdlSession {
   SdlSession() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
   ~SdlSession() { SDL_Quit(); }
 };
+
+/// Whether the caller named SDL's video driver `driver` in SDL_VIDEODRIVER
+/// (one driver or a comma-separated list of them).
+bool videoDriverAskedFor(const char* driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked) return false;
+  std::string list = asked;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = std::min(list.find(',', start), list.size());
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+/// When no display can be opened SDL quietly falls back to a video driver
+/// that shows nothing, and the app would run where no one can see it. Unless
+/// the caller chose that driver, the line that says which display failed.
+std::optional<std::string> invisibleDisplayProblem() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) ||
+      videoDriverAskedFor(driver))
+    return std::nullopt;
+  std::string displays;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    displays += (displays.empty() ? "" : " or ") + std::string(variable) + "=" + value;
+  }
+  if (displays.empty()) return "cannot open a window: no display is set (neither DISPLAY nor WAYLAND_DISPLAY)";
+  return "cannot open a window: no display answers at " + displays;
+}
 
 struct WindowDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -356,6 +390,10 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   SdlSession session;
   if (!session.ok) {
     std::cerr << "cannot start SDL: " << SDL_GetError() << '\n';
+    return 1;
+  }
+  if (auto problem = invisibleDisplayProblem()) {
+    std::cerr << *problem << '\n';
     return 1;
   }
   LaunchOptions resolved = options;

@@ -41,7 +41,10 @@ struct DesktopIdentity {
 ///
 /// Returns 0 after exitApp or a closed window, 1 when SDL, the window or the
 /// renderer cannot start, 2 when the content pack cannot be used (the reason
-/// is printed to stderr).
+/// is printed to stderr). No display is no window either: when SDL can open
+/// none and falls back to its "offscreen" or "dummy" driver, which show
+/// nothing, the app prints one line naming the display it tried and returns
+/// 1, unless the caller chose that driver in SDL_VIDEODRIVER.
 int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity = {});
 
 }  // namespace rt
