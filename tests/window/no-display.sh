@@ -16,6 +16,16 @@ on_exit "rm -rf '$work'"
 # all the Wayland client library prints its own complaint while SDL looks.
 mkdir -m 700 "$work/runtime"
 mapfile -t sanitizer < <(sanitizer_env "$binary")
+# SDL's offscreen driver draws through Mesa's EGL, which it unloads at the end
+# as it does the GL driver (see sanitizer_env): that is kept loaded too. And a
+# sanitizer build's count of the leaks it was told to ignore is no app output.
+egl=/usr/lib/$(native_multiarch)/libEGL_mesa.so.0
+for i in "${!sanitizer[@]}"; do
+  case ${sanitizer[i]} in
+    LSAN_OPTIONS=*) sanitizer[i]+=:print_suppressions=0 ;;
+    LD_PRELOAD=*) [ -f "$egl" ] && sanitizer[i]+=" $egl" ;;
+  esac
+done
 
 # run NAME ENV...: starts the app with the environment ENV (no display, no
 # driver chosen, unless ENV sets them) and its output in WORK/NAME.log.
@@ -26,8 +36,9 @@ run() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${sanitizer[@]}" XDG_RUNTIME_DIR="$work/runtime" \
     SDL_AUDIODRIVER=dummy "$@" "$binary" --content "$pack" --data "$work/data-$name" --trace >"$APP_LOG" 2>&1 &
   APP_PID=$!
-  on_exit 'kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null'
 }
+# shellcheck disable=SC2016 # APP_PID as it is at exit
+on_exit '[ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null; wait "${APP_PID:-}" 2>/dev/null'
 
 # Refused: the case's name, its environment, and the one line expected.
 while IFS='|' read -r name environment expected; do
@@ -40,7 +51,7 @@ while IFS='|' read -r name environment expected; do
 done <<'CASES'
 unreachable X display|DISPLAY=:nonexistent|cannot open a window: no display answers at DISPLAY=:nonexistent
 unreachable X and Wayland displays|DISPLAY=:nonexistent WAYLAND_DISPLAY=nowhere|cannot open a window: no display answers at DISPLAY=:nonexistent or WAYLAND_DISPLAY=nowhere
-no display set|XDG_SESSION_TYPE=x11|cannot open a window: no display is set (neither DISPLAY nor WAYLAND_DISPLAY)
+no display set||cannot open a window: no display is set (neither DISPLAY nor WAYLAND_DISPLAY)
 CASES
 
 # Chosen by the caller, the drivers that show nothing run the app.

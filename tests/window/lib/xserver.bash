@@ -181,7 +181,7 @@ sanitizer_env() {
   echo "LSAN_OPTIONS=suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # The native architecture's driver by name: another architecture's Mesa may
   # be installed beside it, and ld.so ignores a preload it cannot load.
-  driver=/usr/lib/$(_multiarch)/dri/swrast_dri.so
+  driver=/usr/lib/$(native_multiarch)/dri/swrast_dri.so
   [ -f "$driver" ] || return 0
   # A shared sanitizer runtime must come first among the loaded libraries.
   runtime=$(ldd "$binary" | awk '$1 ~ /^libasan\.so/ { print $3 }')
@@ -189,7 +189,7 @@ sanitizer_env() {
 }
 
 # The Debian multiarch name of this machine ("x86_64-linux-gnu").
-_multiarch() {
+native_multiarch() {
   local name
   name=$(gcc -print-multiarch 2>/dev/null) && [ -n "$name" ] && { echo "$name"; return; }
   name=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null) && [ -n "$name" ] && { echo "$name"; return; }
