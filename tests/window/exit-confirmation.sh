@@ -19,13 +19,11 @@ schedule=$work/data/notifications.json
 question='^dialog Confirmation\|क्या आप बन्द करना चाहते हैं\?\|हाँ!\|नहीं!$'
 
 # One pending reminder, id 6543, due a day after START (epoch seconds) give or take a minute.
+one_reminder_kept() { [ -f "$schedule" ] && [ "$(grep -c '"id":' "$schedule")" = 1 ]; }
 check_schedule() {
-  local start=$1 due tries
-  # The app traces the scheduling before it writes the file: give the write a moment.
-  for tries in $(seq 1 50); do
-    [ -f "$schedule" ] && [ "$(grep -c '"id":' "$schedule")" = 1 ] && break
-    sleep 0.1
-  done
+  local start=$1 due
+  # The app traces the scheduling before it writes the file.
+  poll_for 5 one_reminder_kept
   [ -f "$schedule" ] || fail "no notification schedule in the data folder"
   [ "$(grep -c '"id":' "$schedule")" = 1 ] || fail "expected one pending notification, found: $(cat "$schedule")"
   grep -q '"id": 6543' "$schedule" || fail "the pending notification is not 6543: $(cat "$schedule")"
@@ -46,14 +44,13 @@ no_button_centre() { dialog_line 'button 1 "नहीं!" centre' | sed -n 's/.
 
 close_button=$(stage_centre_of "$binary" "$pack" btnClose)
 [ -n "$close_button" ] || fail "the fixture's dump shows no btnClose"
-import -window root "$work/before.png"
+screen_shot before
 
-xdotool key Escape
+send_keys Escape
 wait_for_output "$question" 10 || fail "Escape on the start screen asked nothing"
 wait_for_count 'in-window dialog "Confirmation": button 1 ' 1 10 || fail "the dialog did not show in the window"
 xwininfo -root -tree | grep -q '"Confirmation":' && fail "the dialog opened a window of its own"
-sleep 0.5
-import -window root "$work/dialog.png"
+screen_shot dialog
 # The question as a learner sees it, against its reference picture (written
 # anew with VT_UPDATE_REFERENCES=1 after a change meant to alter it).
 reference=$source_dir/tests/reference/exit-question.png
@@ -84,34 +81,33 @@ after=$(region_mean "$work/dialog.png" $above_region)
 awk -v b="$before" -v a="$after" 'BEGIN { exit !(a < b * 0.6 && a > b * 0.2) }' ||
   fail "the stage above the panel is not dimmed (mean $before before, $after with the dialog)"
 
-# The exit button lies beneath the dialog's shade: a click there must not reach it.
+# The exit button lies beneath the dialog's shade: a click there must not
+# reach it. Each check below follows the app's word that it handled the input.
 click_stage "$APP_WINDOW" "$close_button"
-sleep 0.5
-kill -0 "$APP_PID" 2>/dev/null || fail "a click beside the dialog reached the exit button beneath it"
-xdotool key Escape
-sleep 1
-kill -0 "$APP_PID" 2>/dev/null || fail "Escape in the dialog (no) ended the app"
-grep -q '^exit$' "$APP_LOG" && fail "an exit was traced while the dialog was up"
+grep -q '^exit$' "$APP_LOG" && fail "a click beside the dialog reached the exit button beneath it"
+send_keys Escape
+grep -q '^exit$' "$APP_LOG" && fail "Escape in the dialog (no) ended the app"
+wait_until_still
+kill -0 "$APP_PID" 2>/dev/null || fail "the app ended while the dialog was up"
 
-xdotool key Escape
+send_keys Escape
 wait_for_count "$question" 2 10 || fail "the second Escape asked no second time"
 wait_for_count 'in-window dialog "Confirmation": button 1 ' 2 10 || fail "the second dialog did not show"
 no_button=$(no_button_centre)
 [ -n "$no_button" ] || fail "no position of the no button was logged"
 click_stage "$APP_WINDOW" "$no_button"
-sleep 0.5
-kill -0 "$APP_PID" 2>/dev/null || fail "a click on the no button ended the app"
+grep -q '^exit$' "$APP_LOG" && fail "a click on the no button ended the app"
 
 # The highlighted answer is no: Return out of habit keeps the app running.
-xdotool key Escape
+send_keys Escape
 wait_for_count "$question" 3 10 || fail "Escape after the no button asked nothing"
 wait_for_count 'in-window dialog "Confirmation": button 1 ' 3 10 || fail "the third dialog did not show"
-xdotool key Return
-sleep 1
-kill -0 "$APP_PID" 2>/dev/null || fail "Return in the dialog ended the app: the highlighted answer is not no"
-grep -q '^exit$' "$APP_LOG" && fail "an exit was traced after Return in the dialog"
+send_keys Return
+grep -q '^exit$' "$APP_LOG" && fail "Return in the dialog ended the app: the highlighted answer is not no"
+wait_until_still
+kill -0 "$APP_PID" 2>/dev/null || fail "the app ended after Return in the dialog"
 
-xdotool key Escape
+send_keys Escape
 wait_for_count "$question" 4 10 || fail "Escape after Return asked nothing"
 wait_for_count 'in-window dialog "Confirmation": button 1 ' 4 10 || fail "the fourth dialog did not show"
 xdotool key Left Return
@@ -120,8 +116,10 @@ wait_for_output '^exit$' 1 || fail "no exit effect was traced"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"
 [ -n "${DIALOG_SHOT:-}" ] && cp "$work/dialog.png" "$DIALOG_SHOT"
 
-# A second start with the same data folder replaces the reminder.
-sleep 1
+# A second start with the same data folder replaces the reminder, due later
+# once the clock has passed the second the first was scheduled in.
+later_than_first() { [ "$(date +%s)" -gt $((first_due - 86400)) ]; }
+poll_for 5 later_than_first
 second_start=$(date +%s)
 start_app "$binary" "$pack" "$work" second || fail "the window did not show a first frame on the second start"
 wait_for_output '^notify schedule 6543 \+86400s ' 10 || fail "the reminder was not scheduled on the second start"

@@ -13,14 +13,13 @@ begin_window_test
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 start_app "$binary" "$pack" "$work" || fail "the window did not show a first frame"
-xdotool windowmove "$APP_WINDOW" 0 0
-sleep 0.3
+move_window "$APP_WINDOW" 0 0 || fail "the window did not move to 0,0"
 
 # check_shot NAME: the stage rectangle is lit up to its very edges, and the
 # window outside it (when there is any) is black.
 check_shot() {
   local name=$1 shot=$work/$1.png wx wy ww wh sx sy sw sh
-  import -window root "$shot"
+  screen_shot "$name"
   read -r wx wy ww wh < <(window_geometry "$APP_WINDOW")
   read -r sx sy sw sh < <(stage_rect "$APP_WINDOW")
   above "$(region_mean "$shot" "$sw" "$sh" "$sx" "$sy")" 0.3 || fail "$name: the stage area is dark"

@@ -13,7 +13,7 @@ begin_window_test
 
 start_app "$binary" "$pack" "$work" || fail "the window did not show a first frame"
 # A wide window, so every position goes through side borders of 225 pixels.
-xdotool windowmove "$APP_WINDOW" 0 0
+move_window "$APP_WINDOW" 0 0 || fail "the window did not move to 0,0"
 resize_window "$APP_WINDOW" 900 800 || fail "the window did not take the size 900 x 800"
 
 # The demo page: a lesson layout whose word buttons btn1 and btn2 play
@@ -26,19 +26,17 @@ click_stage "$APP_WINDOW" "$btn1"
 wait_for_output '^strip .* _1$' 10 || fail "a click on btn1 started no strip at _1"
 
 drag_between "$APP_WINDOW" "$btn2" "${btn2%,*},$((${btn2#*,} + 400))"
-sleep 0.7
 grep -Eq '^strip .* _2$' "$APP_LOG" && fail "a drag that left btn2 counted as a tap"
 
 # Pressed in the left border, released on btn2: the press never reached the stage.
 read -r sx sy _ _ < <(stage_rect "$APP_WINDOW")
 drag_between "$APP_WINDOW" "@$((sx - 100)),$((sy + ${btn2#*,} * 800 / 1334))" "$btn2"
-sleep 0.7
 grep -Eq '^strip .* _2$' "$APP_LOG" && fail "a press in the border became a tap on btn2"
 
 click_stage "$APP_WINDOW" "$btn2"
 wait_for_output '^strip .* _2$' 10 || fail "a click on btn2 started no strip at _2"
 
-xdotool key Escape
+send_keys Escape
 wait_for_exit 10 || fail "Escape (back, not suppressed by this pack) did not end the app"
 wait_for_output '^exit$' 1 || fail "no exit effect was traced"
 [ "$APP_STATUS" -eq 0 ] || fail "exit status $APP_STATUS, expected 0"

@@ -28,8 +28,8 @@ for child in root['children']:
 start_app "$binary" "$pack" "$work" first || fail "the window did not show a first frame"
 click_stage "$APP_WINDOW" "$play"
 wait_for_output '^sound fehrist$' 10 || fail "the play button did not open the book"
-sleep 0.3
-xdotool key s
+wait_until_still
+send_keys s
 wait_for_count '^storage write settings$' 1 10 || fail "the S key changed no speed"
 [ "$(kept)" = 0.75 ] || fail "after S the kept speed is '$(kept)', expected 0.75"
 click_stage "$APP_WINDOW" "$control"
@@ -42,8 +42,8 @@ wait "$APP_PID" 2>/dev/null
 start_app "$binary" "$pack" "$work" second || fail "the second start showed no first frame"
 click_stage "$APP_WINDOW" "$play"
 wait_for_output '^sound fehrist$' 10 || fail "the play button did not open the book again"
-sleep 0.3
-xdotool key s
+wait_until_still
+send_keys s
 wait_for_count '^storage write settings$' 1 10 || fail "the S key changed no speed after the restart"
 [ "$(kept)" = 1.0 ] || fail "from the kept 0.5 the S key gave '$(kept)', expected 1"
 echo "ok: the S key and a click step the speed, and the next start keeps it"

@@ -28,19 +28,24 @@ wheel_at() {
   read -r x y < <(stage_to_screen "$APP_WINDOW" "${at%,*}" "${at#*,}")
   [ "$notches" -lt 0 ] && { button=4; notches=$((-notches)); }
   xdotool mousemove "$x" "$y"
-  for _ in $(seq 1 "$notches"); do
-    xdotool click "$button"
-    sleep 0.05
-  done
+  for _ in $(seq 1 "$notches"); do wheel_notch "$button"; done
+}
+# One notch of the wheel (button 5 down, 4 up), once the app has taken it.
+wheel_notch() {
+  local mark
+  mark=$(log_mark)
+  xdotool click "$1"
+  wait_for_count_after "$mark" '^window input wheel$' 1 10 || fail "the app did not take a notch of the wheel"
 }
 open_page() {
   click_stage "$APP_WINDOW" "$page_button"
-  xdotool type "$1"
-  xdotool key Return
+  wait_until_still
+  type_text "$1"
+  send_keys Return
 }
 
 click_stage "$APP_WINDOW" "$play"
-screen_shot contents 1.5
+screen_shot contents
 # Row 15 of the contents list, and rows stand 98 units apart.
 row15=375,635
 wheel_at "$row15" 10
@@ -53,29 +58,30 @@ differs contents up && fail "ten notches back up did not bring the list back to 
 # A press on row 15, the list wheeled two rows under it, the release: no chapter.
 changes=$(page_changes)
 read -r x y < <(stage_to_screen "$APP_WINDOW" 375 635)
+mark=$(log_mark)
 xdotool mousemove "$x" "$y" mousedown 1
-sleep 0.2
-xdotool click 5
-sleep 0.05
-xdotool click 5
-sleep 0.2
+wait_for_count_after "$mark" '^window input mouse-down$' 1 10 || fail "the app did not take the press on row 15"
+wheel_notch 5
+wheel_notch 5
+mark=$(log_mark)
 xdotool mouseup 1
-sleep 0.7
+wait_for_count_after "$mark" '^window input mouse-up$' 1 10 || fail "the app did not take the release on row 15"
+wait_until_still
 [ "$(page_changes)" = "$changes" ] || fail "a wheel under a pressed row still opened its chapter"
 
 # Two rows down already: a click on the place of row 15 opens chapter 17, on page 17.
 click_stage "$APP_WINDOW" "$row15"
-screen_shot by-wheel 1
+screen_shot by-wheel
 open_page 17
-screen_shot by-dialog 1
+screen_shot by-dialog
 differs by-wheel by-dialog && fail "the click after two notches did not open chapter 17 (page 17)"
 open_page 15
-screen_shot page15 1
+screen_shot page15
 differs by-wheel page15 || fail "the wheel moved nothing: the click opened row 15's chapter"
 
 # Page 60 scrolls as well.
 open_page 60
-screen_shot page60 1
+screen_shot page60
 wheel_at 375,700 3
 screen_shot page60-down
 differs page60 page60-down || fail "the wheel did not scroll page 60"

@@ -20,10 +20,8 @@ if command -v jwm >/dev/null; then
   HOME=$work/wm jwm >/dev/null 2>&1 &
   wm_pid=$!
   on_exit "kill $wm_pid 2>/dev/null"
-  for tries in $(seq 1 50); do
-    xprop -root _NET_WORKAREA 2>/dev/null | grep -q '=' && { window_manager=jwm; break; }
-    sleep 0.1
-  done
+  work_area_set() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='; }
+  poll_for 5 work_area_set && window_manager=jwm
 fi
 [ -n "$window_manager" ] || echo "note: no window manager; full screen is not tried"
 
@@ -38,21 +36,15 @@ work_area() {
   xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p' |
     grep . || echo "0 0 1280 1400"
 }
-wait_for_geometry() {
-  local id=$1 want=$2 tries
-  for tries in $(seq 1 50); do
-    [ "$(client_geometry "$id")" = "$want" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+geometry_is() { [ "$(client_geometry "$1")" = "$2" ]; }
+wait_for_geometry() { poll_for 5 geometry_is "$1" "$2"; }
 # Ends the app the way a user would: the exit question, then yes (Left, Return).
 quit_app() {
   local asked
   asked=$(grep -c '^dialog Confirmation' "$APP_LOG")
-  xdotool key Escape
+  send_keys Escape
   wait_for_count '^dialog Confirmation' $((asked + 1)) 10 || fail "Escape on the start screen asked nothing"
-  sleep 0.5
+  wait_until_still
   xdotool key Left Return
   wait_for_exit 10 || fail "yes in the exit question did not end the app"
 }
@@ -79,8 +71,10 @@ if [ -n "$window_manager" ]; then
 fi
 
 resize_window "$APP_WINDOW" 500 900 || fail "the window did not take the size 500 x 900"
-xdotool windowmove "$APP_WINDOW" 100 60
-sleep 0.5
+mark=$(log_mark)
+move_window "$APP_WINDOW" 100 60 || fail "the window did not move to 100,60"
+# What the next start opens at is what the app heard of.
+poll_for 5 app_saw_move "$APP_WINDOW" "$mark" || fail "the app did not hear of its window's move"
 left=$(client_geometry "$APP_WINDOW")
 quit_app
 [ -f "$placement" ] || fail "no window.json in the data folder"

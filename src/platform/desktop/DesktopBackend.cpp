@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,48 @@ constexpr int kAudioBufferFrames = 256;
 // the runtime's next due time, never longer than this.
 constexpr int64_t kLongestSleepMs = 500;
 constexpr int64_t kLoadPollMs = 5;
+// With --trace the loop says when the picture has stopped changing. While a
+// sound plays the ticks stay due though nothing may move: this many ticks in
+// a row with nothing to draw count as still too (half a second at 24 fps).
+constexpr uint64_t kStillTicks = 12;
 
 struct SdlSession {
   bool ok = false;
   SdlSession() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
   ~SdlSession() { SDL_Quit(); }
 };
+
+/// Whether the caller named SDL's video driver `driver` in SDL_VIDEODRIVER
+/// (one driver or a comma-separated list of them).
+bool videoDriverAskedFor(const char* driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked) return false;
+  std::string list = asked;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = std::min(list.find(',', start), list.size());
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+/// When no display can be opened SDL quietly falls back to a video driver
+/// that shows nothing, and the app would run where no one can see it. Unless
+/// the caller chose that driver, the line that says which display failed.
+std::optional<std::string> invisibleDisplayProblem() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) ||
+      videoDriverAskedFor(driver))
+    return std::nullopt;
+  std::string displays;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    displays += (displays.empty() ? "" : " or ") + std::string(variable) + "=" + value;
+  }
+  if (displays.empty()) return "cannot open a window: no display is set (neither DISPLAY nor WAYLAND_DISPLAY)";
+  return "cannot open a window: no display answers at " + displays;
+}
 
 struct WindowDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -144,7 +182,8 @@ class DesktopApp {
         dialogs_(dialogs),
         placementFile_(placement),
         drawer_(renderer, text),
-        input_(host.runtime()) {
+        input_(host.runtime()),
+        trace_(host.options().trace) {
     input_.setModal(&dialogs_);
     noteWindowedPlace();
   }
@@ -170,6 +209,7 @@ class DesktopApp {
       if (frame.stopped) break;
       windowChanged_ = false;
       int64_t wait = sleepAfter(frame, now(), kLongestSleepMs, kLoadPollMs);
+      if (trace_) traceStillness(frame, wait);
       SDL_Event event;
       if (wait > 0 && SDL_WaitEventTimeout(&event, int(std::clamp<int64_t>(wait, 1, INT_MAX))))
         windowChanged_ |= handle(event);
@@ -193,6 +233,11 @@ class DesktopApp {
     drawer_.draw(host_.runtime().stage(), placement_);
     if (dialogs_.active()) drawer_.drawOver(dialogs_.stage(), placement_);
     SDL_RenderPresent(sdlRenderer_);
+    if (trace_) {
+      int width = 0, height = 0;
+      SDL_GetWindowSize(window_, &width, &height);
+      std::cerr << "window frame " << width << 'x' << height << '\n';
+    }
     if (!firstFrameShown_) {
       firstFrameShown_ = true;
       // SDL's ticks count from SDL_Init, so this includes the pack's loading.
@@ -241,11 +286,14 @@ class DesktopApp {
     // F11 is the window's, whatever shows in it: full screen on and off.
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
       if (!event.key.repeat) toggleFullScreen();
+      noteInput(event);
       return true;
     }
     if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         noteWindowedPlace();
+      if (trace_ && event.window.event == SDL_WINDOWEVENT_MOVED)
+        std::cerr << "window moved " << event.window.data1 << ',' << event.window.data2 << '\n';
       switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -257,8 +305,42 @@ class DesktopApp {
       }
     }
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) return true;
-    input_.handle(event);
+    if (input_.handle(event)) noteInput(event);
     return false;
+  }
+
+  // With --trace, a line once each press, release, wheel turn, key and piece
+  // of text has been handled (moves are left out: a drag has dozens), so that
+  // whoever drives the window knows its handlers have run.
+  void noteInput(const SDL_Event& event) {
+    inputSincePass_ = true;
+    if (!trace_) return;
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN: std::cerr << "window input mouse-down\n"; break;
+      case SDL_MOUSEBUTTONUP: std::cerr << "window input mouse-up\n"; break;
+      case SDL_MOUSEWHEEL: std::cerr << "window input wheel\n"; break;
+      case SDL_FINGERDOWN: std::cerr << "window input finger-down\n"; break;
+      case SDL_FINGERUP: std::cerr << "window input finger-up\n"; break;
+      case SDL_KEYDOWN: std::cerr << "window input key " << SDL_GetKeyName(event.key.keysym.sym) << '\n'; break;
+      case SDL_TEXTINPUT: std::cerr << "window input text " << event.text.text << '\n'; break;
+      default: break;
+    }
+  }
+
+  /// With --trace, "window still" once after input or drawing when the
+  /// picture stands: nothing is due within the longest sleep, or kStillTicks
+  /// frame ticks have passed with nothing to draw. A window test takes its
+  /// screenshots, and asserts that something did not happen, after it.
+  void traceStillness(const FrameOutcome& frame, int64_t wait) {
+    const uint64_t ticks = host_.runtime().tickCount();
+    if (frame.drew || inputSincePass_) {
+      changedAtTick_ = ticks;
+      stillTold_ = false;
+    }
+    inputSincePass_ = false;
+    if (stillTold_ || (wait < kLongestSleepMs && ticks - changedAtTick_ < kStillTicks)) return;
+    std::cerr << "window still\n";
+    stillTold_ = true;
   }
 
   void updateGeometry() {
@@ -286,6 +368,10 @@ class DesktopApp {
   bool quit_ = false;
   bool windowChanged_ = false;  // since the last frame: lay out and draw again
   bool firstFrameShown_ = false;
+  const bool trace_;
+  bool inputSincePass_ = false;  // input was handled since the last pass of the loop
+  uint64_t changedAtTick_ = 0;   // the tick of the last pass that drew or took input
+  bool stillTold_ = false;
 };
 
 }  // namespace
@@ -304,6 +390,10 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   SdlSession session;
   if (!session.ok) {
     std::cerr << "cannot start SDL: " << SDL_GetError() << '\n';
+    return 1;
+  }
+  if (auto problem = invisibleDisplayProblem()) {
+    std::cerr << *problem << '\n';
     return 1;
   }
   LaunchOptions resolved = options;

@@ -31,9 +31,20 @@ struct DesktopIdentity {
 /// The data folder is `options.dataDir`, or the XDG one for `identity`
 /// (DataFolder, which moves an earlier version's data there), or "data" in the
 /// working folder when neither is given.
+///
+/// With `options.trace`, besides the effect lines, the loop prints to stderr
+/// what whoever drives the window from outside needs to wait on: "window input
+/// KIND" once an input event has been handled (mouse-down, mouse-up, wheel,
+/// finger-down, finger-up, "key NAME", "text TEXT"), "window frame WxH" for
+/// each frame drawn, "window moved X,Y", and "window still" once the picture
+/// has stopped changing after input or drawing.
+///
 /// Returns 0 after exitApp or a closed window, 1 when SDL, the window or the
 /// renderer cannot start, 2 when the content pack cannot be used (the reason
-/// is printed to stderr).
+/// is printed to stderr). No display is no window either: when SDL can open
+/// none and falls back to its "offscreen" or "dummy" driver, which show
+/// nothing, the app prints one line naming the display it tried and returns
+/// 1, unless the caller chose that driver in SDL_VIDEODRIVER.
 int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity = {});
 
 }  // namespace rt
