@@ -1,7 +1,6 @@
 #include "platform/desktop/DesktopBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <climits>
@@ -21,12 +20,14 @@
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
 #include "platform/render/Letterbox.h"
+#include "platform/render/PictureDecoding.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/render/SnapshotRenderer.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/sound/Mixer.h"
+#include "platform/storage/Files.h"
 #include "platform/storage/SharedStorage.h"
 
 namespace rt {
@@ -122,14 +123,20 @@ void measureScreens(std::vector<WindowRect>& usable, std::vector<WindowRect>& sc
 
 void setWindowIcon(SDL_Window* window, const std::filesystem::path& contentDir, const std::filesystem::path& icon) {
   if (icon.empty()) return;
-  std::filesystem::path file = contentDir / icon;
-  SDL_Surface* picture = IMG_Load(file.c_str());
-  if (!picture) {
-    SDL_Log("window: no icon (%s: %s)", file.c_str(), IMG_GetError());
+  // The icon is a picture of the pack like any other: it stays inside the
+  // pack and its header is checked before it is decoded.
+  auto file = Files::resolveIn(contentDir, icon.generic_string());
+  if (!file) {
+    SDL_Log("window: no icon (%s lies outside the pack)", icon.string().c_str());
     return;
   }
-  SDL_SetWindowIcon(window, picture);
-  SDL_FreeSurface(picture);
+  std::string problem;
+  SurfacePtr picture = PictureDecoding::decode(*file, problem);
+  if (!picture) {
+    SDL_Log("window: no icon (%s: %s)", file->c_str(), problem.c_str());
+    return;
+  }
+  SDL_SetWindowIcon(window, picture.get());
 }
 
 std::string stagePoint(double x, double y) {
