@@ -4,6 +4,7 @@
 
 #include "book/mcCon_18.h"
 #include "catalogue/ChapterCatalogue.h"
+#include "lessons/SoundStrip.h"
 #include "platform/base/AppContext.h"
 #include "platform/content/Library.h"
 #include "platform/display/Button.h"
@@ -27,6 +28,11 @@ struct RegisterAll {
 
 void reset(rt::Clip* clip) {
   if (clip) clip->gotoAndStop(1);
+}
+
+/// Sets what the loop ends of `clip` replay: "" for FRAME_STR, else `label`.
+void repeatOnLoop(rt::Clip* clip, const std::string& label) {
+  if (auto* strip = dynamic_cast<SoundStrip*>(clip)) strip->repeatTapped(label);
 }
 
 bool startsHighlightClip(const SingleButton& b) {
@@ -113,6 +119,14 @@ void LessonLayout::runSteps(const std::vector<Step>& steps) {
   }
 }
 
+void LessonLayout::startTapped(rt::Clip& strip, const std::string& label) {
+  // A layout that records hands the repeat to FRAME_STR. One that does not
+  // would leave there a label from another tap or page, and the loop would
+  // drill a segment the learner never chose: the strip keeps the tapped one.
+  if (strip.hasLabel(label)) repeatOnLoop(&strip, cls_.records ? "" : label);
+  strip.gotoAndPlay(label);
+}
+
 rt::Channel LessonLayout::playKept(std::string_view asset) {
   auto it = sounds_.find(asset);
   rt::Channel channel = it != sounds_.end() ? it->second->play() : rt::SoundAsset(std::string(asset)).play();
@@ -132,10 +146,10 @@ void LessonLayout::segmentTap(size_t index, rt::Event& event) {
     // A label the strip does not carry ends the tap here: nothing starts and
     // the recorded label stays.
     if (!strip->hasLabel(label)) return;
-    strip->gotoAndPlay(label);
+    startTapped(*strip, label);
     for (const OwnIndicator& indicator : cls_.ownIndicators) {
       if (indicator.pairedStrip != container.strip) continue;
-      if (auto* own = child<rt::Clip>(std::string(indicator.name))) own->gotoAndPlay(label);
+      if (auto* own = child<rt::Clip>(std::string(indicator.name))) startTapped(*own, label);
     }
   }
   if (cls_.resetsOtherIndicators) {
@@ -156,7 +170,7 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
     case ButtonAction::LabelTap: {
       RootStatics::stopAllSound();
       runSteps(b.before);
-      if (auto* strip = pageClip(b.strip)) strip->gotoAndPlay(std::string(b.label));
+      if (auto* strip = pageClip(b.strip)) startTapped(*strip, std::string(b.label));
       break;
     }
     case ButtonAction::SoundTap:
@@ -172,12 +186,17 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
       RootStatics::stopAllSound();
       RootStatics::SndChannel = playKept(b.asset);
       if (event.currentTargetObject()) heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
-      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
+      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) {
+        // The "full" segment is silent beside the whole text, which a replay of
+        // the strip would not bring back: its loop end keeps to FRAME_STR.
+        repeatOnLoop(strip, "");
+        strip->gotoAndPlay(std::string(b.label));
+      }
       break;
     case ButtonAction::TranslationReveal:
       if (auto* panel = getChildByName(std::string(kTranslationPanel))) panel->visible = true;
       RootStatics::stopAllSound();
-      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
+      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) startTapped(*strip, std::string(b.label));
       break;
     case ButtonAction::VowelMark:
       RootStatics::stopAllSound();

@@ -32,6 +32,8 @@ class LessonLayout : public rt::Clip {
   bool guardRejects() const;
   rt::Clip* pageClip(std::string_view name) const;
   void runSteps(const std::vector<Step>& steps);
+  /// Plays `strip` from `label` for a tap, and sets what its loop ends replay.
+  void startTapped(rt::Clip& strip, const std::string& label);
   rt::Channel playKept(std::string_view asset);
   /// Notes which buttons light while their segments or label segments are heard.
   void watchHeard();

@@ -50,7 +50,7 @@ class Layouts : public AppFixture {
         y += 70;
       }
       for (const auto& i : layoutClass->ownIndicators)
-        children.push_back(place(std::string(i.name), "indicator", 1, 1));
+        children.push_back(place(std::string(i.name), indicatorClass_, 1, 1));
       for (const auto& n : vt::layoutChildNames(*layoutClass)) {
         if (n == vt::kTranslationPanel) {
           children.push_back(place(n, std::string(vt::kPanelClass), 1, 1, 0, 1100));
@@ -68,9 +68,9 @@ class Layouts : public AppFixture {
     }
     for (const auto& a : assets) library_.addSound({a, "sounds/fehrist.wav", false});
     library_.addSymbol(clipSymbol(std::string(vt::kPanelClass), 1, {place("", "box", 1, 1)}));
-    library_.addSymbol(strip("indicator", {"_1", "_2", "_12", "full", "_14", "_15"}));
-    library_.addSymbol(
-        strip("pageStrip", {"_1", "_2", "_12", "full", "_14", "_15", "lbl", "kamri", "shamsi", "ch1", "ch2", "ch3"}));
+    library_.addSymbol(strip(indicatorClass_, {"_1", "_2", "_12", "full", "_14", "_15"}));
+    library_.addSymbol(strip(pageStripClass_,
+                             {"_1", "_2", "_12", "full", "_14", "_15", "lbl", "kamri", "shamsi", "ch1", "ch2", "ch3"}));
     library_.addSymbol(clipSymbol(cls, 1, children));
 
     rt::SymbolDef bookDef = *library_.symbol("mcCon_18");
@@ -83,7 +83,7 @@ class Layouts : public AppFixture {
     if (scroll) bookDef.placements.push_back(place("mcMask", "fullWindow", page, page));
     for (const char* s : {"mcSound1", "mcSound2", "mcSound3", "no1", "chSnd", "mcHeadSnd"}) {
       if (std::string(s) == "mcSound1" && !withSound1) continue;
-      bookDef.placements.push_back(place(s, "pageStrip", page, page));
+      bookDef.placements.push_back(place(s, pageStripClass_, page, page));
     }
     library_.addSymbol(bookDef);
     openMainScreen();
@@ -109,6 +109,10 @@ class Layouts : public AppFixture {
     return layout_->child<rt::Container>(container)->getChildByName(button);
   }
   rt::Container* layout_ = nullptr;
+  /// The classes of the page's strips and of the layout's own indicators: plain
+  /// clips unless a test names strip classes, whose end scripts then run.
+  std::string pageStripClass_ = "pageStrip";
+  std::string indicatorClass_ = "indicator";
 };
 
 TEST_F(Layouts, SegmentTapPlaysTheLabelAndRecordsIt) {
@@ -217,6 +221,57 @@ TEST_F(Layouts, FullRecitationStartsTheWholeTextAndTheFullSegment) {
   std::string held = vt::VelmiTorvel::FRAME_STR;
   tapIn("mcBtnCon", "btn2");
   EXPECT_EQ(vt::VelmiTorvel::FRAME_STR, held) << "recitation layouts do not record";
+}
+
+// Loop mode repeats what the learner tapped. A layout that records its labels
+// leaves the repeat to FRAME_STR; on one that records none, FRAME_STR holds a
+// label from another page or tap, so the strip repeats its own tapped label.
+TEST_F(Layouts, TheLoopRepeatsTheTappedSegmentOrTheRecordedLabel) {
+  struct Case {
+    const char* layout;
+    int page;
+    const char* container;  ///< null for a single button
+    const char* button;
+    const char* strip;     ///< the page strip that should go on repeating
+    const char* repeated;  ///< the label it repeats
+    const char* indicator = nullptr;
+  };
+  const Case cases[] = {
+      {"m421_475", 5, "mcBtnCon", "btn12", "mcSound1", "_12"},
+      {"mcCon22_438", 5, "btnCon1", "btn12", "mcSound1", "_12"},
+      {"mcAzan_498", 28, "mcBtnCon", "btn12", "mcSound1", "_12", "mcInd"},
+      {"m42_469", 5, nullptr, "btnMufradaat", "no1", "lbl"},
+      {"m432_487", 5, nullptr, "btnTarguma", "mcSound1", "_15"},
+      // The "full" segment runs silent beside the whole text: FRAME_STR as ever.
+      {"m421_475", 5, nullptr, "btnPlay", "mcSound1", "_2"},
+      // Layouts that record keep to FRAME_STR, also after a label they do not record.
+      {"m252_96", 5, "btnCon1", "btn12", "mcSound1", "_12"},
+      {"m31_308", 5, nullptr, "btnMufradaat", "no1", "_2"},
+  };
+  pageStripClass_ = "waalkat_112";         // every segment ends in a loop end
+  indicatorClass_ = "NAMAZ_SND7indi_530";  // its third segment ("_12" here) too
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " " + c.button);
+    put(c.layout, c.page);
+    vt::VelmiTorvel::FRAME_STR = "_2";  // as recorded on an earlier page
+    rt::DisplayObject* tapped = c.container ? inContainer(c.container, c.button) : layout_->getChildByName(c.button);
+    tap(tapped);
+    wait(2 * 420 + 100);  // two passes of the 10-frame segment, into the third
+    rt::Clip* strip = pageClip(c.strip);
+    const int first = strip->frameOfLabel(c.repeated);
+    EXPECT_TRUE(strip->isPlaying());
+    EXPECT_TRUE(strip->currentFrame() >= first && strip->currentFrame() < first + 10)
+        << "expected the segment at " << c.repeated << " (frames " << first << " to " << first + 9 << "), got frame "
+        << strip->currentFrame();
+    if (c.indicator) {
+      rt::Clip* indicator = own(c.indicator);
+      EXPECT_TRUE(indicator->currentFrame() >= first && indicator->currentFrame() < first + 10)
+          << "the indicator repeats it too, got frame " << indicator->currentFrame();
+    } else if (c.container) {
+      EXPECT_TRUE(lit(tapped)) << "the ring stays on the word tapped";
+      EXPECT_FALSE(lit(inContainer(c.container, "btn2")));
+    }
+  }
 }
 
 TEST_F(Layouts, QuestionPagesPlayTheHeadingOnEntryAndEachButtonItsOwn) {
