@@ -94,6 +94,8 @@ void LessonLayout::watchHeard() {
     if (auto* button = getChildByName(std::string(b.name)))
       heard_.addSegment(*button, std::string(b.strip.empty() ? kFirstStrip : b.strip), std::string(b.label));
   }
+  for (const OwnIndicator& i : cls_.ownIndicators)
+    if (auto* own = child<rt::Clip>(std::string(i.name))) heard_.addDrawn(*own, std::string(i.pairedStrip));
   addEventListener(rt::EventType::kEnterFrame, this, &LessonLayout::lightHeard);
 }
 
@@ -107,9 +109,13 @@ rt::Clip* LessonLayout::pageClip(std::string_view name) const {
   return parents ? parents->child<rt::Clip>(std::string(name)) : nullptr;
 }
 
+rt::Clip* LessonLayout::stepClip(const Step& step) const {
+  return step.owner == StepOwner::Page ? pageClip(step.clip) : child<rt::Clip>(std::string(step.clip));
+}
+
 void LessonLayout::runSteps(const std::vector<Step>& steps) {
   for (const Step& step : steps) {
-    rt::Clip* clip = step.owner == StepOwner::Page ? pageClip(step.clip) : child<rt::Clip>(std::string(step.clip));
+    rt::Clip* clip = stepClip(step);
     if (!clip) continue;
     if (step.action == StepAction::Reset) {
       clip->gotoAndStop(1);
@@ -181,6 +187,9 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
       if (!startsHighlightClip(b) && event.currentTargetObject())
         heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
       runSteps(b.after);
+      for (const Step& step : b.after)
+        if (rt::Clip* glow = step.action == StepAction::PlayFromFrame2 ? stepClip(step) : nullptr)
+          heard_.drawnHeard(*glow, RootStatics::SndChannel);
       break;
     case ButtonAction::FullRecitation:
       RootStatics::stopAllSound();

@@ -31,6 +31,8 @@ class LessonLayout : public rt::Clip {
   /// True when a drag of more than 5 since the last press cancels the tap.
   bool guardRejects() const;
   rt::Clip* pageClip(std::string_view name) const;
+  /// The clip a step acts on, or null when the page or the layout lacks it.
+  rt::Clip* stepClip(const Step& step) const;
   void runSteps(const std::vector<Step>& steps);
   /// Plays `strip` from `label` for a tap, and sets what its loop ends replay.
   void startTapped(rt::Clip& strip, const std::string& label);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "catalogue/LayoutCatalogue.h"
 #include "catalogue/QaCatalogue.h"
 #include "lessons/HeardHighlight.h"
 #include "lessons/LessonLayout.h"
 #include "lessons/QaLayout.h"
+#include "platform/sound/SoundPreparation.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;
@@ -81,16 +84,22 @@ class Layouts : public AppFixture {
         bookDef.placements.end());
     bookDef.placements.push_back(place(scroll ? "clip" : "layout", cls, page, page));
     if (scroll) bookDef.placements.push_back(place("mcMask", "fullWindow", page, page));
-    for (const char* s : {"mcSound1", "mcSound2", "mcSound3", "no1", "chSnd", "mcHeadSnd"}) {
+    for (const char* s : {"mcSound1", "mcSound2", "mcSound3", "no1", "chSnd"}) {
       if (std::string(s) == "mcSound1" && !withSound1) continue;
       bookDef.placements.push_back(place(s, pageStripClass_, page, page));
     }
+    // The heading highlight: a second of glow from frame 2, stopping on its last frame.
+    library_.addSymbol(clipSymbol("HeadHighlight", kHeadFrames, {place("", "box", 2, kHeadFrames)}));
+    bookDef.placements.push_back(place("mcHeadSnd", "HeadHighlight", page, page));
     library_.addSymbol(bookDef);
     openMainScreen();
     turnTo(page);
     wait(60);
     layout_ = book()->child<rt::Container>(scroll ? "clip" : "layout");
     ASSERT_NE(layout_, nullptr);
+    // The page's recordings are decoded on another thread: ready before the
+    // first tap, a recording ends when its length says, however busy the machine.
+    ASSERT_TRUE(rt::SoundPreparation::waitUntilIdle(std::chrono::seconds(30)));
   }
   rt::Clip* pageClip(const char* name) { return book()->child<rt::Clip>(name); }
   rt::Clip* own(const char* name) { return layout_->child<rt::Clip>(name); }
@@ -113,6 +122,7 @@ class Layouts : public AppFixture {
   /// clips unless a test names strip classes, whose end scripts then run.
   std::string pageStripClass_ = "pageStrip";
   std::string indicatorClass_ = "indicator";
+  static constexpr int kHeadFrames = 24;
 };
 
 TEST_F(Layouts, SegmentTapPlaysTheLabelAndRecordsIt) {
@@ -272,6 +282,53 @@ TEST_F(Layouts, TheLoopRepeatsTheTappedSegmentOrTheRecordedLabel) {
       EXPECT_FALSE(lit(inContainer(c.container, "btn2")));
     }
   }
+}
+
+// Clips that draw their own glow stop on a frame that still shows it: they go
+// out with their recording, whether they stop before it ends or after.
+TEST_F(Layouts, DrawnHighlightsGoOutWithTheirRecording) {
+  // The heading's recording lasts 3 s, its highlight 1 s: lit until the recording ends.
+  put("m25_57", 5);
+  rt::Clip* head = pageClip("mcHeadSnd");
+  tap(layout_->getChildByName("btn_takhtino11"));
+  wait(1500);
+  EXPECT_EQ(head->currentFrame(), kHeadFrames);
+  EXPECT_TRUE(mixer_.isTagPlaying("_takhti_no_11"));
+  EXPECT_TRUE(head->visible) << "still heard";
+  wait(1700);
+  EXPECT_FALSE(mixer_.anyPlaying());
+  EXPECT_FALSE(head->visible) << "out with its recording";
+  tap(layout_->getChildByName("btn_takhtino11"));
+  EXPECT_TRUE(head->visible) << "lit again by the next tap";
+  // Cut short by another recording, it goes out at once.
+  tap(layout_->getChildByName("btnMufradaat"));
+  EXPECT_FALSE(head->visible);
+
+  // Indicators: a segment that ends in a stop end, one heard once with the loop
+  // off, and one running on after a recording of its own silenced its strip.
+  pageStripClass_ = "NAMAZ_SND7_532";  // its segments 1 and 2 end in a stop end
+  indicatorClass_ = "NAMAZ_SND7indi_530";
+  put("mcCon22wokf_443", 28);
+  rt::Clip* indicator = own("mcIndi");
+  EXPECT_TRUE(indicator->visible) << "idle, it draws nothing and is left alone";
+  for (bool loop : {true, false}) {
+    vt::VelmiTorvel::LOOPING = loop;
+    const char* line = loop ? "btn2" : "btn12";
+    SCOPED_TRACE(line);
+    tapIn("btnCon1", line);
+    wait(200);
+    EXPECT_TRUE(indicator->visible);
+    wait(400);
+    EXPECT_FALSE(indicator->isPlaying());
+    EXPECT_GT(indicator->currentFrame(), 1);
+    EXPECT_FALSE(indicator->visible) << "stopped on its end frame after the strip";
+  }
+  vt::VelmiTorvel::LOOPING = true;
+  tapIn("btnCon1", "btn12");
+  tap(layout_->getChildByName("btn19Last"));
+  wait(100);
+  EXPECT_TRUE(indicator->isPlaying()) << "all sound stopped leaves it running";
+  EXPECT_FALSE(indicator->visible) << "but it shows nothing that is not heard";
 }
 
 TEST_F(Layouts, QuestionPagesPlayTheHeadingOnEntryAndEachButtonItsOwn) {
