@@ -100,6 +100,23 @@ void HeardHighlight::showDrawn(Drawn& drawn, const rt::Container* book, const rt
   rt::DisplayObject::markChanged();
 }
 
+std::optional<rt::Rect> HeardHighlight::litBounds(const rt::DisplayObject* space) const {
+  std::optional<rt::Rect> out;
+  auto add = [&](const rt::DisplayObject& lit) {
+    const rt::Rect r = lit.boundsIn(space);
+    if (!r.empty()) out = out ? out->united(r) : r;
+  };
+  for (const Glow& g : glows_)
+    if (auto shape = g.shape.lock(); shape && shape->visible) add(*shape);
+  for (const Drawn& d : drawn_) {
+    auto object = d.clip.lock();
+    const rt::Clip* clip = object ? object->asClip() : nullptr;
+    // On its idle frame the clip draws nothing, whatever bounds it has.
+    if (clip && clip->visible && clip->currentFrame() > 1) add(*clip);
+  }
+  return out;
+}
+
 void HeardHighlight::clear() {
   for (const Glow& g : glows_)
     if (auto button = g.button.lock()) show(*button, false);

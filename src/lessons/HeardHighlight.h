@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class HeardHighlight {
   void update(const rt::Container* book, const rt::Mixer* mixer);
   /// Puts every glow out at once.
   void clear();
+  /// Where what is lit now stands in `space` (the glows and the clips drawing
+  /// their own), all of it together; none when nothing is lit.
+  std::optional<rt::Rect> litBounds(const rt::DisplayObject* space) const;
 
  private:
   struct Segment {

@@ -101,6 +101,19 @@ void LessonLayout::watchHeard() {
 
 void LessonLayout::lightHeard(rt::Event&) {
   heard_.update(parents, rt::AppContext::exists() ? rt::appContext().mixer() : nullptr);
+  rt::KineticScroller* scroller = pageScroller();
+  rt::DisplayObject* window = parents ? parents->getChildByName(std::string(kScrollMask)) : nullptr;
+  if (scroller && window) follower_.keepInView(*scroller, window->boundsIn(parents), heard_.litBounds(parents));
+}
+
+rt::KineticScroller* LessonLayout::pageScroller() const {
+  // On a scrolled page the layout is the content that the book's scroller moves.
+  if (!parents || !parents->_scroller || parents->_scroller->content() != this) return nullptr;
+  return parents->_scroller.get();
+}
+
+void LessonLayout::followAgain() {
+  if (rt::KineticScroller* scroller = pageScroller()) follower_.resume(*scroller);
 }
 
 bool LessonLayout::guardRejects() const { return cls_.guarded && parents && parents->getDiff() > kTapGuard; }
@@ -141,6 +154,7 @@ rt::Channel LessonLayout::playKept(std::string_view asset) {
 
 void LessonLayout::segmentTap(size_t index, rt::Event& event) {
   if (guardRejects()) return;
+  followAgain();
   RootStatics::stopAllSound();
   rt::DisplayObject* button = event.currentTargetObject();
   if (!button) return;
@@ -172,6 +186,7 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
   const SingleButton& b = cls_.buttons[index];
   // The vowel marks are the one behaviour without a guard step.
   if (b.action != ButtonAction::VowelMark && guardRejects()) return;
+  followAgain();
   switch (b.action) {
     case ButtonAction::LabelTap: {
       RootStatics::stopAllSound();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue/LayoutCatalogue.h"
+#include "lessons/HeardFollower.h"
 #include "lessons/HeardHighlight.h"
 #include "platform/content/SoundAsset.h"
 #include "platform/display/Clip.h"
@@ -39,11 +40,17 @@ class LessonLayout : public rt::Clip {
   rt::Channel playKept(std::string_view asset);
   /// Notes which buttons light while their segments or label segments are heard.
   void watchHeard();
+  /// Lights what is heard and, on a scrolled page, keeps it in view.
   void lightHeard(rt::Event& event);
+  /// The book's scroller when it moves this layout (a scrolled page), else null.
+  rt::KineticScroller* pageScroller() const;
+  /// A tap: the page follows what is lit again, whatever the learner scrolled before.
+  void followAgain();
   bool hasOwnIndicatorFor(std::string_view strip) const;
 
   const LayoutClass& cls_;
   HeardHighlight heard_;
+  HeardFollower follower_;
   std::map<std::string, std::unique_ptr<rt::SoundAsset>, std::less<>> sounds_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "catalogue/LayoutCatalogue.h"
@@ -7,6 +8,7 @@
 #include "lessons/HeardHighlight.h"
 #include "lessons/LessonLayout.h"
 #include "lessons/QaLayout.h"
+#include "platform/display/Art.h"
 #include "platform/sound/SoundPreparation.h"
 #include "support/AppFixture.h"
 
@@ -329,6 +331,56 @@ TEST_F(Layouts, DrawnHighlightsGoOutWithTheirRecording) {
   wait(100);
   EXPECT_TRUE(indicator->isPlaying()) << "all sound stopped leaves it running";
   EXPECT_FALSE(indicator->visible) << "but it shows nothing that is not heard";
+}
+
+// On a scrolled page the word being heard stays in view: when the light goes
+// on to a word out of view, the page eases there. Once the learner scrolls,
+// the page is theirs until their next tap.
+TEST_F(Layouts, AScrolledPageFollowsTheWordBeingHeardUntilTheLearnerScrolls) {
+  pageStripClass_ = "waalkat_112";
+  put("m421_475", 28);  // a recitation layout on a scrolled page, seen through the whole stage
+  auto tall = std::make_shared<rt::Shape>();
+  tall->items.push_back({});
+  tall->items.back().bounds = {0, 0, 750, 3000};
+  layout_->addChildAt(tall, 0);
+  rt::DisplayObject* far = inContainer("mcBtnCon", "btn12");
+  far->y = 2400;  // far below the window
+  rt::DisplayObject* play = layout_->getChildByName("btnPlay");
+  auto inView = [&](const rt::DisplayObject* o) {
+    rt::Rect r = o->boundsIn(nullptr);
+    return r.y >= 0 && r.bottom() <= 1334;
+  };
+  // After the whole text the strip goes on to the label held from an earlier page.
+  vt::VelmiTorvel::FRAME_STR = "_12";
+  tap(play);
+  for (int i = 0; i < 100 && !lit(far); ++i) wait(10);
+  ASSERT_TRUE(lit(far));
+  std::vector<double> seen;
+  for (int t = 0; t < 700; t += 10) {
+    wait(10);
+    if (seen.empty() || seen.back() != layout_->y) seen.push_back(layout_->y);
+  }
+  EXPECT_TRUE(inView(far)) << "the lit word came into view; it stands at " << far->boundsIn(nullptr).y;
+  EXPECT_GT(seen.size(), 10u) << "eased there, not a jump";
+  EXPECT_TRUE(std::is_sorted(seen.rbegin(), seen.rend())) << "in one direction";
+  const double followed = layout_->y;
+
+  // The learner drags the page back down: the lit word goes out of view and stays so.
+  drag({375, 300}, {375, 800});
+  const double dragged = layout_->y;
+  ASSERT_GT(dragged, followed + 400);
+  ASSERT_TRUE(lit(far));
+  wait(1500);
+  EXPECT_DOUBLE_EQ(layout_->y, dragged) << "the page stays where the learner put it";
+  EXPECT_FALSE(inView(far));
+
+  // Their next tap: the page follows again.
+  ASSERT_TRUE(inView(play));
+  tap(play);
+  for (int i = 0; i < 100 && !lit(far); ++i) wait(10);
+  wait(700);
+  EXPECT_TRUE(inView(far));
+  EXPECT_DOUBLE_EQ(layout_->y, followed);
 }
 
 TEST_F(Layouts, QuestionPagesPlayTheHeadingOnEntryAndEachButtonItsOwn) {
