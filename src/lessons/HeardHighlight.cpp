@@ -35,6 +35,19 @@ void HeardHighlight::heard(rt::DisplayObject& button, rt::Channel channel) {
   heardChannel_ = channel;
 }
 
+void HeardHighlight::addDrawn(rt::Clip& glow, std::string strip) {
+  drawn_.push_back({glow.weak_from_this(), std::move(strip), {}});
+}
+
+void HeardHighlight::drawnHeard(rt::Clip& glow, rt::Channel channel) {
+  auto same = std::find_if(drawn_.begin(), drawn_.end(), [&](const Drawn& d) { return d.clip.lock().get() == &glow; });
+  if (same != drawn_.end()) {
+    same->channel = channel;
+    return;
+  }
+  drawn_.push_back({glow.weak_from_this(), {}, channel});
+}
+
 bool HeardHighlight::playsSegment(const rt::Clip& strip, const std::string& label) {
   const int start = strip.frameOfLabel(label);
   if (!start || !strip.isPlaying() || !strip.recordingActive()) return false;
@@ -64,6 +77,44 @@ void HeardHighlight::update(const rt::Container* book, const rt::Mixer* mixer) {
     if (button && std::find(lit.begin(), lit.end(), button.get()) == lit.end()) show(*button, false);
   }
   for (rt::DisplayObject* button : lit) show(*button, true);
+  for (Drawn& d : drawn_) showDrawn(d, book, mixer);
+}
+
+void HeardHighlight::showDrawn(Drawn& drawn, const rt::Container* book, const rt::Mixer* mixer) {
+  auto object = drawn.clip.lock();
+  rt::Clip* clip = object ? object->asClip() : nullptr;
+  if (!clip) return;
+  bool heard = false;
+  if (!drawn.strip.empty()) {
+    const auto* strip = book ? book->child<rt::Clip>(drawn.strip) : nullptr;
+    heard = strip && strip->isPlaying() && strip->recordingActive();
+  } else {
+    heard = mixer && mixer->isPlaying(drawn.channel);
+  }
+  // The idle frame draws nothing, so a clip standing there is left as it is.
+  const bool lit = clip->currentFrame() == 1 || heard;
+  if (lit == !drawn.hidden) return;
+  if (!lit && !clip->visible) return;
+  drawn.hidden = !lit;
+  clip->visible = lit;
+  rt::DisplayObject::markChanged();
+}
+
+std::optional<rt::Rect> HeardHighlight::litBounds(const rt::DisplayObject* space) const {
+  std::optional<rt::Rect> out;
+  auto add = [&](const rt::DisplayObject& lit) {
+    const rt::Rect r = lit.boundsIn(space);
+    if (!r.empty()) out = out ? out->united(r) : r;
+  };
+  for (const Glow& g : glows_)
+    if (auto shape = g.shape.lock(); shape && shape->visible) add(*shape);
+  for (const Drawn& d : drawn_) {
+    auto object = d.clip.lock();
+    const rt::Clip* clip = object ? object->asClip() : nullptr;
+    // On its idle frame the clip draws nothing, whatever bounds it has.
+    if (clip && clip->visible && clip->currentFrame() > 1) add(*clip);
+  }
+  return out;
 }
 
 void HeardHighlight::clear() {

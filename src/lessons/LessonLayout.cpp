@@ -4,6 +4,7 @@
 
 #include "book/mcCon_18.h"
 #include "catalogue/ChapterCatalogue.h"
+#include "lessons/SoundStrip.h"
 #include "platform/base/AppContext.h"
 #include "platform/content/Library.h"
 #include "platform/display/Button.h"
@@ -27,6 +28,11 @@ struct RegisterAll {
 
 void reset(rt::Clip* clip) {
   if (clip) clip->gotoAndStop(1);
+}
+
+/// Sets what the loop ends of `clip` replay: "" for FRAME_STR, else `label`.
+void repeatOnLoop(rt::Clip* clip, const std::string& label) {
+  if (auto* strip = dynamic_cast<SoundStrip*>(clip)) strip->repeatTapped(label);
 }
 
 bool startsHighlightClip(const SingleButton& b) {
@@ -88,11 +94,26 @@ void LessonLayout::watchHeard() {
     if (auto* button = getChildByName(std::string(b.name)))
       heard_.addSegment(*button, std::string(b.strip.empty() ? kFirstStrip : b.strip), std::string(b.label));
   }
+  for (const OwnIndicator& i : cls_.ownIndicators)
+    if (auto* own = child<rt::Clip>(std::string(i.name))) heard_.addDrawn(*own, std::string(i.pairedStrip));
   addEventListener(rt::EventType::kEnterFrame, this, &LessonLayout::lightHeard);
 }
 
 void LessonLayout::lightHeard(rt::Event&) {
   heard_.update(parents, rt::AppContext::exists() ? rt::appContext().mixer() : nullptr);
+  rt::KineticScroller* scroller = pageScroller();
+  rt::DisplayObject* window = parents ? parents->getChildByName(std::string(kScrollMask)) : nullptr;
+  if (scroller && window) follower_.keepInView(*scroller, window->boundsIn(parents), heard_.litBounds(parents));
+}
+
+rt::KineticScroller* LessonLayout::pageScroller() const {
+  // On a scrolled page the layout is the content that the book's scroller moves.
+  if (!parents || !parents->_scroller || parents->_scroller->content() != this) return nullptr;
+  return parents->_scroller.get();
+}
+
+void LessonLayout::followAgain() {
+  if (rt::KineticScroller* scroller = pageScroller()) follower_.resume(*scroller);
 }
 
 bool LessonLayout::guardRejects() const { return cls_.guarded && parents && parents->getDiff() > kTapGuard; }
@@ -101,9 +122,13 @@ rt::Clip* LessonLayout::pageClip(std::string_view name) const {
   return parents ? parents->child<rt::Clip>(std::string(name)) : nullptr;
 }
 
+rt::Clip* LessonLayout::stepClip(const Step& step) const {
+  return step.owner == StepOwner::Page ? pageClip(step.clip) : child<rt::Clip>(std::string(step.clip));
+}
+
 void LessonLayout::runSteps(const std::vector<Step>& steps) {
   for (const Step& step : steps) {
-    rt::Clip* clip = step.owner == StepOwner::Page ? pageClip(step.clip) : child<rt::Clip>(std::string(step.clip));
+    rt::Clip* clip = stepClip(step);
     if (!clip) continue;
     if (step.action == StepAction::Reset) {
       clip->gotoAndStop(1);
@@ -111,6 +136,14 @@ void LessonLayout::runSteps(const std::vector<Step>& steps) {
       clip->gotoAndPlay(2);
     }
   }
+}
+
+void LessonLayout::startTapped(rt::Clip& strip, const std::string& label) {
+  // A layout that records hands the repeat to FRAME_STR. One that does not
+  // would leave there a label from another tap or page, and the loop would
+  // drill a segment the learner never chose: the strip keeps the tapped one.
+  if (strip.hasLabel(label)) repeatOnLoop(&strip, cls_.records ? "" : label);
+  strip.gotoAndPlay(label);
 }
 
 rt::Channel LessonLayout::playKept(std::string_view asset) {
@@ -121,6 +154,7 @@ rt::Channel LessonLayout::playKept(std::string_view asset) {
 
 void LessonLayout::segmentTap(size_t index, rt::Event& event) {
   if (guardRejects()) return;
+  followAgain();
   RootStatics::stopAllSound();
   rt::DisplayObject* button = event.currentTargetObject();
   if (!button) return;
@@ -132,10 +166,10 @@ void LessonLayout::segmentTap(size_t index, rt::Event& event) {
     // A label the strip does not carry ends the tap here: nothing starts and
     // the recorded label stays.
     if (!strip->hasLabel(label)) return;
-    strip->gotoAndPlay(label);
+    startTapped(*strip, label);
     for (const OwnIndicator& indicator : cls_.ownIndicators) {
       if (indicator.pairedStrip != container.strip) continue;
-      if (auto* own = child<rt::Clip>(std::string(indicator.name))) own->gotoAndPlay(label);
+      if (auto* own = child<rt::Clip>(std::string(indicator.name))) startTapped(*own, label);
     }
   }
   if (cls_.resetsOtherIndicators) {
@@ -152,11 +186,12 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
   const SingleButton& b = cls_.buttons[index];
   // The vowel marks are the one behaviour without a guard step.
   if (b.action != ButtonAction::VowelMark && guardRejects()) return;
+  followAgain();
   switch (b.action) {
     case ButtonAction::LabelTap: {
       RootStatics::stopAllSound();
       runSteps(b.before);
-      if (auto* strip = pageClip(b.strip)) strip->gotoAndPlay(std::string(b.label));
+      if (auto* strip = pageClip(b.strip)) startTapped(*strip, std::string(b.label));
       break;
     }
     case ButtonAction::SoundTap:
@@ -167,17 +202,25 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
       if (!startsHighlightClip(b) && event.currentTargetObject())
         heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
       runSteps(b.after);
+      for (const Step& step : b.after)
+        if (rt::Clip* glow = step.action == StepAction::PlayFromFrame2 ? stepClip(step) : nullptr)
+          heard_.drawnHeard(*glow, RootStatics::SndChannel);
       break;
     case ButtonAction::FullRecitation:
       RootStatics::stopAllSound();
       RootStatics::SndChannel = playKept(b.asset);
       if (event.currentTargetObject()) heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
-      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
+      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) {
+        // The "full" segment is silent beside the whole text, which a replay of
+        // the strip would not bring back: its loop end keeps to FRAME_STR.
+        repeatOnLoop(strip, "");
+        strip->gotoAndPlay(std::string(b.label));
+      }
       break;
     case ButtonAction::TranslationReveal:
       if (auto* panel = getChildByName(std::string(kTranslationPanel))) panel->visible = true;
       RootStatics::stopAllSound();
-      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
+      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) startTapped(*strip, std::string(b.label));
       break;
     case ButtonAction::VowelMark:
       RootStatics::stopAllSound();

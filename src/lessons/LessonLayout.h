@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue/LayoutCatalogue.h"
+#include "lessons/HeardFollower.h"
 #include "lessons/HeardHighlight.h"
 #include "platform/content/SoundAsset.h"
 #include "platform/display/Clip.h"
@@ -31,15 +32,25 @@ class LessonLayout : public rt::Clip {
   /// True when a drag of more than 5 since the last press cancels the tap.
   bool guardRejects() const;
   rt::Clip* pageClip(std::string_view name) const;
+  /// The clip a step acts on, or null when the page or the layout lacks it.
+  rt::Clip* stepClip(const Step& step) const;
   void runSteps(const std::vector<Step>& steps);
+  /// Plays `strip` from `label` for a tap, and sets what its loop ends replay.
+  void startTapped(rt::Clip& strip, const std::string& label);
   rt::Channel playKept(std::string_view asset);
   /// Notes which buttons light while their segments or label segments are heard.
   void watchHeard();
+  /// Lights what is heard and, on a scrolled page, keeps it in view.
   void lightHeard(rt::Event& event);
+  /// The book's scroller when it moves this layout (a scrolled page), else null.
+  rt::KineticScroller* pageScroller() const;
+  /// A tap: the page follows what is lit again, whatever the learner scrolled before.
+  void followAgain();
   bool hasOwnIndicatorFor(std::string_view strip) const;
 
   const LayoutClass& cls_;
   HeardHighlight heard_;
+  HeardFollower follower_;
   std::map<std::string, std::unique_ptr<rt::SoundAsset>, std::less<>> sounds_;
 };
 

@@ -42,7 +42,7 @@ void SoundStrip::endScript(int segment) {
   if (segmentEndsInStop(cls_, segment) || !RootStatics::LOOPING) return;
   if (cls_.kind == StripKind::Sound) RootStatics::stopAllSound();
   // stopAllSound may have sent this very strip to its idle frame; the replay wins.
-  gotoAndPlay(RootStatics::FRAME_STR);
+  gotoAndPlay(tappedLabel_.empty() ? RootStatics::FRAME_STR : tappedLabel_);
 }
 
 }  // namespace vt

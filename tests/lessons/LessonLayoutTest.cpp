@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "catalogue/LayoutCatalogue.h"
 #include "catalogue/QaCatalogue.h"
 #include "lessons/HeardHighlight.h"
 #include "lessons/LessonLayout.h"
 #include "lessons/QaLayout.h"
+#include "platform/display/Art.h"
+#include "platform/sound/SoundPreparation.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;
@@ -50,7 +55,7 @@ class Layouts : public AppFixture {
         y += 70;
       }
       for (const auto& i : layoutClass->ownIndicators)
-        children.push_back(place(std::string(i.name), "indicator", 1, 1));
+        children.push_back(place(std::string(i.name), indicatorClass_, 1, 1));
       for (const auto& n : vt::layoutChildNames(*layoutClass)) {
         if (n == vt::kTranslationPanel) {
           children.push_back(place(n, std::string(vt::kPanelClass), 1, 1, 0, 1100));
@@ -68,9 +73,9 @@ class Layouts : public AppFixture {
     }
     for (const auto& a : assets) library_.addSound({a, "sounds/fehrist.wav", false});
     library_.addSymbol(clipSymbol(std::string(vt::kPanelClass), 1, {place("", "box", 1, 1)}));
-    library_.addSymbol(strip("indicator", {"_1", "_2", "_12", "full", "_14", "_15"}));
-    library_.addSymbol(
-        strip("pageStrip", {"_1", "_2", "_12", "full", "_14", "_15", "lbl", "kamri", "shamsi", "ch1", "ch2", "ch3"}));
+    library_.addSymbol(strip(indicatorClass_, {"_1", "_2", "_12", "full", "_14", "_15"}));
+    library_.addSymbol(strip(pageStripClass_,
+                             {"_1", "_2", "_12", "full", "_14", "_15", "lbl", "kamri", "shamsi", "ch1", "ch2", "ch3"}));
     library_.addSymbol(clipSymbol(cls, 1, children));
 
     rt::SymbolDef bookDef = *library_.symbol("mcCon_18");
@@ -81,16 +86,22 @@ class Layouts : public AppFixture {
         bookDef.placements.end());
     bookDef.placements.push_back(place(scroll ? "clip" : "layout", cls, page, page));
     if (scroll) bookDef.placements.push_back(place("mcMask", "fullWindow", page, page));
-    for (const char* s : {"mcSound1", "mcSound2", "mcSound3", "no1", "chSnd", "mcHeadSnd"}) {
+    for (const char* s : {"mcSound1", "mcSound2", "mcSound3", "no1", "chSnd"}) {
       if (std::string(s) == "mcSound1" && !withSound1) continue;
-      bookDef.placements.push_back(place(s, "pageStrip", page, page));
+      bookDef.placements.push_back(place(s, pageStripClass_, page, page));
     }
+    // The heading highlight: a second of glow from frame 2, stopping on its last frame.
+    library_.addSymbol(clipSymbol("HeadHighlight", kHeadFrames, {place("", "box", 2, kHeadFrames)}));
+    bookDef.placements.push_back(place("mcHeadSnd", "HeadHighlight", page, page));
     library_.addSymbol(bookDef);
     openMainScreen();
     turnTo(page);
     wait(60);
     layout_ = book()->child<rt::Container>(scroll ? "clip" : "layout");
     ASSERT_NE(layout_, nullptr);
+    // The page's recordings are decoded on another thread: ready before the
+    // first tap, a recording ends when its length says, however busy the machine.
+    ASSERT_TRUE(rt::SoundPreparation::waitUntilIdle(std::chrono::seconds(30)));
   }
   rt::Clip* pageClip(const char* name) { return book()->child<rt::Clip>(name); }
   rt::Clip* own(const char* name) { return layout_->child<rt::Clip>(name); }
@@ -109,6 +120,11 @@ class Layouts : public AppFixture {
     return layout_->child<rt::Container>(container)->getChildByName(button);
   }
   rt::Container* layout_ = nullptr;
+  /// The classes of the page's strips and of the layout's own indicators: plain
+  /// clips unless a test names strip classes, whose end scripts then run.
+  std::string pageStripClass_ = "pageStrip";
+  std::string indicatorClass_ = "indicator";
+  static constexpr int kHeadFrames = 24;
 };
 
 TEST_F(Layouts, SegmentTapPlaysTheLabelAndRecordsIt) {
@@ -217,6 +233,154 @@ TEST_F(Layouts, FullRecitationStartsTheWholeTextAndTheFullSegment) {
   std::string held = vt::VelmiTorvel::FRAME_STR;
   tapIn("mcBtnCon", "btn2");
   EXPECT_EQ(vt::VelmiTorvel::FRAME_STR, held) << "recitation layouts do not record";
+}
+
+// Loop mode repeats what the learner tapped. A layout that records its labels
+// leaves the repeat to FRAME_STR; on one that records none, FRAME_STR holds a
+// label from another page or tap, so the strip repeats its own tapped label.
+TEST_F(Layouts, TheLoopRepeatsTheTappedSegmentOrTheRecordedLabel) {
+  struct Case {
+    const char* layout;
+    int page;
+    const char* container;  ///< null for a single button
+    const char* button;
+    const char* strip;     ///< the page strip that should go on repeating
+    const char* repeated;  ///< the label it repeats
+    const char* indicator = nullptr;
+  };
+  const Case cases[] = {
+      {"m421_475", 5, "mcBtnCon", "btn12", "mcSound1", "_12"},
+      {"mcCon22_438", 5, "btnCon1", "btn12", "mcSound1", "_12"},
+      {"mcAzan_498", 28, "mcBtnCon", "btn12", "mcSound1", "_12", "mcInd"},
+      {"m42_469", 5, nullptr, "btnMufradaat", "no1", "lbl"},
+      {"m432_487", 5, nullptr, "btnTarguma", "mcSound1", "_15"},
+      // The "full" segment runs silent beside the whole text: FRAME_STR as ever.
+      {"m421_475", 5, nullptr, "btnPlay", "mcSound1", "_2"},
+      // Layouts that record keep to FRAME_STR, also after a label they do not record.
+      {"m252_96", 5, "btnCon1", "btn12", "mcSound1", "_12"},
+      {"m31_308", 5, nullptr, "btnMufradaat", "no1", "_2"},
+  };
+  pageStripClass_ = "waalkat_112";         // every segment ends in a loop end
+  indicatorClass_ = "NAMAZ_SND7indi_530";  // its third segment ("_12" here) too
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " " + c.button);
+    put(c.layout, c.page);
+    vt::VelmiTorvel::FRAME_STR = "_2";  // as recorded on an earlier page
+    rt::DisplayObject* tapped = c.container ? inContainer(c.container, c.button) : layout_->getChildByName(c.button);
+    tap(tapped);
+    wait(2 * 420 + 100);  // two passes of the 10-frame segment, into the third
+    rt::Clip* strip = pageClip(c.strip);
+    const int first = strip->frameOfLabel(c.repeated);
+    EXPECT_TRUE(strip->isPlaying());
+    EXPECT_TRUE(strip->currentFrame() >= first && strip->currentFrame() < first + 10)
+        << "expected the segment at " << c.repeated << " (frames " << first << " to " << first + 9 << "), got frame "
+        << strip->currentFrame();
+    if (c.indicator) {
+      rt::Clip* indicator = own(c.indicator);
+      EXPECT_TRUE(indicator->currentFrame() >= first && indicator->currentFrame() < first + 10)
+          << "the indicator repeats it too, got frame " << indicator->currentFrame();
+    } else if (c.container) {
+      EXPECT_TRUE(lit(tapped)) << "the ring stays on the word tapped";
+      EXPECT_FALSE(lit(inContainer(c.container, "btn2")));
+    }
+  }
+}
+
+// Clips that draw their own glow stop on a frame that still shows it: they go
+// out with their recording, whether they stop before it ends or after.
+TEST_F(Layouts, DrawnHighlightsGoOutWithTheirRecording) {
+  // The heading's recording lasts 3 s, its highlight 1 s: lit until the recording ends.
+  put("m25_57", 5);
+  rt::Clip* head = pageClip("mcHeadSnd");
+  tap(layout_->getChildByName("btn_takhtino11"));
+  wait(1500);
+  EXPECT_EQ(head->currentFrame(), kHeadFrames);
+  EXPECT_TRUE(mixer_.isTagPlaying("_takhti_no_11"));
+  EXPECT_TRUE(head->visible) << "still heard";
+  wait(1700);
+  EXPECT_FALSE(mixer_.anyPlaying());
+  EXPECT_FALSE(head->visible) << "out with its recording";
+  tap(layout_->getChildByName("btn_takhtino11"));
+  EXPECT_TRUE(head->visible) << "lit again by the next tap";
+  // Cut short by another recording, it goes out at once.
+  tap(layout_->getChildByName("btnMufradaat"));
+  EXPECT_FALSE(head->visible);
+
+  // Indicators: a segment that ends in a stop end, one heard once with the loop
+  // off, and one running on after a recording of its own silenced its strip.
+  pageStripClass_ = "NAMAZ_SND7_532";  // its segments 1 and 2 end in a stop end
+  indicatorClass_ = "NAMAZ_SND7indi_530";
+  put("mcCon22wokf_443", 28);
+  rt::Clip* indicator = own("mcIndi");
+  EXPECT_TRUE(indicator->visible) << "idle, it draws nothing and is left alone";
+  for (bool loop : {true, false}) {
+    vt::VelmiTorvel::LOOPING = loop;
+    const char* line = loop ? "btn2" : "btn12";
+    SCOPED_TRACE(line);
+    tapIn("btnCon1", line);
+    wait(200);
+    EXPECT_TRUE(indicator->visible);
+    wait(400);
+    EXPECT_FALSE(indicator->isPlaying());
+    EXPECT_GT(indicator->currentFrame(), 1);
+    EXPECT_FALSE(indicator->visible) << "stopped on its end frame after the strip";
+  }
+  vt::VelmiTorvel::LOOPING = true;
+  tapIn("btnCon1", "btn12");
+  tap(layout_->getChildByName("btn19Last"));
+  wait(100);
+  EXPECT_TRUE(indicator->isPlaying()) << "all sound stopped leaves it running";
+  EXPECT_FALSE(indicator->visible) << "but it shows nothing that is not heard";
+}
+
+// On a scrolled page the word being heard stays in view: when the light goes
+// on to a word out of view, the page eases there. Once the learner scrolls,
+// the page is theirs until their next tap.
+TEST_F(Layouts, AScrolledPageFollowsTheWordBeingHeardUntilTheLearnerScrolls) {
+  pageStripClass_ = "waalkat_112";
+  put("m421_475", 28);  // a recitation layout on a scrolled page, seen through the whole stage
+  auto tall = std::make_shared<rt::Shape>();
+  tall->items.push_back({});
+  tall->items.back().bounds = {0, 0, 750, 3000};
+  layout_->addChildAt(tall, 0);
+  rt::DisplayObject* far = inContainer("mcBtnCon", "btn12");
+  far->y = 2400;  // far below the window
+  rt::DisplayObject* play = layout_->getChildByName("btnPlay");
+  auto inView = [&](const rt::DisplayObject* o) {
+    rt::Rect r = o->boundsIn(nullptr);
+    return r.y >= 0 && r.bottom() <= 1334;
+  };
+  // After the whole text the strip goes on to the label held from an earlier page.
+  vt::VelmiTorvel::FRAME_STR = "_12";
+  tap(play);
+  for (int i = 0; i < 100 && !lit(far); ++i) wait(10);
+  ASSERT_TRUE(lit(far));
+  std::vector<double> seen;
+  for (int t = 0; t < 700; t += 10) {
+    wait(10);
+    if (seen.empty() || seen.back() != layout_->y) seen.push_back(layout_->y);
+  }
+  EXPECT_TRUE(inView(far)) << "the lit word came into view; it stands at " << far->boundsIn(nullptr).y;
+  EXPECT_GT(seen.size(), 10u) << "eased there, not a jump";
+  EXPECT_TRUE(std::is_sorted(seen.rbegin(), seen.rend())) << "in one direction";
+  const double followed = layout_->y;
+
+  // The learner drags the page back down: the lit word goes out of view and stays so.
+  drag({375, 300}, {375, 800});
+  const double dragged = layout_->y;
+  ASSERT_GT(dragged, followed + 400);
+  ASSERT_TRUE(lit(far));
+  wait(1500);
+  EXPECT_DOUBLE_EQ(layout_->y, dragged) << "the page stays where the learner put it";
+  EXPECT_FALSE(inView(far));
+
+  // Their next tap: the page follows again.
+  ASSERT_TRUE(inView(play));
+  tap(play);
+  for (int i = 0; i < 100 && !lit(far); ++i) wait(10);
+  wait(700);
+  EXPECT_TRUE(inView(far));
+  EXPECT_DOUBLE_EQ(layout_->y, followed);
 }
 
 TEST_F(Layouts, QuestionPagesPlayTheHeadingOnEntryAndEachButtonItsOwn) {

@@ -262,6 +262,56 @@ TEST_F(KineticScrollerTest, TheStartPositionIsEasedToOverTheMoveDuration) {
   EXPECT_DOUBLE_EQ(scroller_->position(), -250);
 }
 
+TEST_F(KineticScrollerTest, ScrollToEasesThereWithinTheEndsAndAnAskAgainLetsTheMoveRunOn) {
+  scroller_->scrollTo(-400);
+  EXPECT_DOUBLE_EQ(scroller_->position(), 0) << "the move is animated, not a jump";
+  runtime_.advanceBy(250);
+  scroller_->update(runtime_.now());
+  const double halfway = -400 * (1 - std::pow(2.0, -5.0));
+  EXPECT_NEAR(scroller_->position(), halfway, 1e-6);
+  // Asked again for the same place, the move goes on as it was rather than starting over.
+  scroller_->scrollTo(-400);
+  runtime_.advanceBy(250);
+  scroller_->update(runtime_.now());
+  EXPECT_DOUBLE_EQ(scroller_->position(), -400);
+
+  // Past either end it stops at the end; under a finger it is not asked at all.
+  scroller_->scrollTo(-5000);
+  wait(600);
+  EXPECT_DOUBLE_EQ(scroller_->position(), -1000);
+  scroller_->scrollTo(300);
+  wait(600);
+  EXPECT_DOUBLE_EQ(scroller_->position(), 0);
+  press(700);
+  scroller_->scrollTo(-400);
+  wait(600);
+  EXPECT_DOUBLE_EQ(scroller_->position(), 0);
+  scroller_->release();
+}
+
+TEST_F(KineticScrollerTest, HandMovesCountWhatAFingerOrTheWheelMovedAndNothingElse) {
+  const uint64_t before = scroller_->handMoves();
+  scroller_->scrollTo(-300);
+  scroller_->setStartPosition(50);
+  wait(600);
+  press(700);
+  moveTo(705);  // within the hold distance: the content stays
+  scroller_->release();
+  EXPECT_EQ(scroller_->handMoves(), before) << "moves asked for by code, and a tap, are not the person's";
+  press(700);
+  moveTo(650);
+  EXPECT_GT(scroller_->handMoves(), before) << "a drag";
+  scroller_->release();
+  wait(1000);
+  const uint64_t dragged = scroller_->handMoves();
+  scroller_->wheel(40);
+  EXPECT_GT(scroller_->handMoves(), dragged) << "the wheel";
+  const uint64_t wheeled = scroller_->handMoves();
+  scroller_->wheel(-100000);
+  scroller_->wheel(-10);  // at the top already: nothing moves
+  EXPECT_EQ(scroller_->handMoves(), wheeled + 1);
+}
+
 TEST_F(KineticScrollerTest, ANewContentStartsFromWhereTheLastOneWasLeft) {
   restAt(-600);
   auto next = add(contentOf(750, 3000));

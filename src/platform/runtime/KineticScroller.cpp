@@ -59,6 +59,7 @@ struct KineticScroller::Impl {
     /// move to the start position from where the previous one was left.
     std::optional<double> lastPosition;
     bool newContent = false;  ///< the content was replaced since the scroller last placed one
+    uint64_t handMoves = 0;   ///< moves made by a finger or the wheel
 
     DisplayObject* object() const { return content.lock().get(); }
     bool vertical() const { return orientation == Orientation::Vertical; }
@@ -147,6 +148,7 @@ struct KineticScroller::Impl {
       if (target == here) return false;
       motion = Motion::None;
       place(target);
+      ++handMoves;
       if (pressed) {
         // The finger keeps its offset from the content: a drag that goes on
         // moves it from here, as if it had been pressed where it now is.
@@ -279,6 +281,15 @@ void KineticScroller::setStartPosition(double percent) {
   s.startEase(target, impl_->now());
 }
 
+void KineticScroller::scrollTo(double position) {
+  auto& s = *impl_->state;
+  impl_->ensureTicker();
+  if (!s.object() || s.pressed) return;
+  const double target = std::clamp(position, -s.travel(), 0.0);
+  if (s.motion == Impl::State::Motion::Ease && std::abs(s.to - target) < kRestDistance) return;
+  s.startEase(target, impl_->now());
+}
+
 void KineticScroller::dragStart(Point stagePoint) {
   auto& s = *impl_->state;
   impl_->ensureTicker();
@@ -313,6 +324,7 @@ void KineticScroller::drag(Point stagePoint) {
   // From the moment the hold is passed the content keeps the finger's full
   // offset from the press, as if it had been held by the finger all along.
   s.place(s.damped(s.rawStart + moved, -s.travel()));
+  ++s.handMoves;
 }
 
 void KineticScroller::release() {
@@ -343,6 +355,8 @@ void KineticScroller::release() {
 bool KineticScroller::wheel(double units) { return impl_->state->wheel(units); }
 
 bool KineticScroller::dragging() const { return impl_->state->pressed; }
+
+uint64_t KineticScroller::handMoves() const { return impl_->state->handMoves; }
 
 double KineticScroller::position() const { return impl_->state->position(); }
 

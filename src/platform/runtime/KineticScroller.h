@@ -59,6 +59,11 @@ class KineticScroller {
   /// A content set since the scroller last moved one starts the move from
   /// where the previous content was left. Ignored while the finger is down.
   void setStartPosition(double percent);
+  /// Eases the content to `position` along the axis (held within the ends)
+  /// over the move duration, from where it stands: a gentle move for a caller
+  /// that keeps something in view. A call for the place a move under way is
+  /// already going to lets that move run on. Ignored while the finger is down.
+  void scrollTo(double position);
 
   /// Press at a stage point: the start of a possible drag. Stops a glide or
   /// move where the content is. Times come from the runtime's clock.
@@ -74,6 +79,9 @@ class KineticScroller {
 
   /// Whether a press is being tracked (from dragStart to release).
   bool dragging() const;
+  /// How many times a finger or the wheel has moved the content. A caller that
+  /// moves the content itself tells from a change that the person took over.
+  uint64_t handMoves() const;
   /// The content's current offset along the axis.
   double position() const;
   double travel() const;
