@@ -52,6 +52,7 @@ TEST(FontCatalogTest, FindsExactFamiliesAndRefusesSubstitutes) {
   } cases[] = {
       {"Amiri", "Amiri-Regular.ttf"},
       {"Amiri Quran", "AmiriQuran.ttf"},
+      {"Scheherazade", "Scheherazade-Regular.ttf"},
       {"Noto Sans Devanagari", "NotoSansDevanagari-Regular.ttf"},
       {"Noto Sans", "NotoSans-Regular.ttf"},
   };
@@ -75,6 +76,8 @@ TEST(FontCatalogTest, MissingFamilyMessageNamesFamilyAndPackage) {
     const char* package;
   } cases[] = {{"Amiri", "fonts-hosny-amiri"},
                {"Amiri Quran", "fonts-hosny-amiri"},
+               {"Scheherazade", "fonts-sil-scheherazade"},
+               {"Lateef", "fonts-sil-lateef"},
                {"Noto Sans Devanagari", "fonts-noto-core"},
                {"Noto Sans", "fonts-noto-core"}};
   for (const Case& c : cases) {

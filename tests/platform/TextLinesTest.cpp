@@ -66,6 +66,9 @@ TEST(TextLinesTest, LinesFillGreedilyAndDropTrailingBlanks) {
       {"a tab breaks like a space", "ab\tcd", 3, {{0, 2}, {3, 5}}},
       {"leading blanks stay on the first line", "  ab cd", 10, {{0, 7}}},
       {"trailing blanks dropped when wrapping", "ab cd   ", 10, {{0, 5}}},
+      {"a pause sign over the blank after a word stays with that word", "ab \u06d9 cd", 3, {{0, 4}, {5, 7}}},
+      {"and keeps the room it takes on that line", "ab \u06d9 cd", 7, {{0, 7}}},
+      {"the end of a verse stays with its last word", "ab \u06dd cd", 3, {{0, 4}, {5, 7}}},
   };
   for (const Case& c : cases) {
     std::u32string para = rt::decodeUtf8(c.text);

@@ -133,7 +133,7 @@ class LookWalker {
     if (hasArabic(d.text)) {
       if (d.textStyle.font != kArabicFont)
         report("\"" + shown + "\" in " + where + " writes Arabic in " + d.textStyle.font);
-      if (d.textStyle.size < kMinArabicSize)
+      if (d.textStyle.size < kMinArabicSize * kArabicFaceScale)
         report("Arabic \"" + shown + "\" in " + where + " is set at " + std::to_string(d.textStyle.size));
     } else if (d.textStyle.size < kMinBodySize) {
       report("\"" + shown + "\" in " + where + " is set at " + std::to_string(d.textStyle.size));
@@ -216,7 +216,7 @@ class LookFixture : public ::testing::Test {
     rt::SymbolDef tile = fixtures::shapeSymbol("tile", 200, 80);
     tile.shapeItems[0].cornerRadius = 20;
     lib_.addSymbol(tile);
-    lib_.addSymbol(word("word", "كَلِمَةٌ", kArabicFont, 46));
+    lib_.addSymbol(word("word", "كَلِمَةٌ", kArabicFont, 46 * kArabicFaceScale));
     lib_.addSymbol(fixtures::clipSymbol("face", 1, {place("", "tile"), place("", "word", 1, 1, 20, 10)}));
     lib_.addSymbol(fixtures::buttonSymbol("wordButton", "face"));
     rt::SymbolDef strip = fixtures::clipSymbol("tagree_111", 30, {}, {{"_1", 2}, {"_2", 12}});

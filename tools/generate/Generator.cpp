@@ -68,6 +68,32 @@ Box Generator::measure(const TextSpec& spec, double wrapWidth) {
   return {0, 0, r.width, r.height};
 }
 
+Box Generator::ink(const TextSpec& spec, double wrapWidth) {
+  // Drawn at two pixels a unit, finer than a phone shows a page; every pixel
+  // the text covers at all counts.
+  constexpr double kScale = 2;
+  Box box = measure(spec, wrapWidth);
+  rt::SdlTextEngine::TextImage image =
+      text_->render(styleOf(spec), spec.text, wrapWidth > 0 ? wrapWidth : box.w + 1, box.h, kScale);
+  if (!image) return {};
+  const SDL_Surface* s = image.surface.get();
+  int top = s->h, bottom = -1, left = s->w, right = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] >> 24) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  }
+  if (bottom < top) return {};
+  return {(left - image.boxX) / kScale, (top - image.boxY) / kScale, (right - left + 1) / kScale,
+          (bottom - top + 1) / kScale};
+}
+
 void Generator::addSymbol(const std::string& name, Json def, const std::string& where) {
   if (symbols_.contains(name)) throw std::runtime_error(where + ": symbol \"" + name + "\" is made twice");
   symbols_[name] = std::move(def);

@@ -71,6 +71,9 @@ class Generator {
   rt::SdlTextEngine& textEngine() { return *text_; }
   /// Width and height of a text in a style, in stage units.
   Box measure(const TextSpec& spec, double wrapWidth = 0);
+  /// Where the text's ink lies, in stage units from its box's top-left
+  /// corner (marks may reach above or below the box); empty when none.
+  Box ink(const TextSpec& spec, double wrapWidth = 0);
   void addSymbol(const std::string& name, Json def, const std::string& where);
   bool hasSymbol(const std::string& name) const { return symbols_.contains(name); }
   /// Adds a picture file to the pack (images/NAME.png) and returns its pack path.

@@ -84,6 +84,10 @@ class Flow {
   double body(double base = kHindiSize) const { return std::max(kMinBodySize, base * s_); }
   double arabicSize(double base = kArabicSize) const { return std::max(kMinArabicSize, base * s_); }
   double iconSize() const { return std::max(30.0, 40 * s_); }
+  /// The room kept around Arabic marks inside a frame or a table's row.
+  double inkPad() const { return std::max(kInkGap, 10 * s_); }
+  /// Where the marks of a text may reach, from its box's top (markExtent).
+  Box marksOf(const TextSpec& t, double wrapWidth = 0) { return markExtent(gen_, t, wrapWidth); }
 
   void block(const Json& b) {
     if (!b.is_object()) throw std::runtime_error(where_ + ": a block must be an object");
@@ -228,7 +232,8 @@ class Flow {
     Box m = gen_.measure(t);
     double least = m.w + 18 + iconSize() + 10 + 32;
     if (need) *need = least;
-    size = {0, 0, std::max(220.0 * s_, least), std::round(std::max(64.0, m.h + 28 * s_))};
+    double labelH = arabicFace ? marksOf(t).h + 2 * inkPad() : m.h + 28 * s_;
+    size = {0, 0, std::max(220.0 * s_, least), std::round(std::max(64.0, labelH))};
     return t;
   }
   std::string need_(const Json& b, const char* key) const { return need(b, key, where_); }
@@ -314,13 +319,13 @@ class Flow {
   /// Printed Arabic: a line or verse set large, on the page itself.
   void arabic(const Json& b) {
     double base = b.contains("size") ? b["size"].get<double>() : 52;
-    TextSpec t = arabicText(b["arabic"].get<std::string>(), arabicSize(base));
-    t.multiline = true;
+    TextSpec t = arabicLines(gen_, b["arabic"].get<std::string>(), arabicSize(base));
     Box m = gen_.measure(t, kContentW - 40);
+    Box reach = marksOf(t, kContentW - 40);
     t.width = kContentW - 40;
     t.height = m.h;
-    main.push_back(place("", text(t), {kMarginX + 20, y_ + 6 * s_}));
-    advance(m.h + 12 * s_);
+    main.push_back(place("", text(t), {kMarginX + 20, y_ + 6 * s_ - reach.y}));
+    advance(reach.h + 12 * s_);
   }
 
   /// The marks or letters an explanation teaches, each on its own at kMarkSize
@@ -330,7 +335,8 @@ class Flow {
     if (!items.is_array() || items.empty()) throw std::runtime_error(where_ + ": \"marks\" needs [arabic, name] pairs");
     const int n = static_cast<int>(items.size());
     const double cw = kContentW / n;
-    double rowH = 0;
+    double captionH = 0, inkTop = 0, inkBottom = 0;
+    bool inked = false;
     std::vector<std::pair<TextSpec, TextSpec>> cells;
     for (const auto& item : items) {
       TextSpec a = arabicText(item.at(0).get<std::string>(), kMarkSize);
@@ -339,22 +345,28 @@ class Flow {
       TextSpec h = hindiText(caption, body(), kInkSoft);
       h.align = "center";
       h.multiline = true;
-      Box ma = gen_.measure(a), mh = gen_.measure(h, cw - 8);
+      Box ma = gen_.measure(a), mh = gen_.measure(h, cw - 8), ink = gen_.ink(a);
       if (ma.w > cw) throw std::runtime_error(where_ + ": the marks are too wide for one row; make two blocks");
       a.width = h.width = cw - 8;
       a.height = ma.h;
       h.height = mh.h;
-      rowH = std::max(rowH, ma.h + mh.h);
+      captionH = std::max(captionH, mh.h);
+      if (ink.h > 0) {
+        inkTop = inked ? std::min(inkTop, ink.y) : ink.y;
+        inkBottom = inked ? std::max(inkBottom, ink.y + ink.h) : ink.y + ink.h;
+        inked = true;
+      }
       cells.push_back({a, h});
     }
-    // Marks stand above the letter's box: room for them over the row.
-    const double above = 16;
+    // The marks side by side share a baseline, and their names stand under
+    // the deepest of them: a row as tall as its ink, not as its boxes.
+    const double pad = inkPad(), inkH = inkBottom - inkTop;
     for (int i = 0; i < n; ++i) {
       double x = kMarginX + kContentW - (i + 1) * cw + 4;  // right to left
-      main.push_back(place("", text(cells[i].first), {x, y_ + above}));
-      main.push_back(place("", text(cells[i].second), {x, y_ + above + cells[i].first.height}));
+      main.push_back(place("", text(cells[i].first), {x, y_ + pad - inkTop}));
+      main.push_back(place("", text(cells[i].second), {x, y_ + pad + inkH + pad}));
     }
-    advance(rowH + above);
+    advance(pad + inkH + pad + captionH);
   }
 
   /// A grid of printed Arabic words, read right to left.
@@ -364,18 +376,26 @@ class Flow {
     double gap = 12 * s_;
     double cw = (kContentW - gap * (cols - 1)) / cols;
     double size = arabicSize(b.contains("size") ? b["size"].get<double>() : kArabicSize);
-    double ch = std::round(size * 1.5 + 12 * s_);
+    // The words share a baseline, and a row is as tall as their marks reach.
+    std::vector<TextSpec> cells;
+    double top = 0, bottom = 0;
     for (size_t i = 0; i < list.size(); ++i) {
+      TextSpec t = arabicText(list[i], size);
+      Box m = gen_.measure(t), reach = marksOf(t);
+      if (m.w > cw)
+        throw std::runtime_error(where_ + ": \"" + list[i] + "\" is wider than its cell; use fewer \"cols\"");
+      top = i == 0 ? reach.y : std::min(top, reach.y);
+      bottom = i == 0 ? reach.y + reach.h : std::max(bottom, reach.y + reach.h);
+      t.width = cw;
+      t.height = m.h;
+      cells.push_back(t);
+    }
+    double ch = std::round(bottom - top + 12 * s_);
+    for (size_t i = 0; i < cells.size(); ++i) {
       int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
       double x = kMarginX + kContentW - (c + 1) * cw - c * gap;
       double y = y_ + r * (ch + gap);
-      TextSpec t = arabicText(list[i], size);
-      Box m = gen_.measure(t);
-      if (m.w > cw)
-        throw std::runtime_error(where_ + ": \"" + list[i] + "\" is wider than its cell; use fewer \"cols\"");
-      t.width = cw;
-      t.height = m.h;
-      main.push_back(place("", text(t), {x, y + (ch - m.h) / 2}));
+      main.push_back(place("", text(cells[i]), {x, y + (ch - (bottom - top)) / 2 - top}));
     }
     int rows = (static_cast<int>(list.size()) + cols - 1) / cols;
     advance(rows * ch + (rows - 1) * gap);
@@ -388,19 +408,19 @@ class Flow {
     for (const auto& p : b["pairs"]) {
       std::string ar = p.at(0).get<std::string>(), hi = p.at(1).get<std::string>();
       requireHindi(hi, "pairs");
-      TextSpec a = arabicText(ar, arabicSize(44));
-      a.multiline = true;
+      TextSpec a = arabicLines(gen_, ar, arabicSize(44));
       TextSpec h = hindiText(hi, body(25), kInkSoft);
       h.multiline = true;
-      Box ma = gen_.measure(a, arW), mh = gen_.measure(h, hiW);
-      double rowH = std::max(ma.h, mh.h) + 16 * s_;
+      Box ma = gen_.measure(a, arW), mh = gen_.measure(h, hiW), reach = marksOf(a, arW);
+      // The rules between rows keep clear of the marks over and under the Arabic.
+      double rowH = std::max(reach.h, mh.h) + 2 * inkPad();
       if (!first) main.push_back(place("", shape({rectItem(0, 0, kContentW, 2, kPaperEdge)}), {kMarginX, y_}));
       first = false;
       a.width = arW;
       a.height = ma.h;
       h.width = hiW;
       h.height = mh.h;
-      main.push_back(place("", text(a), {kMarginX + kContentW - arW, y_ + (rowH - ma.h) / 2}));
+      main.push_back(place("", text(a), {kMarginX + kContentW - arW, y_ + (rowH - reach.h) / 2 - reach.y}));
       main.push_back(place("", text(h), {kMarginX, y_ + (rowH - mh.h) / 2}));
       y_ += rowH;
     }
@@ -428,8 +448,8 @@ class Flow {
   }
 
   /// One grid cell's face: an Arabic word, or a short Hindi recording with its speaker.
-  Json cellButton(const SegmentRow& seg, double cw, double ch) {
-    if (seg.arabicFace) return faceButton(gen_, wordLook(), arabicText(seg.shown, arabicSize()), cw, ch);
+  Json cellButton(const SegmentRow& seg, double cw, double ch, const Box& reach) {
+    if (seg.arabicFace) return faceButton(gen_, wordLook(), arabicText(seg.shown, arabicSize()), cw, ch, "", 0, &reach);
     return faceButton(gen_, soundLook(), hindiText(seg.shown, body(), kWhite), cw, ch, "images/speaker.png",
                       iconSize());
   }
@@ -449,13 +469,25 @@ class Flow {
     double cell = std::max(110 * s_, widest + 2 * pad);
     int cols = std::clamp(static_cast<int>((kContentW + gap) / (cell + gap)), 1, maxCols);
     double cw = (kContentW - gap * (cols - 1)) / cols;
-    double ch = std::round(std::max(arabicSize() * 1.5 + 26 * s_, arabicSize() * 1.9));
+    // Tall enough for the marks over and under every word, inside its frame,
+    // and the words on one baseline.
+    Box reach;
+    bool anyArabic = false;
+    for (const SegmentRow* seg : pending) {
+      if (!seg->arabicFace) continue;
+      Box m = marksOf(arabicText(seg->shown, arabicSize()));
+      double inkTop = anyArabic ? std::min(reach.y, m.y) : m.y;
+      double inkBottom = anyArabic ? std::max(reach.y + reach.h, m.y + m.h) : m.y + m.h;
+      reach = {0, inkTop, 0, inkBottom - inkTop};
+      anyArabic = true;
+    }
+    double ch = std::round(std::max({arabicSize() * 1.5 + 26 * s_, arabicSize() * 1.9, reach.h + 2 * inkPad()}));
     for (size_t i = 0; i < pending.size(); ++i) {
       int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
       double x = kMarginX + kContentW - (c + 1) * cw - c * gap;
       double y = y_ + r * (ch + gap);
       const SegmentRow& seg = *pending[i];
-      buttons.push_back(place("btn" + seg.label.substr(1), cellButton(seg, cw, ch), {x, y - top}));
+      buttons.push_back(place("btn" + seg.label.substr(1), cellButton(seg, cw, ch, reach), {x, y - top}));
       rects[seg.label] = {x, y, cw, ch};
     }
     int rowsN = (static_cast<int>(pending.size()) + cols - 1) / cols;
@@ -474,10 +506,9 @@ class Flow {
       requireOwnWords(seg.shown);
       face = headingButton(seg.shown, kContentW, 64, size);
     } else if (look == SegmentLook::WordLine) {
-      TextSpec t = arabicText(seg.shown, arabicSize(kArabicLineSize));
-      t.multiline = true;
-      Box m = gen_.measure(t, labelRoom(kContentW, 0));
-      size = {0, 0, kContentW, std::round(m.h + 30 * s_)};
+      TextSpec t = arabicLines(gen_, seg.shown, arabicSize(kArabicLineSize));
+      Box reach = marksOf(t, labelRoom(kContentW, 0));
+      size = {0, 0, kContentW, std::round(reach.h + 2 * inkPad())};
       face = faceButton(gen_, wordLook(), t, kContentW, size.h);
     } else {
       TextSpec t = hindiText(seg.shown, body(), kWhite);

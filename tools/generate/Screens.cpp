@@ -54,6 +54,7 @@ std::string Generator::bookmarkClip() {
       if (lang == "en") t.font = kLatinFont;
       if (lang == "ur") {
         t.font = kArabicFont;
+        t.size = size * kArabicFaceScale;
         t.direction = "rtl";
       }
       t.bold = bold;

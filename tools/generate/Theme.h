@@ -15,7 +15,8 @@ inline constexpr double kContentBottom = kNavTop - 14;
 inline constexpr double kGap = 16;
 inline constexpr double kScrollCueH = 44;  ///< the strip under a cut scroll window that says more follows
 
-inline const std::string kArabicFont = "Amiri";
+// The Arabic face keeps every mark the book teaches apart (docs/arabic-face.md).
+inline const std::string kArabicFont = "Scheherazade";
 inline const std::string kHindiFont = "Noto Sans Devanagari";
 inline const std::string kLatinFont = "Noto Sans";
 
@@ -46,6 +47,14 @@ inline constexpr double kHeadingSize = 32;
 inline constexpr double kMinBodySize = 24;    ///< Hindi and Latin text: paragraphs, captions, button labels
 inline constexpr double kMinArabicSize = 36;  ///< any Arabic text, on a button or printed
 inline constexpr double kMarkSize = 88;       ///< a taught mark or letter, shown on its own
+// The Arabic sizes above are the sizes the letters read at, as Amiri draws
+// them. The face draws narrower, shorter letters at one size (its alef about
+// half the size tall, Amiri's seven tenths), so text in it is set this much
+// larger: a word then takes the width it would in Amiri.
+inline constexpr double kArabicFaceScale = 1.2;
+/// The least room the layout leaves between Arabic marks and what is next to
+/// them: the line above or below, a table's rule, a button's frame.
+inline constexpr double kInkGap = 6;
 
 // The one look of each kind of thing on a page: word buttons (an Arabic
 // segment), sound buttons (any other recording: explanations, translations,

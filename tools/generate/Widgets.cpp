@@ -1,8 +1,14 @@
 #include "Widgets.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "Theme.h"
+#include "platform/base/Utf8.h"
+#include "platform/render/TextRuns.h"
 
 namespace vt::gen {
 
@@ -16,11 +22,20 @@ TextSpec arabicText(const std::string& s, double size) {
   TextSpec t;
   t.text = s;
   t.font = theme::kArabicFont;
-  t.size = size;
+  t.size = size * theme::kArabicFaceScale;
   t.color = theme::kInk;
   t.align = "center";
   t.direction = "rtl";
   t.lineSpacing = 1.5;
+  return t;
+}
+
+TextSpec arabicLines(Generator& gen, const std::string& s, double size) {
+  TextSpec t = arabicText(s, size);
+  t.multiline = true;
+  const Box band = markBand(gen, t);
+  // In twentieths of the size, so the spacing written to the pack stays short.
+  t.lineSpacing = std::max(t.lineSpacing, std::ceil((band.h + theme::kInkGap) / t.size * 20) / 20);
   return t;
 }
 
@@ -34,8 +49,65 @@ TextSpec hindiText(const std::string& s, double size, const std::string& colour)
   return t;
 }
 
+Box markBand(Generator& gen, const TextSpec& spec) {
+  // Each word is drawn on a line of its own: where its ink lies on the line
+  // does not depend on its neighbours, and a word met again is not drawn again.
+  static std::map<std::tuple<std::string, double, double, bool, std::string>, Box> words;
+  const std::u32string all = rt::decodeUtf8(spec.text);
+  std::vector<std::u32string> pieces;
+  std::u32string word;
+  for (size_t i = 0; i <= all.size(); ++i) {
+    const bool blank = i == all.size() || rt::isBlank(all[i]) || all[i] == '\n';
+    if (!blank) {
+      word += all[i];
+      continue;
+    }
+    size_t next = i;
+    while (next < all.size() && rt::isBlank(all[next])) ++next;
+    // A mark after a blank (a pause sign) is drawn over that blank: it stays with the word before it.
+    if (next < all.size() && next > i && rt::attachesToPrevious(all[next]) && !word.empty()) {
+      word += all.substr(i, next - i);
+      i = next - 1;
+      continue;
+    }
+    if (!word.empty()) pieces.push_back(word);
+    word.clear();
+  }
+  double top = 0, bottom = 0;
+  bool inked = false;
+  for (const std::u32string& piece : pieces) {
+    TextSpec t = spec;
+    t.text.clear();
+    for (char32_t c : piece) rt::appendUtf8(t.text, c);
+    t.multiline = false;
+    auto key = std::make_tuple(t.font, t.size, t.lineSpacing, t.bold, t.text);
+    auto it = words.find(key);
+    if (it == words.end()) it = words.emplace(key, gen.ink(t)).first;
+    const Box& ink = it->second;
+    if (ink.h <= 0) continue;
+    top = inked ? std::min(top, ink.y) : ink.y;
+    bottom = inked ? std::max(bottom, ink.y + ink.h) : ink.y + ink.h;
+    inked = true;
+  }
+  return {0, top, 0, bottom - top};
+}
+
+Box markExtent(Generator& gen, const TextSpec& spec, double wrapWidth) {
+  Box box = gen.measure(spec, spec.multiline ? wrapWidth : 0);
+  if (spec.font != theme::kArabicFont) return {0, 0, box.w, box.h};
+  const Box band = markBand(gen, spec);
+  const double lastLine = std::max(0.0, box.h - spec.size * spec.lineSpacing);
+  double top = band.y, bottom = lastLine + band.y + band.h;
+  Box ink = gen.ink(spec, spec.multiline ? wrapWidth : 0);
+  if (ink.h > 0) {
+    top = std::min(top, ink.y);
+    bottom = std::max(bottom, ink.y + ink.h);
+  }
+  return {0, top, box.w, bottom - top};
+}
+
 Json faceArt(Generator& gen, const Look& look, TextSpec label, double w, double h, bool pressed,
-             const std::string& iconFile, double iconSize) {
+             const std::string& iconFile, double iconSize, const Box* sharedMarks) {
   std::vector<Json> items;
   // A darker lip under the face reads as a raised, pressable key.
   if (!pressed) items.push_back(rectItem(0, 4, w, h, "#00000022", look.radius));
@@ -49,17 +121,20 @@ Json faceArt(Generator& gen, const Look& look, TextSpec label, double w, double 
     room = w - left - 16;
   }
   Box m = gen.measure(label, label.multiline ? room : 0);
+  // Centred by where the marks reach, which for Arabic is not the box: the
+  // marks over a line stand higher, and those under it lower, than its box.
+  Box marks = sharedMarks ? *sharedMarks : markExtent(gen, label, room);
   label.width = room;
   label.height = m.h;
   label.align = "center";
-  children.push_back(place("", text(label), {left, (h - m.h) / 2 + (pressed ? 3 : 0)}));
+  children.push_back(place("", text(label), {left, (h - marks.h) / 2 - marks.y + (pressed ? 3 : 0)}));
   return clip(children);
 }
 
 Json faceButton(Generator& gen, const Look& look, TextSpec label, double w, double h, const std::string& iconFile,
-                double iconSize) {
-  return button(faceArt(gen, look, label, w, h, false, iconFile, iconSize),
-                faceArt(gen, look, label, w, h, true, iconFile, iconSize));
+                double iconSize, const Box* sharedMarks) {
+  return button(faceArt(gen, look, label, w, h, false, iconFile, iconSize, sharedMarks),
+                faceArt(gen, look, label, w, h, true, iconFile, iconSize, sharedMarks));
 }
 
 Json iconButton(const std::string& iconFile, double size, const std::string& disc, const std::string& discDown) {

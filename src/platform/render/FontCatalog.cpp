@@ -104,6 +104,8 @@ std::vector<std::string> FontCatalog::familiesFor(const std::string& lang) const
 std::string FontCatalog::packageFor(const std::string& family) {
   std::string f = lowered(family);
   if (f == "amiri" || f == "amiri quran") return "fonts-hosny-amiri";
+  if (f == "scheherazade") return "fonts-sil-scheherazade";
+  if (f == "lateef") return "fonts-sil-lateef";
   if (f == "noto sans" || f == "noto sans devanagari" || f == "noto sans arabic" || f == "noto naskh arabic")
     return "fonts-noto-core";
   return "";

@@ -8,6 +8,11 @@ namespace rt {
 
 namespace {
 
+// A mark after a blank (a pause sign of the Quran, written over the space
+// after its word) and the sign that ends a verse belong to the word before
+// them: a line does not start with either.
+bool staysWithWordBefore(char32_t c) { return attachesToPrevious(c) || c == 0x06DD; }
+
 LineRange trimmed(const std::u32string& para, size_t begin, size_t end) {
   while (end > begin && isBlank(para[end - 1])) --end;
   return {begin, end};
@@ -44,10 +49,14 @@ std::vector<LineRange> breakLines(const std::u32string& para, double wrapWidth, 
   size_t i = 0;
   while (i < para.size() && isBlank(para[i])) ++i;
   while (i < para.size()) {
-    size_t wordEnd = i;
-    while (wordEnd < para.size() && !isBlank(para[wordEnd])) ++wordEnd;
-    size_t next = wordEnd;
-    while (next < para.size() && isBlank(para[next])) ++next;
+    size_t wordEnd = i, next = i;
+    for (;;) {
+      while (wordEnd < para.size() && !isBlank(para[wordEnd])) ++wordEnd;
+      next = wordEnd;
+      while (next < para.size() && isBlank(para[next])) ++next;
+      if (next == para.size() || !staysWithWordBefore(para[next])) break;
+      wordEnd = next;
+    }
     if (lineEnd == lineStart) {
       lineWidth = width(lineStart, wordEnd);
       lineEnd = wordEnd;

@@ -26,7 +26,9 @@ using RangeWidth = std::function<double(size_t begin, size_t end)>;
 /// Breaks a paragraph into lines. With `wrapWidth` > 0 lines are filled
 /// greedily at blanks: a word that does not fit starts a new line, a word
 /// wider than the width stands alone on its line, and a line may overrun the
-/// width by half a unit, which absorbs the rounding of hinted advances.
+/// width by half a unit, which absorbs the rounding of hinted advances. A
+/// mark that follows a blank (a pause sign over the space after a word) and
+/// the sign that ends a verse stay on the line of the word before them.
 /// Otherwise the paragraph is one line. Always at least one line (an empty
 /// one for a paragraph of blanks or none).
 std::vector<LineRange> breakLines(const std::u32string& paragraph, double wrapWidth, const RangeWidth& width);
