@@ -88,11 +88,13 @@ void LessonLayout::watchHeard() {
     if (auto* button = getChildByName(std::string(b.name)))
       heard_.addSegment(*button, std::string(b.strip.empty() ? kFirstStrip : b.strip), std::string(b.label));
   }
+  words_.attach(*this, parents);
   addEventListener(rt::EventType::kEnterFrame, this, &LessonLayout::lightHeard);
 }
 
 void LessonLayout::lightHeard(rt::Event&) {
   heard_.update(parents, rt::AppContext::exists() ? rt::appContext().mixer() : nullptr);
+  words_.update();
 }
 
 bool LessonLayout::guardRejects() const { return cls_.guarded && parents && parents->getDiff() > kTapGuard; }
@@ -133,6 +135,7 @@ void LessonLayout::segmentTap(size_t index, rt::Event& event) {
     // the recorded label stays.
     if (!strip->hasLabel(label)) return;
     strip->gotoAndPlay(label);
+    words_.heardStrip(button);
     for (const OwnIndicator& indicator : cls_.ownIndicators) {
       if (indicator.pairedStrip != container.strip) continue;
       if (auto* own = child<rt::Clip>(std::string(indicator.name))) own->gotoAndPlay(label);
@@ -157,12 +160,14 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
       RootStatics::stopAllSound();
       runSteps(b.before);
       if (auto* strip = pageClip(b.strip)) strip->gotoAndPlay(std::string(b.label));
+      words_.heardStrip(event.currentTargetObject());
       break;
     }
     case ButtonAction::SoundTap:
       RootStatics::stopAllSound();
       runSteps(b.before);
       RootStatics::SndChannel = playKept(b.asset);
+      words_.heardAsset(std::string(b.asset), RootStatics::SndChannel, event.currentTargetObject());
       // A heading's own highlight clip glows around it; the others light themselves.
       if (!startsHighlightClip(b) && event.currentTargetObject())
         heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
@@ -171,6 +176,7 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
     case ButtonAction::FullRecitation:
       RootStatics::stopAllSound();
       RootStatics::SndChannel = playKept(b.asset);
+      words_.heardAsset(std::string(b.asset), RootStatics::SndChannel, event.currentTargetObject());
       if (event.currentTargetObject()) heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
       if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
       break;
@@ -178,6 +184,7 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
       if (auto* panel = getChildByName(std::string(kTranslationPanel))) panel->visible = true;
       RootStatics::stopAllSound();
       if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) strip->gotoAndPlay(std::string(b.label));
+      words_.heardStrip(event.currentTargetObject());
       break;
     case ButtonAction::VowelMark:
       RootStatics::stopAllSound();
