@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Theme.h"
+#include "WordFields.h"
 
 namespace vt::gen {
 
@@ -48,11 +49,18 @@ Json faceArt(Generator& gen, const Look& look, TextSpec label, double w, double 
     left = 18 + iconSize + 10;
     room = w - left - 16;
   }
+  label.align = "center";
+  const double dy = pressed ? 3 : 0;
+  // Several Arabic words: one field each ("w1" ...), so the word being heard can light on its own.
+  if (label.font == theme::kArabicFont && Speech::words(Voice::Arabic, label.text).size() > 1) {
+    WordLayout words = layWords(gen, label, room, left, (h - wordsHeight(gen, label, room)) / 2 + dy);
+    for (Json& f : words.fields) children.push_back(std::move(f));
+    return clip(children);
+  }
   Box m = gen.measure(label, label.multiline ? room : 0);
   label.width = room;
   label.height = m.h;
-  label.align = "center";
-  children.push_back(place("", text(label), {left, (h - m.h) / 2 + (pressed ? 3 : 0)}));
+  children.push_back(place("", text(label), {left, (h - m.h) / 2 + dy}));
   return clip(children);
 }
 
