@@ -7,6 +7,7 @@
 #include "book/mcCon_18.h"
 #include "catalogue/ChapterCatalogue.h"
 #include "catalogue/LayoutCatalogue.h"
+#include "lessons/HeardHighlight.h"
 #include "platform/base/AppContext.h"
 #include "platform/content/Library.h"
 #include "platform/display/Art.h"
@@ -142,9 +143,13 @@ std::shared_ptr<rt::Shape> WordLights::lightFor(const std::string& path) {
   auto layout = std::dynamic_pointer_cast<rt::Container>(layout_.lock());
   if (!layout) return nullptr;
   // A path that names nothing on this page lights nothing, nor does one that
-  // names the tapped button, which is lit already.
+  // names a button lit already: the one tapped, or one whose own segment is
+  // being heard (its glow, HeardHighlight's, is on).
   rt::DisplayObject* word = rt::objectAtPath(*layout, path);
   if (!word || word == tapped_.lock().get()) return nullptr;
+  if (rt::Container* parent = word->parent())
+    if (const auto* glow = parent->getChildByName(HeardHighlight::glowName(word->name)); glow && glow->visible)
+      return nullptr;
   auto lights = lights_.lock();
   if (!lights) {
     // Over the words, under the translation panel that covers the page when shown.
@@ -193,8 +198,7 @@ void WordLights::keepInView(const rt::DisplayObject& word) {
   if (!scrolling_) {
     const rt::Rect window = mask->boundsIn(nullptr);
     const rt::Rect at = word.boundsIn(nullptr);
-    const bool inView =
-        at.y >= window.y + kViewMargin && at.y + at.height <= window.y + window.height - kViewMargin;
+    const bool inView = at.y >= window.y + kViewMargin && at.y + at.height <= window.y + window.height - kViewMargin;
     if (inView) return;
     const double wanted = y + (window.y + window.height * kViewPlace - at.y);
     targetY_ = std::clamp(wanted, -scroller.travel(), 0.0);

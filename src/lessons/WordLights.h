@@ -48,7 +48,8 @@ class WordLights {
   void attach(rt::Clip& layout, mcCon_18* book);
   /// A tap on `tapped` started `asset` on `channel`: its words are followed,
   /// and the page may scroll to them again. The tapped button has a light of
-  /// its own (HeardHighlight), so words it prints itself are not lit again.
+  /// its own (HeardHighlight, or a heading's highlight clip), so a word that
+  /// names it is not lit again; nor is a button whose glow is on.
   void heardAsset(std::string asset, rt::Channel channel, const rt::DisplayObject* tapped);
   /// A tap on `tapped` started a strip: as heardAsset().
   void heardStrip(const rt::DisplayObject* tapped);

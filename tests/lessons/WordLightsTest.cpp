@@ -4,8 +4,10 @@
 // brings it into view until the learner scrolls by hand.
 #include <gtest/gtest.h>
 
+#include "lessons/HeardHighlight.h"
 #include "lessons/LessonLayout.h"
 #include "lessons/WordLights.h"
+#include "platform/display/Art.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;
@@ -25,22 +27,25 @@ class Words : public AppFixture {
   /// two words (mcBtnCon/btn1/w1, w2) and one far down a tall page (ar2).
   void put(int page) {
     library_.addSymbol(testing_support::shapeSymbol("tileFace", 220, 60));
-    library_.addSymbol(clipSymbol("wordFace", 1,
-                                  {place("", "tileFace", 1, 1), place("w1", "plainText", 1, 1, 110, 10),
-                                   place("w2", "plainText", 1, 1, 0, 10)}));
+    library_.addSymbol(clipSymbol(
+        "wordFace", 1,
+        {place("", "tileFace", 1, 1), place("w1", "plainText", 1, 1, 110, 10), place("w2", "plainText", 1, 1, 0, 10)}));
     library_.addSymbol(testing_support::buttonSymbol("wordTile", "wordFace"));
     library_.addSymbol(clipSymbol("container", 1, {place("btn1", "wordTile", 1, 1)}));
-    library_.addSymbol(clipSymbol(kLayout, 1,
-                                  {place("", "tall", 1, 1), place("ar1", "plainText", 1, 1, 50, 150),
-                                   place("mcBtnCon", "container", 1, 1, 50, 300),
-                                   place("btnLower", "plainButton", 1, 1, 50, 800),
-                                   place("ar2", "plainText", 1, 1, 50, 2600)}));
+    library_.addSymbol(
+        clipSymbol(kLayout, 1,
+                   {place("", "tall", 1, 1), place("ar1", "plainText", 1, 1, 50, 150),
+                    place("mcBtnCon", "container", 1, 1, 50, 300), place("btnLower", "plainButton", 1, 1, 50, 800),
+                    place("ar2", "plainText", 1, 1, 50, 2600)}));
     rt::SoundDef asset{kAsset, "sounds/fehrist.wav", false};
-    asset.words[kLayout] = {
-        {100, 400, "ar1"}, {400, 800, "mcBtnCon/btn1/w1"}, {1000, 1400, "btnLower"}, {1500, 2400, "ar2"}};
+    asset.words[kLayout] = {{100, 400, "ar1"},
+                            {400, 800, "mcBtnCon/btn1/w1"},
+                            {1000, 1400, "btnLower"},
+                            {1500, 2400, "ar2"},
+                            {2400, 2700, "mcBtnCon/btn1"}};
     library_.addSound(asset);
     rt::SoundDef recording{"rec_words", "sounds/strip.wav", false};
-    recording.words[kLayout] = {{100, 500, "mcBtnCon/btn1/w2"}};
+    recording.words[kLayout] = {{100, 500, "mcBtnCon/btn1/w2"}, {600, 900, "mcBtnCon/btn1"}};
     library_.addSound(recording);
     rt::SymbolDef strip = clipSymbol("wordStrip", 60, {}, {{"_1", 2}});
     strip.recording = "rec_words";
@@ -104,13 +109,34 @@ TEST_F(Words, TheWordBeingSaidLightsAloneAndGoesOutWithItAtAnySpeed) {
   }
 }
 
+// The tile of the segment being heard glows already; only the words inside it get rings.
 TEST_F(Words, AStripSegmentLightsTheWordsOfItsTile) {
   put(5);
-  tap(layout_->child<rt::Container>("mcBtnCon")->getChildByName("btn1"));
+  rt::DisplayObject* tile = layout_->child<rt::Container>("mcBtnCon")->getChildByName("btn1");
+  tap(tile);
   wait(300);
   EXPECT_EQ(lit(), Lit{"mcBtnCon.btn1.w2"});
   wait(400);
-  EXPECT_EQ(lit(), Lit{});
+  EXPECT_EQ(lit(), Lit{}) << "the tile itself is named now, and it glows under";
+  const rt::DisplayObject* glow = tile->parent()->getChildByName(vt::HeardHighlight::glowName("btn1"));
+  ASSERT_NE(glow, nullptr);
+  EXPECT_TRUE(glow->visible);
+}
+
+// A button glowing because its own segment is heard (HeardHighlight) gets no second ring.
+TEST_F(Words, AButtonThatGlowsAlreadyIsNotLitAgain) {
+  for (bool glowing : {false, true}) {
+    SCOPED_TRACE(glowing ? "glowing" : "not glowing");
+    put(5);
+    auto* box = layout_->child<rt::Container>("mcBtnCon");
+    auto glow = std::make_shared<rt::Shape>();
+    glow->name = vt::HeardHighlight::glowName("btn1");
+    glow->visible = glowing;
+    box->addChildAt(glow, 0);
+    tap(layout_->getChildByName("btnLower"));
+    wait(2550);
+    EXPECT_EQ(lit(), glowing ? Lit{} : Lit{"mcBtnCon.btn1"});
+  }
 }
 
 TEST_F(Words, WhateverStopsTheVoicePutsTheLightOut) {
