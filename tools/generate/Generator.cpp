@@ -284,7 +284,8 @@ Json Timings::json(int rate, long total) const {
       long end = e.end;
       if (end - e.begin < shortest)
         end = std::min({e.begin + shortest, total, i + 1 < entries.size() ? entries[i + 1].begin : total});
-      long start = std::max(ms(e.begin), previous), stop = ms(std::max(end, e.end));
+      // Never past the recording's last whole millisecond.
+      long start = std::max(ms(e.begin), previous), stop = std::min(ms(std::max(end, e.end)), total * 1000 / rate);
       if (stop <= start) continue;
       list.push_back(Json::array({start, stop, e.path}));
       previous = stop;
