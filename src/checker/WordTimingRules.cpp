@@ -65,8 +65,8 @@ void Checker::checkWordTimings() {
         if (std::string why = missingOnPath(symbol, t.path); !why.empty())
           problem("", "field " + inQuotes(at + "[2]") + ": " + inQuotes(t.path) + " points at nothing: " + why);
         if (length >= 0 && t.endMs > length)
-          problem("", "field " + inQuotes(at + "[1]") + ": ends at " + std::to_string(t.endMs) + " ms, past the end of " +
-                          s.file + " (" + std::to_string(length) + " ms)");
+          problem("", "field " + inQuotes(at + "[1]") + ": ends at " + std::to_string(t.endMs) +
+                          " ms, past the end of " + s.file + " (" + std::to_string(length) + " ms)");
       }
     }
   }

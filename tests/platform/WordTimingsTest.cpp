@@ -60,8 +60,8 @@ TEST(WordTimings, BrokenTimingsNameTheirField) {
        "whole milliseconds"},
       {"negative start", R"({"layout": [[-5, 10, "a"]]})", "sounds.said.words.layout[0][0]", "outside 0.."},
       {"ends at its start", R"({"layout": [[10, 10, "a"]]})", "sounds.said.words.layout[0][1]", "not after its start"},
-      {"overlaps the word before", R"({"layout": [[0, 300, "a"], [250, 400, "b"]]})",
-       "sounds.said.words.layout[1][0]", "one at a time"},
+      {"overlaps the word before", R"({"layout": [[0, 300, "a"], [250, 400, "b"]]})", "sounds.said.words.layout[1][0]",
+       "one at a time"},
       {"path as a number", R"({"layout": [[0, 10, 3]]})", "sounds.said.words.layout[0][2]", "instance path"},
       {"empty path", R"({"layout": [[0, 10, ""]]})", "sounds.said.words.layout[0][2]", "not an instance path"},
       {"empty name inside", R"({"layout": [[0, 10, "box//w1"]]})", "sounds.said.words.layout[0][2]",
@@ -88,7 +88,7 @@ TEST(WordTimings, TheWordSaidAtATimeIsTheOneWhoseSpanHoldsIt) {
   const struct {
     int ms;
     const char* expected;  ///< nullptr between words
-  } cases[] = {{0, nullptr}, {99, nullptr}, {100, "a"}, {399, "a"}, {400, "b"}, {699, "b"},
+  } cases[] = {{0, nullptr},   {99, nullptr},  {100, "a"}, {399, "a"},      {400, "b"},     {699, "b"},
                {700, nullptr}, {850, nullptr}, {999, "c"}, {1000, nullptr}, {5000, nullptr}};
   for (const auto& c : cases) {
     const rt::WordTiming* w = rt::wordAt(t, c.ms);

@@ -168,7 +168,8 @@ class PackWordsFixture : public ::testing::Test {
     lib_.addSymbol(fixtures::clipSymbol("face", 1, {place("w1", "word"), place("w2", "word", 1, 1, 120)}));
     lib_.addSymbol(fixtures::buttonSymbol("tile", "face"));
     lib_.addSymbol(fixtures::clipSymbol("box", 1, {place(buttonName, "tile")}));
-    lib_.addSymbol(fixtures::clipSymbol("m33c0_349", 1, {place("mcBtnCon", "box"), place("ar1", "word", 1, 1, 0, 300)}));
+    lib_.addSymbol(
+        fixtures::clipSymbol("m33c0_349", 1, {place("mcBtnCon", "box"), place("ar1", "word", 1, 1, 0, 300)}));
     lib_.addSymbol(fixtures::clipSymbol("tagree_111", 30, {}, {{"_1", 2}, {"_2", 12}}));
     lib_.addSymbol(
         fixtures::clipSymbol(std::string(vt::names::kBookSymbol), 64,
@@ -192,8 +193,11 @@ TEST_F(PackWordsFixture, ATextIsHeardOnAButtonThatPlaysOrWhenATimingNamesIt) {
   } cases[] = {
       {"printed, named by no timing", {{0, 100, "mcBtnCon/btn1/w1"}}, "btn1", "(ar1) is on no button that plays it"},
       {"on a button whose label the strip lacks", {{0, 100, "ar1"}}, "btn7", "(mcBtnCon/btn7/w1) is on no button"},
-      {"on such a button, but lit", {{0, 100, "ar1"}, {100, 200, "mcBtnCon/btn7/w1"}}, "btn7",
-       "(mcBtnCon/btn7/w2) is on no button", "btn7/w1"},
+      {"on such a button, but lit",
+       {{0, 100, "ar1"}, {100, 200, "mcBtnCon/btn7/w1"}},
+       "btn7",
+       "(mcBtnCon/btn7/w2) is on no button",
+       "btn7/w1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -41,9 +41,8 @@ WordTimings readWordTimings(const nlohmann::json& words,
       const nlohmann::json& entry = list[i];
       const std::string at = symbol + "[" + std::to_string(i) + "]";
       if (!entry.is_array() || entry.size() != 3)
-        fail(at, "expected [start, end, path], found " + (entry.is_array() ? "an array of " +
-                                                                                 std::to_string(entry.size())
-                                                                           : typeOf(entry)));
+        fail(at, "expected [start, end, path], found " +
+                     (entry.is_array() ? "an array of " + std::to_string(entry.size()) : typeOf(entry)));
       auto ms = [&](size_t k) {
         const nlohmann::json& v = entry[k];
         const std::string field = at + "[" + std::to_string(k) + "]";
@@ -57,8 +56,8 @@ WordTimings readWordTimings(const nlohmann::json& words,
       t.startMs = ms(0);
       t.endMs = ms(1);
       if (t.endMs <= t.startMs)
-        fail(at + "[1]", "ends at " + std::to_string(t.endMs) + " ms, not after its start at " +
-                             std::to_string(t.startMs) + " ms");
+        fail(at + "[1]",
+             "ends at " + std::to_string(t.endMs) + " ms, not after its start at " + std::to_string(t.startMs) + " ms");
       if (!timings.empty() && t.startMs < timings.back().endMs)
         fail(at + "[0]", "starts at " + std::to_string(t.startMs) + " ms, before the word before it ends (" +
                              std::to_string(timings.back().endMs) + " ms): words are said one at a time");
@@ -74,8 +73,8 @@ WordTimings readWordTimings(const nlohmann::json& words,
 
 const WordTiming* wordAt(const std::vector<WordTiming>& timings, int ms) {
   // The last timing that starts at or before ms, if it has not ended.
-  auto after = std::upper_bound(timings.begin(), timings.end(), ms,
-                                [](int t, const WordTiming& w) { return t < w.startMs; });
+  auto after =
+      std::upper_bound(timings.begin(), timings.end(), ms, [](int t, const WordTiming& w) { return t < w.startMs; });
   if (after == timings.begin()) return nullptr;
   const WordTiming& w = *std::prev(after);
   return ms < w.endMs ? &w : nullptr;
