@@ -53,7 +53,10 @@ void Checker::checkWordTimings() {
     if (s.words.empty()) continue;
     const int64_t length = lengthMs(pack_ / s.file);
     for (const auto& [symbol, timings] : s.words) {
-      const std::string field = "sounds." + sound + ".words." + symbol;
+      std::string field = "sounds.";
+      field += sound;
+      field += ".words.";
+      field += symbol;
       if (!def(symbol)) {
         problem("", "field " + inQuotes(field) + ": timings for symbol " + inQuotes(symbol) +
                         ", which the pack does not have (expected the symbol that prints the words)");
@@ -62,8 +65,12 @@ void Checker::checkWordTimings() {
       for (size_t i = 0; i < timings.size(); ++i) {
         const rt::WordTiming& t = timings[i];
         const std::string at = field + "[" + std::to_string(i) + "]";
-        if (std::string why = missingOnPath(symbol, t.path); !why.empty())
-          problem("", "field " + inQuotes(at + "[2]") + ": " + inQuotes(t.path) + " points at nothing: " + why);
+        if (std::string why = missingOnPath(symbol, t.path); !why.empty()) {
+          std::string line = "field " + inQuotes(at + "[2]") + ": " + inQuotes(t.path);
+          line += " points at nothing: ";
+          line += why;
+          problem("", line);
+        }
         if (length >= 0 && t.endMs > length)
           problem("", "field " + inQuotes(at + "[1]") + ": ends at " + std::to_string(t.endMs) +
                           " ms, past the end of " + s.file + " (" + std::to_string(length) + " ms)");
