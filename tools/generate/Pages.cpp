@@ -148,13 +148,18 @@ class Flow {
     }
     return "";
   }
-  /// The key of the segment of the page strip `slot` that begins at `label`, or "".
-  std::string segmentOf(const std::string& slot, const std::string& label) const {
+  /// The key of the segment of the page strip `slot` that begins at `label`,
+  /// or "" (with `seg` null) when the page or its strip lacks it.
+  std::string segmentOf(const std::string& slot, const std::string& label, const SegmentRow** seg = nullptr) const {
+    if (seg) *seg = nullptr;
     auto cls = page_.strips.find(slot);
     if (cls == page_.strips.end()) return "";
     const StripRow& row = gen_.stripRow(cls->second, where_);
-    for (size_t k = 0; k < row.segments.size(); ++k)
-      if (row.segments[k].label == label) return Generator::segmentKey(cls->second, static_cast<int>(k) + 1);
+    for (size_t k = 0; k < row.segments.size(); ++k) {
+      if (row.segments[k].label != label) continue;
+      if (seg) *seg = &row.segments[k];
+      return Generator::segmentKey(cls->second, static_cast<int>(k) + 1);
+    }
     return "";
   }
 
@@ -291,12 +296,9 @@ class Flow {
       case ButtonAction::TranslationReveal: {
         requireLabel(name, *sb);
         // What the segment says is heard while its button shows what it is about.
-        const std::string key = segmentOf(std::string(sb->strip), std::string(sb->label));
-        if (!key.empty()) {
-          const SegmentRow& seg = gen_.stripRow(page_.strips.at(std::string(sb->strip)), where_)
-                                      .segments[std::stoul(key.substr(key.rfind('#') + 1)) - 1];
-          noteTile(key, std::vector<std::string>(Generator::wordCount(seg.voice, seg.said), name));
-        }
+        const SegmentRow* seg = nullptr;
+        const std::string key = segmentOf(std::string(sb->strip), std::string(sb->label), &seg);
+        if (seg) noteTile(key, std::vector<std::string>(Generator::wordCount(seg->voice, seg->said), name));
         break;
       }
       case ButtonAction::NoHandler: break;
