@@ -183,6 +183,10 @@ class Checker {
   // --- the more-apps data file (AppListRules.cpp) -------------------------------
   void checkAppList();
 
+  // --- the words a recording says and the objects it names (WordTimingRules.cpp)
+  void checkWordTimings();
+  std::string missingOnPath(const std::string& symbol, const std::string& path) const;
+
   fs::path pack_;
   std::ostream& out_;
   rt::TextEngine* fonts_;

@@ -34,6 +34,7 @@ int Checker::run() {
   checkHighlightClips();
   checkStrips();
   checkSounds();
+  checkWordTimings();
   checkBitmaps();
   checkAppList();
   checkFonts();

@@ -96,14 +96,21 @@ void LessonLayout::watchHeard() {
   }
   for (const OwnIndicator& i : cls_.ownIndicators)
     if (auto* own = child<rt::Clip>(std::string(i.name))) heard_.addDrawn(*own, std::string(i.pairedStrip));
+  words_.attach(*this, parents);
   addEventListener(rt::EventType::kEnterFrame, this, &LessonLayout::lightHeard);
 }
 
 void LessonLayout::lightHeard(rt::Event&) {
   heard_.update(parents, rt::AppContext::exists() ? rt::appContext().mixer() : nullptr);
+  words_.update();
   rt::KineticScroller* scroller = pageScroller();
   rt::DisplayObject* window = parents ? parents->getChildByName(std::string(kScrollMask)) : nullptr;
-  if (scroller && window) follower_.keepInView(*scroller, window->boundsIn(parents), heard_.litBounds(parents));
+  if (!scroller || !window) return;
+  // The word being said is where the learner's eyes should be; without one,
+  // the button or segment being heard.
+  std::optional<rt::Rect> lit = words_.litBounds(parents);
+  if (!lit) lit = heard_.litBounds(parents);
+  follower_.keepInView(*scroller, window->boundsIn(parents), lit);
 }
 
 rt::KineticScroller* LessonLayout::pageScroller() const {
@@ -167,6 +174,7 @@ void LessonLayout::segmentTap(size_t index, rt::Event& event) {
     // the recorded label stays.
     if (!strip->hasLabel(label)) return;
     startTapped(*strip, label);
+    words_.heardStrip(button);
     for (const OwnIndicator& indicator : cls_.ownIndicators) {
       if (indicator.pairedStrip != container.strip) continue;
       if (auto* own = child<rt::Clip>(std::string(indicator.name))) startTapped(*own, label);
@@ -192,12 +200,14 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
       RootStatics::stopAllSound();
       runSteps(b.before);
       if (auto* strip = pageClip(b.strip)) startTapped(*strip, std::string(b.label));
+      words_.heardStrip(event.currentTargetObject());
       break;
     }
     case ButtonAction::SoundTap:
       RootStatics::stopAllSound();
       runSteps(b.before);
       RootStatics::SndChannel = playKept(b.asset);
+      words_.heardAsset(std::string(b.asset), RootStatics::SndChannel, event.currentTargetObject());
       // A heading's own highlight clip glows around it; the others light themselves.
       if (!startsHighlightClip(b) && event.currentTargetObject())
         heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
@@ -209,6 +219,7 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
     case ButtonAction::FullRecitation:
       RootStatics::stopAllSound();
       RootStatics::SndChannel = playKept(b.asset);
+      words_.heardAsset(std::string(b.asset), RootStatics::SndChannel, event.currentTargetObject());
       if (event.currentTargetObject()) heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
       if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) {
         // The "full" segment is silent beside the whole text, which a replay of
@@ -221,6 +232,7 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
       if (auto* panel = getChildByName(std::string(kTranslationPanel))) panel->visible = true;
       RootStatics::stopAllSound();
       if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) startTapped(*strip, std::string(b.label));
+      words_.heardStrip(event.currentTargetObject());
       break;
     case ButtonAction::VowelMark:
       RootStatics::stopAllSound();

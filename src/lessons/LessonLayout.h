@@ -6,6 +6,7 @@
 #include "catalogue/LayoutCatalogue.h"
 #include "lessons/HeardFollower.h"
 #include "lessons/HeardHighlight.h"
+#include "lessons/WordLights.h"
 #include "platform/content/SoundAsset.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Event.h"
@@ -51,6 +52,7 @@ class LessonLayout : public rt::Clip {
   const LayoutClass& cls_;
   HeardHighlight heard_;
   HeardFollower follower_;
+  WordLights words_;
   std::map<std::string, std::unique_ptr<rt::SoundAsset>, std::less<>> sounds_;
 };
 

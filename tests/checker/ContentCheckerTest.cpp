@@ -505,6 +505,29 @@ TEST_F(ContentCheckerTest, RecordingsMustBeThereAndDecode) {
   });
 }
 
+// A sound's word timings name objects its symbol prints and end within the recording (the fixture's are 100 ms).
+TEST_F(ContentCheckerTest, WordTimingsNameWhatTheyLightWithinTheirRecording) {
+  auto timings = [](json words) { return [words](json& lib) { lib["sounds"]["_takhti_no_11"]["words"] = words; }; };
+  auto fine = check(pack("timings-fine", timings({{"m25_57", {{0, 40, "btn_takhtino11"}, {40, 90, "btnMufradaat"}}}})));
+  EXPECT_EQ(fine.status, 0) << fine.output;
+
+  const std::string field = "field \"sounds._takhti_no_11.words.";
+  expectEachNamed({
+      {"timings-unknown-symbol",
+       timings({{"m99_1", {{0, 40, "btn_takhtino11"}}}}),
+       {field + "m99_1\": timings for symbol \"m99_1\", which the pack does not have"}},
+      {"timings-name-nothing",
+       timings({{"m25_57", {{0, 40, "btn_takhtino11"}, {40, 90, "btnNothing"}}}}),
+       {field + "m25_57[1][2]\": \"btnNothing\" points at nothing: no \"btnNothing\" in m25_57"}},
+      {"timings-inside-a-button",
+       timings({{"m25_57", {{0, 40, "btnMufradaat/w1"}}}}),
+       {field + "m25_57[0][2]\": \"btnMufradaat/w1\" points at nothing: no \"w1\" in m25_57/btnMufradaat (up)"}},
+      {"timings-past-the-end",
+       timings({{"m25_57", {{0, 40, "btn_takhtino11"}, {60, 5000, "btnMufradaat"}}}}),
+       {field + "m25_57[1][1]\": ends at 5000 ms, past the end of sounds/_takhti_no_11.ogg (100 ms)"}},
+  });
+}
+
 TEST_F(ContentCheckerTest, MoreAppsFile) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string app =

@@ -208,7 +208,7 @@ std::vector<std::string> Generator::differences() const {
 
 // --- speech ------------------------------------------------------------------
 
-std::vector<int16_t> Generator::speakAll(Voice voice, const std::string& text, int repeat, const std::string& where) {
+Spoken Generator::speakAll(Voice voice, const std::string& text, int repeat, const std::string& where) {
   std::string key = std::string(voice == Voice::Arabic ? "ar:" : "hi:") + text;
   auto it = speechCache_.find(key);
   if (it == speechCache_.end()) {
@@ -228,39 +228,159 @@ std::vector<int16_t> Generator::speakAll(Voice voice, const std::string& text, i
     }
   }
   if (repeat <= 1) return it->second;
-  std::vector<int16_t> out;
+  Spoken out;
   const std::vector<int16_t> gap(kRate * 35 / 100, 0);
   for (int r = 0; r < repeat; ++r) {
-    if (r) out.insert(out.end(), gap.begin(), gap.end());
-    out.insert(out.end(), it->second.begin(), it->second.end());
+    if (r) out.samples.insert(out.samples.end(), gap.begin(), gap.end());
+    const long at = static_cast<long>(out.samples.size());
+    for (WordSpan w : it->second.words) {
+      w.begin += at;
+      w.end += at;
+      out.words.push_back(w);
+    }
+    out.samples.insert(out.samples.end(), it->second.samples.begin(), it->second.samples.end());
   }
   return out;
+}
+
+std::string Generator::segmentKey(const std::string& cls, int k) { return cls + "#" + std::to_string(k); }
+
+size_t Generator::wordCount(Voice voice, const std::string& text) { return Speech::words(voice, text).size(); }
+
+void Generator::printedAt(const std::string& key, const std::string& layout, std::vector<std::string> paths,
+                          bool replace) {
+  WordPaths& at = printed_[key];
+  if (replace || !at.count(layout)) at[layout] = std::move(paths);
+}
+
+void Generator::readAfter(const std::string& key, ReadAloud text) { readAfter_[key].push_back(std::move(text)); }
+
+namespace {
+// A printed text read after a recording's own words comes after a breath, and
+// each one after the other with a shorter one.
+constexpr long kReadAloudPause = kRate * 45 / 100;
+constexpr long kBetweenReadings = kRate * 30 / 100;
+
+void addSpoken(Heard& heard, const Spoken& spoken, const WordPaths& at) {
+  const long offset = static_cast<long>(heard.samples.size());
+  for (const WordSpan& w : spoken.words) {
+    Heard::Word word{offset + w.begin, offset + w.end, {}};
+    for (const auto& [layout, paths] : at)
+      if (w.word < static_cast<int>(paths.size()) && !paths[w.word].empty()) word.at[layout] = paths[w.word];
+    heard.words.push_back(std::move(word));
+  }
+  heard.samples.insert(heard.samples.end(), spoken.samples.begin(), spoken.samples.end());
+}
+}  // namespace
+
+Heard Generator::hear(const std::string& key, Voice voice, const std::string& said, int repeat,
+                      const std::string& where) {
+  Heard heard;
+  auto printed = printed_.find(key);
+  addSpoken(heard, speakAll(voice, said, repeat, where), printed == printed_.end() ? WordPaths{} : printed->second);
+  auto more = readAfter_.find(key);
+  if (more == readAfter_.end()) return heard;
+  for (size_t i = 0; i < more->second.size(); ++i) {
+    const ReadAloud& r = more->second[i];
+    heard.samples.insert(heard.samples.end(), i == 0 ? kReadAloudPause : kBetweenReadings, 0);
+    addSpoken(heard, speakAll(r.voice, r.text, 1, r.where), r.at);
+  }
+  return heard;
+}
+
+void Timings::add(const Heard& heard, long offset, long limit) {
+  for (const Heard::Word& w : heard.words) {
+    if (w.begin >= limit) continue;
+    for (const auto& [layout, path] : w.at)
+      byLayout[layout].push_back({offset + w.begin, offset + std::min(w.end, limit), path});
+  }
+}
+
+Json Timings::json(int rate, long total) const {
+  // A word too short to see lit (a lone consonant) stays lit a little longer
+  // where the recording leaves room before the next word.
+  const long shortest = rate / 4;
+  Json out = Json::object();
+  auto ms = [rate](long sample) { return static_cast<long>(std::llround(sample * 1000.0 / rate)); };
+  for (const auto& [layout, entries] : byLayout) {
+    Json list = Json::array();
+    long previous = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      long end = e.end;
+      if (end - e.begin < shortest)
+        end = std::min({e.begin + shortest, total, i + 1 < entries.size() ? entries[i + 1].begin : total});
+      // Never past the recording's last whole millisecond.
+      long start = std::max(ms(e.begin), previous), stop = std::min(ms(std::max(end, e.end)), total * 1000 / rate);
+      if (stop <= start) continue;
+      list.push_back(Json::array({start, stop, e.path}));
+      previous = stop;
+    }
+    if (!list.empty()) out[layout] = std::move(list);
+  }
+  return out;
+}
+
+bool Generator::recited(const SegmentRow& s) {
+  if (s.voice != Voice::Arabic || s.label.empty() || s.label[0] != '_' || !s.silentLike.empty()) return false;
+  return s.label.size() >= 2 && std::isdigit(static_cast<unsigned char>(s.label[1]));
 }
 
 std::string Generator::stripArabic(const std::string& cls) const {
   const StripRow& row = stripRow(cls, "full recitation");
   std::string all;
-  for (const SegmentRow& s : row.segments) {
-    if (s.voice != Voice::Arabic || s.label.empty() || s.label[0] != '_' || !s.silentLike.empty()) continue;
-    if (s.label.size() < 2 || !std::isdigit(static_cast<unsigned char>(s.label[1]))) continue;
-    all += (all.empty() ? "" : " ") + s.said;
-  }
+  for (const SegmentRow& s : row.segments)
+    if (recited(s)) all += (all.empty() ? "" : " ") + s.said;
   return all;
 }
 
-std::vector<int16_t> Generator::assetSamples(const std::string& name) {
-  auto it = assetSamples_.find(name);
-  if (it != assetSamples_.end()) return it->second;
+const Heard& Generator::assetHeard(const std::string& name) {
+  auto it = heard_.find(name);
+  if (it != heard_.end()) return it->second;
   auto a = assets_.find(name);
   if (a == assets_.end()) throw std::runtime_error("sound asset \"" + name + "\" is said by no table row");
   AssetText text = a->second;
-  if (!text.fromStrip.empty()) text.said = stripArabic(text.fromStrip);
+  if (!text.fromStrip.empty()) {
+    text.said = stripArabic(text.fromStrip);
+    // A recitation's words are printed where its strip's segments are, one
+    // segment after the other, unless a layout prints the text whole.
+    const StripRow& row = stripRow(text.fromStrip, text.where);
+    WordPaths joined;
+    size_t before = 0;
+    for (size_t k = 0; k < row.segments.size(); ++k) {
+      const SegmentRow& s = row.segments[k];
+      if (!recited(s)) continue;
+      const size_t n = wordCount(s.voice, s.said);
+      if (auto p = printed_.find(segmentKey(text.fromStrip, static_cast<int>(k) + 1)); p != printed_.end())
+        for (const auto& [layout, paths] : p->second) {
+          std::vector<std::string>& all = joined[layout];
+          all.resize(before, "");
+          all.insert(all.end(), paths.begin(), paths.end());
+          all.resize(before + n, "");
+        }
+      before += n;
+    }
+    for (auto& [layout, paths] : joined) printedAt(name, layout, std::move(paths));
+  }
   if (text.said.empty()) throw std::runtime_error(text.where + ": asset \"" + name + "\" has nothing to say");
-  std::vector<int16_t> s = speakAll(text.voice, text.said, text.repeat, text.where);
+  Heard heard = hear(name, text.voice, text.said, text.repeat, text.where);
   // A short lead-in so the first syllable is not clipped by the device.
-  s.insert(s.begin(), kRate / 10, 0);
-  s.insert(s.end(), kRate / 5, 0);
-  return assetSamples_[name] = s;
+  const long lead = kRate / 10;
+  heard.samples.insert(heard.samples.begin(), lead, 0);
+  heard.samples.insert(heard.samples.end(), kRate / 5, 0);
+  for (Heard::Word& w : heard.words) {
+    w.begin += lead;
+    w.end += lead;
+  }
+  return heard_[name] = std::move(heard);
+}
+
+const Heard& Generator::segmentHeard(const StripClass& cls, int k) {
+  const std::string key = segmentKey(std::string(cls.name), k);
+  auto it = heard_.find(key);
+  if (it != heard_.end()) return it->second;
+  const SegmentRow& s = stripRow(std::string(cls.name), "strips.json").segments[k - 1];
+  return heard_[key] = hear(key, s.voice, s.said, s.repeat, s.where);
 }
 
 void Generator::buildSounds() {
@@ -273,10 +393,14 @@ void Generator::buildSounds() {
     throw std::runtime_error("the pages say nothing for these sound assets the code plays:" + list);
   }
   for (const auto& [name, text] : assets_) {
-    std::vector<int16_t> samples = assetSamples(name);
+    const Heard& heard = assetHeard(name);
     std::string file = "sounds/" + name + ".ogg";
-    addFile(file, encodeOggVorbis(samples, kRate, kCompression, stableHash(file)));
-    sounds_[name] = Json{{"file", file}};
+    addFile(file, encodeOggVorbis(heard.samples, kRate, kCompression, stableHash(file)));
+    Json sdef{{"file", file}};
+    Timings timings;
+    timings.add(heard, 0, static_cast<long>(heard.samples.size()));
+    if (!timings.empty()) sdef["words"] = timings.json(kRate, static_cast<long>(heard.samples.size()));
+    sounds_[name] = sdef;
   }
 }
 
@@ -385,9 +509,10 @@ void Generator::planIndicator(const StripClass& cls, const std::string& where) {
 
 void Generator::segmentLengths(const StripClass& cls, const StripRow& row, std::vector<int>& natural,
                                std::vector<int>& tightest) {
-  for (const SegmentRow& s : row.segments) {
-    size_t samples =
-        s.silentLike.empty() ? speakAll(s.voice, s.said, s.repeat, s.where).size() : assetSamples(s.silentLike).size();
+  for (size_t k = 0; k < row.segments.size(); ++k) {
+    const SegmentRow& s = row.segments[k];
+    size_t samples = s.silentLike.empty() ? segmentHeard(cls, static_cast<int>(k) + 1).samples.size()
+                                          : assetHeard(s.silentLike).samples.size();
     int n = framesFor(samples) + kLeadFrames + kTailFrames;
     if (!s.silentLike.empty()) n = framesFor(samples);
     natural.push_back(std::max(n, kShortestSegment));
@@ -429,6 +554,7 @@ Json Generator::stripSymbol(const StripClass& cls) {
   const StripRow& row = *plan.row;
   // The recording starts at frame 2, the first frame of segment 1.
   std::vector<int16_t> samples(static_cast<size_t>(sampleOfFrame(plan.frames - 1)), 0);
+  Timings timings;
   Json labels = Json::object();
   for (int k = 1; k <= cls.segments; ++k) {
     const SegmentRow& s = row.segments[k - 1];
@@ -437,17 +563,19 @@ Json Generator::stripSymbol(const StripClass& cls) {
       labels[s.label] = plan.firstFrame(k);
     }
     if (!s.silentLike.empty()) continue;
-    std::vector<int16_t> voice = speakAll(s.voice, s.said, s.repeat, s.where);
+    const Heard& voice = segmentHeard(cls, k);
     long begin = sampleOfFrame(plan.firstFrame(k) - 2 + kLeadFrames);
     long end = sampleOfFrame(plan.ends[k - 1] - 1);
-    long n = std::min<long>(static_cast<long>(voice.size()), end - begin);
-    std::copy(voice.begin(), voice.begin() + std::max(0L, n), samples.begin() + begin);
+    long n = std::min<long>(static_cast<long>(voice.samples.size()), end - begin);
+    std::copy(voice.samples.begin(), voice.samples.begin() + std::max(0L, n), samples.begin() + begin);
+    timings.add(voice, begin, std::max(0L, n));
   }
   const std::string sound = "rec_" + std::string(cls.name);
   const std::string file = "sounds/strips/" + std::string(cls.name) + ".ogg";
   addFile(file, encodeOggVorbis(samples, kRate, kCompression, stableHash(file)));
   Json sdef{{"file", file}};
   if (row.stream || plan.frames > kStreamFrames) sdef["stream"] = true;
+  if (!timings.empty()) sdef["words"] = timings.json(kRate, static_cast<long>(samples.size()));
   sounds_[sound] = sdef;
 
   Json j{{"kind", "clip"}, {"frames", plan.frames}, {"labels", labels}};

@@ -32,6 +32,45 @@ struct AssetText {
   std::string where;
 };
 
+/// Where the words of a recording's text are printed, by the layout that
+/// prints them: one instance path per word (as Speech::words counts them),
+/// "" for a word printed nowhere in that layout.
+using WordPaths = std::map<std::string, std::vector<std::string>>;
+
+/// A printed text that a recording reads aloud after its own words.
+struct ReadAloud {
+  Voice voice = Voice::Arabic;
+  std::string text;
+  WordPaths at;
+  std::string where;
+};
+
+/// A recording's samples and where each of its words is heard, with the
+/// object each layout prints it as.
+struct Heard {
+  struct Word {
+    long begin = 0, end = 0;                ///< samples
+    std::map<std::string, std::string> at;  ///< layout -> instance path
+  };
+  std::vector<int16_t> samples;
+  std::vector<Word> words;
+};
+
+/// The word timings of one recording as the library file writes them.
+struct Timings {
+  struct Entry {
+    long begin = 0, end = 0;  ///< samples of the recording
+    std::string path;
+  };
+  std::map<std::string, std::vector<Entry>> byLayout;
+  /// Adds the words of `heard`, laid from sample `offset` of the recording,
+  /// those of its first `limit` samples only (a voice cut at its segment's end).
+  void add(const Heard& heard, long offset, long limit);
+  bool empty() const { return byLayout.empty(); }
+  /// {layout: [[start ms, end ms, path], ...]} for a recording of `total` samples at `rate`.
+  Json json(int rate, long total) const;
+};
+
 /// When a strip's segments begin and end on its timeline.
 struct StripPlan {
   const StripClass* cls = nullptr;
@@ -84,6 +123,18 @@ class Generator {
   const Tables& tables() const { return tables_; }
   const StripRow& stripRow(const std::string& cls, const std::string& where) const;
   void useIndicator(const std::string& instanceOwner, IndicatorUse use);
+  /// The key of segment `k` (from 1) of strip class `cls` among the recordings'
+  /// parts; a sound asset's key is its name.
+  static std::string segmentKey(const std::string& cls, int k);
+  /// `layout` prints the words of the part `key` as the objects `paths`. A
+  /// layout's first word given for a part stays unless `replace` (a printed
+  /// text the recording says word for word, taking over from its buttons).
+  void printedAt(const std::string& key, const std::string& layout, std::vector<std::string> paths,
+                 bool replace = false);
+  /// The part `key` reads `text` aloud after its own words.
+  void readAfter(const std::string& key, ReadAloud text);
+  /// How many words a text has as the voice counts them.
+  static size_t wordCount(Voice voice, const std::string& text);
   /// The class name of the heading highlight clip and its last frame, where it stops.
   static constexpr const char* kHeadHighlightClass = "HeadHighlight";
   static constexpr int kHeadHighlightFrames = 72;
@@ -106,9 +157,15 @@ class Generator {
   void donationPage(const PageRow& row, std::vector<Json>& pageArt);
   /// Adds the bookmark clip's symbols and returns the clip's class name.
   std::string bookmarkClip();
-  std::vector<int16_t> speakAll(Voice voice, const std::string& text, int repeat, const std::string& where);
-  std::vector<int16_t> assetSamples(const std::string& name);
+  Spoken speakAll(Voice voice, const std::string& text, int repeat, const std::string& where);
+  /// A part's own words and what it reads aloud after them, with where each word is printed.
+  Heard hear(const std::string& key, Voice voice, const std::string& said, int repeat, const std::string& where);
+  const Heard& assetHeard(const std::string& name);
+  const Heard& segmentHeard(const StripClass& cls, int k);
+
   std::string stripArabic(const std::string& cls) const;
+  /// Whether a segment is part of its strip's whole recitation: a numbered Arabic one.
+  static bool recited(const SegmentRow& s);
   void planStrip(const StripClass& cls);
   void planIndicator(const StripClass& cls, const std::string& where);
   /// Each segment's frames when spoken with its rests (`natural`) and with the
@@ -124,9 +181,11 @@ class Generator {
   std::filesystem::path out_;
   std::unique_ptr<rt::SdlTextEngine> text_;
   std::unique_ptr<Speech> speech_;
-  std::map<std::string, std::vector<int16_t>> speechCache_;
+  std::map<std::string, Spoken> speechCache_;
   std::map<std::string, AssetText> assets_;
-  std::map<std::string, std::vector<int16_t>> assetSamples_;
+  std::map<std::string, Heard> heard_;  ///< by part key
+  std::map<std::string, WordPaths> printed_;
+  std::map<std::string, std::vector<ReadAloud>> readAfter_;
   std::map<std::string, StripPlan> plans_;
   std::map<std::string, IndicatorUse> indicators_;  ///< by strip class
   Json symbols_ = Json::object();

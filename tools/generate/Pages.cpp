@@ -9,6 +9,7 @@
 #include "Generator.h"
 #include "Theme.h"
 #include "Widgets.h"
+#include "WordFields.h"
 #include "catalogue/ChapterCatalogue.h"
 #include "catalogue/LayoutCatalogue.h"
 #include "catalogue/QaCatalogue.h"
@@ -79,6 +80,15 @@ class Flow {
   };
   std::vector<PendingHighlight> highlights;
 
+  /// Tells the generator where this page prints the words its recordings
+  /// say, and which recordings read its printed Arabic aloud. Called once,
+  /// on the flow the page keeps.
+  void registerWords() {
+    if (page_.layout.empty()) return;
+    for (const auto& p : printed_) gen_.printedAt(p.key, page_.layout, p.paths, p.replace);
+    for (const ArabicText& a : arabicTexts_) readAloud(a);
+  }
+
  private:
   // Sizes shrink with the page's scale, never below the theme's minimums.
   double body(double base = kHindiSize) const { return std::max(kMinBodySize, base * s_); }
@@ -88,6 +98,128 @@ class Flow {
   double inkPad() const { return std::max(kInkGap, 10 * s_); }
   /// Where the marks of a text may reach, from its box's top (markExtent).
   Box marksOf(const TextSpec& t, double wrapWidth = 0) { return markExtent(gen_, t, wrapWidth); }
+
+  // --- where the words of the recordings are printed ---
+
+  struct Printed {
+    std::string key;
+    std::vector<std::string> paths;
+    bool replace = false;
+  };
+  std::vector<Printed> printed_;
+  /// A text of printed Arabic (not a button): its name, its words' names, and
+  /// which button's recording reads it aloud.
+  struct ArabicText {
+    std::string path, text, caption;
+    std::vector<std::string> words;
+    Json readBy;
+    size_t item = 0;
+    std::string where;
+  };
+  std::vector<ArabicText> arabicTexts_;
+  std::map<std::string, std::string> containerStrips_;  ///< container -> the page strip its buttons start
+  int arabicCount_ = 0;
+
+  /// The object each word of `said` is printed as, on a tile named `tile`
+  /// that shows `shown`: the tile's own word fields when it shows those very
+  /// words one to a field, else the tile itself.
+  static std::vector<std::string> tilePaths(Voice voice, const std::string& said, const std::string& shown,
+                                            bool arabicFace, const std::string& tile) {
+    const size_t n = Generator::wordCount(voice, said);
+    std::vector<std::string> paths(n, tile);
+    const size_t fields = arabicFace ? Generator::wordCount(Voice::Arabic, shown) : 1;
+    if (voice == Voice::Arabic && fields > 1 && fields == n)
+      for (size_t k = 0; k < n; ++k) paths[k] = tile + "/" + wordField(k);
+    return paths;
+  }
+
+  /// The part (segment or asset key) a button of this page's layout starts, or "".
+  std::string partOf(const std::string& button) const {
+    if (auto slash = button.find('/'); slash != std::string::npos) {
+      auto strip = containerStrips_.find(button.substr(0, slash));
+      if (strip == containerStrips_.end()) return "";
+      return segmentOf(strip->second, labelFromButtonName(button.substr(slash + 1)));
+    }
+    const SingleButton* sb = findButton(layout_, button);
+    if (!sb) return "";
+    switch (sb->action) {
+      case ButtonAction::SoundTap:
+      case ButtonAction::VowelMark:
+      case ButtonAction::FullRecitation: return std::string(sb->asset);
+      case ButtonAction::LabelTap:
+      case ButtonAction::TranslationReveal: return segmentOf(std::string(sb->strip), std::string(sb->label));
+      case ButtonAction::NoHandler: return "";
+    }
+    return "";
+  }
+  /// The key of the segment of the page strip `slot` that begins at `label`,
+  /// or "" (with `seg` null) when the page or its strip lacks it.
+  std::string segmentOf(const std::string& slot, const std::string& label, const SegmentRow** seg = nullptr) const {
+    if (seg) *seg = nullptr;
+    auto cls = page_.strips.find(slot);
+    if (cls == page_.strips.end()) return "";
+    const StripRow& row = gen_.stripRow(cls->second, where_);
+    for (size_t k = 0; k < row.segments.size(); ++k) {
+      if (row.segments[k].label != label) continue;
+      if (seg) *seg = &row.segments[k];
+      return Generator::segmentKey(cls->second, static_cast<int>(k) + 1);
+    }
+    return "";
+  }
+
+  void noteTile(const std::string& key, std::vector<std::string> paths) {
+    if (!key.empty()) printed_.push_back({key, std::move(paths)});
+  }
+
+  /// Printed Arabic: one text field, or a clip of one field per word, named
+  /// so the recording that reads it aloud can light it word by word. `t`
+  /// carries the box's size; `block` says who reads it (`readBy`).
+  Json printedArabic(TextSpec t, const Json& block, size_t item, const std::string& caption, std::string& name,
+                     double& x) {
+    name = "ar" + std::to_string(++arabicCount_);
+    ArabicText a{name, t.text, caption, {}, block.contains("readBy") ? block["readBy"] : Json(), item, where_};
+    const size_t n = Generator::wordCount(Voice::Arabic, t.text);
+    for (size_t k = 0; k < n; ++k) a.words.push_back(n > 1 ? name + "/" + wordField(k) : name);
+    arabicTexts_.push_back(std::move(a));
+    if (n > 1) return clip(layWords(gen_, t, t.width).fields);
+    // A word's box no wider than the word, where its light goes round it.
+    TextSpec one = t;
+    one.multiline = false;
+    const double w = gen_.measure(one).w + 8;
+    if (w < t.width) {
+      x += t.align == "center" ? (t.width - w) / 2 : t.align == "right" ? t.width - w : 0;
+      t.width = w;
+      t.multiline = false;
+    }
+    return text(t);
+  }
+
+  /// Who reads `a` aloud, and how: the words themselves, or for a mark that
+  /// has no sound of its own, its name in Hindi.
+  void readAloud(const ArabicText& a) {
+    std::string reader;
+    if (a.readBy.is_string()) reader = a.readBy.get<std::string>();
+    if (a.readBy.is_array() && a.item < a.readBy.size() && a.readBy[a.item].is_string())
+      reader = a.readBy[a.item].get<std::string>();
+    if (a.readBy.is_null()) reader = page_.readAloud;
+    if (reader.empty()) return;
+    const std::string key = partOf(reader);
+    if (key.empty())
+      throw std::runtime_error(a.where + ": \"readBy\" names \"" + reader + "\", which starts no recording of " +
+                               page_.layout);
+    const SingleButton* sb = findButton(layout_, reader);
+    if (sb && sb->action == ButtonAction::FullRecitation) {
+      // The whole text printed as it is recited: lit by the recitation itself.
+      gen_.printedAt(key, page_.layout, a.words, true);
+      return;
+    }
+    if (Speech::hasArabicLetter(a.text) || a.caption.empty()) {
+      gen_.readAfter(key, {Voice::Arabic, a.text, {{page_.layout, a.words}}, a.where});
+    } else {
+      std::vector<std::string> all(Generator::wordCount(Voice::Hindi, a.caption), a.path);
+      gen_.readAfter(key, {Voice::Hindi, a.caption, {{page_.layout, all}}, a.where});
+    }
+  }
 
   void block(const Json& b) {
     if (!b.is_object()) throw std::runtime_error(where_ + ": a block must be an object");
@@ -138,18 +270,25 @@ class Flow {
 
   /// The asset a single button of this layout plays, recorded with what it says.
   void noteAction(const std::string& name, const Json& b, const std::string& face, Voice voice) {
+    const bool arabicFace = b.contains("ar");
     if (qa_) {
-      if (name == std::string(kQaHeadingButton))
-        gen_.requireAsset(std::string(kQaHeadingAsset), {Voice::Hindi, opt(b, "say", face), 1, "", where_});
+      if (name == std::string(kQaHeadingButton)) {
+        const std::string said = opt(b, "say", face);
+        gen_.requireAsset(std::string(kQaHeadingAsset), {Voice::Hindi, said, 1, "", where_});
+        noteTile(std::string(kQaHeadingAsset), tilePaths(Voice::Hindi, said, face, false, name));
+      }
       return;
     }
     const SingleButton* sb = findButton(layout_, name);
     if (!sb) throw std::runtime_error(where_ + ": layout " + page_.layout + " has no button \"" + name + "\"");
     switch (sb->action) {
       case ButtonAction::SoundTap:
-      case ButtonAction::VowelMark:
-        gen_.requireAsset(std::string(sb->asset), {voice, opt(b, "say", face), 1, "", where_});
+      case ButtonAction::VowelMark: {
+        const std::string said = opt(b, "say", face);
+        gen_.requireAsset(std::string(sb->asset), {voice, said, 1, "", where_});
+        noteTile(std::string(sb->asset), tilePaths(voice, said, face, arabicFace, name));
         break;
+      }
       case ButtonAction::FullRecitation: {
         auto strip = page_.strips.find(std::string(sb->strip));
         if (strip == page_.strips.end())
@@ -158,7 +297,14 @@ class Flow {
         break;
       }
       case ButtonAction::LabelTap:
-      case ButtonAction::TranslationReveal: requireLabel(name, *sb); break;
+      case ButtonAction::TranslationReveal: {
+        requireLabel(name, *sb);
+        // What the segment says is heard while its button shows what it is about.
+        const SegmentRow* seg = nullptr;
+        const std::string key = segmentOf(std::string(sb->strip), std::string(sb->label), &seg);
+        if (seg) noteTile(key, std::vector<std::string>(Generator::wordCount(seg->voice, seg->said), name));
+        break;
+      }
       case ButtonAction::NoHandler: break;
     }
   }
@@ -324,7 +470,10 @@ class Flow {
     Box reach = marksOf(t, kContentW - 40);
     t.width = kContentW - 40;
     t.height = m.h;
-    main.push_back(place("", text(t), {kMarginX + 20, y_ + 6 * s_ - reach.y}));
+    std::string name;
+    double x = kMarginX + 20;
+    Json sym = printedArabic(t, b, 0, "", name, x);
+    main.push_back(place(name, sym, {x, y_ + 6 * s_ - reach.y}));
     advance(reach.h + 12 * s_);
   }
 
@@ -363,7 +512,10 @@ class Flow {
     const double pad = inkPad(), inkH = inkBottom - inkTop;
     for (int i = 0; i < n; ++i) {
       double x = kMarginX + kContentW - (i + 1) * cw + 4;  // right to left
-      main.push_back(place("", text(cells[i].first), {x, y_ + pad - inkTop}));
+      std::string name;
+      double at = x;
+      Json sym = printedArabic(cells[i].first, b, static_cast<size_t>(i), items[i].at(1).get<std::string>(), name, at);
+      main.push_back(place(name, sym, {at, y_ + pad - inkTop}));
       main.push_back(place("", text(cells[i].second), {x, y_ + pad + inkH + pad}));
     }
     advance(pad + inkH + pad + captionH);
@@ -395,7 +547,10 @@ class Flow {
       int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
       double x = kMarginX + kContentW - (c + 1) * cw - c * gap;
       double y = y_ + r * (ch + gap);
-      main.push_back(place("", text(cells[i]), {x, y + (ch - (bottom - top)) / 2 - top}));
+      std::string name;
+      double at = x;
+      Json sym = printedArabic(cells[i], b, i, "", name, at);
+      main.push_back(place(name, sym, {at, y + (ch - (bottom - top)) / 2 - top}));
     }
     int rows = (static_cast<int>(list.size()) + cols - 1) / cols;
     advance(rows * ch + (rows - 1) * gap);
@@ -405,6 +560,7 @@ class Flow {
   void pairs(const Json& b) {
     const double arW = kContentW * 0.46, hiW = kContentW - arW - 24;
     bool first = true;
+    size_t row = 0;
     for (const auto& p : b["pairs"]) {
       std::string ar = p.at(0).get<std::string>(), hi = p.at(1).get<std::string>();
       requireHindi(hi, "pairs");
@@ -420,7 +576,10 @@ class Flow {
       a.height = ma.h;
       h.width = hiW;
       h.height = mh.h;
-      main.push_back(place("", text(a), {kMarginX + kContentW - arW, y_ + (rowH - reach.h) / 2 - reach.y}));
+      std::string name;
+      double x = kMarginX + kContentW - arW;
+      Json sym = printedArabic(a, b, row++, "", name, x);
+      main.push_back(place(name, sym, {x, y_ + (rowH - reach.h) / 2 - reach.y}));
       main.push_back(place("", text(h), {kMarginX, y_ + (rowH - mh.h) / 2}));
       y_ += rowH;
     }
@@ -540,8 +699,16 @@ class Flow {
                                ", which \"strips\" lacks");
     const StripRow& row = gen_.stripRow(cls->second, where_);
     const StripClass* stripClass = findStripClass(cls->second);
+    containerStrips_[name] = slot;
     std::set<std::string> only;
     if (b.contains("labels")) only = b["labels"].get<std::set<std::string>>();
+    for (size_t k = 0; k < row.segments.size(); ++k) {
+      const SegmentRow& seg = row.segments[k];
+      if (!showsSegment(seg, only)) continue;
+      const std::string tile = name + "/btn" + seg.label.substr(1);
+      noteTile(Generator::segmentKey(cls->second, static_cast<int>(k) + 1),
+               tilePaths(seg.voice, seg.said, seg.shown, seg.arabicFace, tile));
+    }
     int maxCols = b.contains("cols") ? b["cols"].get<int>() : 4;
     // With "inline", short Hindi items sit in the grid beside the words they
     // introduce (a rule's name next to its example) instead of taking a row.
@@ -623,6 +790,8 @@ class Flow {
     const QaPair& pair = qa_->pairs[k - 1];
     gen_.requireAsset(std::string(pair.question), {Voice::Hindi, opt(b, "sayQ", q), 1, "", where_});
     gen_.requireAsset(std::string(pair.answer), {Voice::Hindi, opt(b, "sayA", a), 1, "", where_});
+    noteTile(std::string(pair.question), tilePaths(Voice::Hindi, opt(b, "sayQ", q), q, false, qaQuestionButton(k)));
+    noteTile(std::string(pair.answer), tilePaths(Voice::Hindi, opt(b, "sayA", a), a, false, qaAnswerButton(k)));
     auto one = [&](const std::string& name, const std::string& words, bool bold) {
       TextSpec t = hindiText(words, body(), kWhite);
       t.multiline = true;
@@ -789,6 +958,7 @@ void blockPage(Generator& gen, const PageRow& row, BookParts& parts) {
     throw std::runtime_error(where + ": layout " + row.layout + " guards its taps, so it needs a scrolling page");
 
   std::unique_ptr<Flow> flow = fitBlocks(gen, row, scrolls, where);
+  flow->registerWords();
   placeUnderlays(gen, *flow, row, lc);
   std::vector<Json> children = contentChildren(*flow, scrolls);
 

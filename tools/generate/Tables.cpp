@@ -79,8 +79,8 @@ PageRow page(const Json& j, const std::string& file) {
   p.page = j["page"].get<int>();
   std::string where = file + ": page " + std::to_string(p.page);
   for (const auto& [key, value] : j.items()) {
-    static const char* known[] = {"page",   "chapter", "contents",      "title",  "layout",
-                                  "strips", "blocks",  "headHighlight", "comment"};
+    static const char* known[] = {"page",   "chapter", "contents",      "title",     "layout",
+                                  "strips", "blocks",  "headHighlight", "readAloud", "comment"};
     if (std::find_if(std::begin(known), std::end(known), [&key = key](const char* k) { return key == k; }) ==
         std::end(known))
       throw std::runtime_error(where + ": unknown field \"" + key + "\"");
@@ -92,6 +92,7 @@ PageRow page(const Json& j, const std::string& file) {
   p.title = str(j, "title", where, true);
   p.layout = str(j, "layout", where);
   p.headHighlight = str(j, "headHighlight", where);
+  p.readAloud = str(j, "readAloud", where);
   if (j.contains("strips")) {
     if (!j["strips"].is_object()) throw std::runtime_error(where + ": \"strips\" must map instance names to classes");
     for (const auto& [name, cls] : j["strips"].items()) {

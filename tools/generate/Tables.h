@@ -40,6 +40,7 @@ struct PageRow {
   std::string layout;                         ///< layout class ("" for a page without one)
   std::map<std::string, std::string> strips;  ///< book instance name -> strip class
   std::string headHighlight;                  ///< a layout button the page's heading highlight surrounds
+  std::string readAloud;                      ///< the button whose recording reads the page's printed Arabic
   Json blocks = Json::array();
   std::string file;  ///< where the row was read, for messages
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Theme.h"
+#include "WordFields.h"
 #include "platform/base/Utf8.h"
 #include "platform/render/TextRuns.h"
 
@@ -120,14 +121,21 @@ Json faceArt(Generator& gen, const Look& look, TextSpec label, double w, double 
     left = 18 + iconSize + 10;
     room = w - left - 16;
   }
-  Box m = gen.measure(label, label.multiline ? room : 0);
+  label.align = "center";
+  const double dy = pressed ? 3 : 0;
   // Centred by where the marks reach, which for Arabic is not the box: the
   // marks over a line stand higher, and those under it lower, than its box.
   Box marks = sharedMarks ? *sharedMarks : markExtent(gen, label, room);
+  // Several Arabic words: one field each ("w1" ...), so the word being heard can light on its own.
+  if (label.font == theme::kArabicFont && Speech::words(Voice::Arabic, label.text).size() > 1) {
+    WordLayout words = layWords(gen, label, room, left, (h - marks.h) / 2 - marks.y + dy);
+    for (Json& f : words.fields) children.push_back(std::move(f));
+    return clip(children);
+  }
+  Box m = gen.measure(label, label.multiline ? room : 0);
   label.width = room;
   label.height = m.h;
-  label.align = "center";
-  children.push_back(place("", text(label), {left, (h - marks.h) / 2 - marks.y + (pressed ? 3 : 0)}));
+  children.push_back(place("", text(label), {left, (h - marks.h) / 2 - marks.y + dy}));
   return clip(children);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/content/ClassRegistry.h"
+#include "platform/content/WordTimings.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/SymbolDef.h"
 #include "platform/display/SymbolFactory.h"
@@ -25,6 +26,8 @@ struct SoundDef {
   std::string file;  ///< relative to the pack
   /// Long recordings are streamed instead of decoded whole.
   bool stream = false;
+  /// When the recording says each of its words, where the pack says (else empty).
+  WordTimings words;
 };
 
 /// A content error: names the file, the symbol (if any) and the field.

@@ -212,13 +212,17 @@ void Reader::parseSound(const std::string& name, const Json& value) {
   const std::string at = "sounds." + name;
   if (name.empty()) fail(top, "sounds", "a sound needs a name (found \"\")");
   object(value, top, at);
-  onlyFields(value, top.inside(at), {"file", "stream", "comment"});
+  onlyFields(value, top.inside(at), {"file", "stream", "words", "comment"});
   SoundDef def;
   def.name = name;
   const Json* file = member(value, "file");
   if (!file) fail(top, at + ".file", "missing (the recording's file in the pack)");
   def.file = packFile(*file, top, at + ".file");
   if (const Json* stream = member(value, "stream")) def.stream = boolean(*stream, top, at + ".stream");
+  if (const Json* words = member(value, "words"))
+    def.words = readWordTimings(*words, [&](const std::string& field, const std::string& problem) {
+      fail(top, at + ".words" + (field.empty() ? "" : "." + field), problem);
+    });
   sounds[name] = std::move(def);
 }
 
