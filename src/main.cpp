@@ -12,10 +12,12 @@
 
 #include "checker/ContentChecker.h"
 #include "platform/base/Allocator.h"
+#include "platform/base/Log.h"
 #include "platform/content/Library.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/headless/ScenarioRunner.h"
 #include "platform/render/PictureDecoding.h"
+#include "platform/render/SdlLog.h"
 #include "platform/render/SdlTextEngine.h"
 #include "platform/runtime/AppHost.h"
 #include "platform/storage/FreshDataFolder.h"
@@ -42,7 +44,10 @@ const char* const kUsage =
     "  --trace              print every effect line (sounds, dialogs, storage writes...) to stderr\n"
     "  --headless           run without a window, driven by --scenario FILE\n"
     "  --shots DIR          where a scenario's shot files go\n"
-    "  --check-content DIR  check that a pack carries everything the app relies on\n";
+    "  --check-content DIR  check that a pack carries everything the app relies on\n"
+    "\n"
+    "  The log shows info, warnings and errors; VT_LOG=debug (or info, warning, error) sets the least\n"
+    "  level shown, and --trace shows debug lines too.\n";
 
 struct CommandLine {
   bool headless = false;
@@ -59,7 +64,7 @@ std::optional<CommandLine> parse(int argc, char** argv) {
     std::string arg = argv[i];
     auto value = [&](std::optional<fs::path>& into) {
       if (i + 1 >= argc || std::string(argv[i + 1]).empty()) {
-        std::cerr << "velmi-torvel: " << arg << " needs a value\n";
+        rt::writeProcessLine("velmi-torvel: " + arg + " needs a value");
         return false;
       }
       into = argv[++i];
@@ -84,16 +89,19 @@ std::optional<CommandLine> parse(int argc, char** argv) {
     } else if (arg == "--check-content") {
       if (!value(line.checkContent)) return std::nullopt;
     } else {
-      std::cerr << "velmi-torvel: unknown option " << arg << "\n" << kUsage;
+      std::string message = "velmi-torvel: unknown option " + arg + "\n";
+      message += kUsage;
+      message.pop_back();  // the log ends the line itself
+      rt::writeProcessLine(message);
       return std::nullopt;
     }
   }
   if (line.scenario && !line.headless) {
-    std::cerr << "velmi-torvel: --scenario runs only with --headless\n";
+    rt::writeProcessLine("velmi-torvel: --scenario runs only with --headless");
     return std::nullopt;
   }
   if (line.freshData && !line.data) {
-    std::cerr << "velmi-torvel: --fresh-data empties the folder --data names; give --data DIR\n";
+    rt::writeProcessLine("velmi-torvel: --fresh-data empties the folder --data names; give --data DIR");
     return std::nullopt;
   }
   return line;
@@ -156,8 +164,10 @@ int runHeadless(const CommandLine& line, rt::LaunchOptions options) {
 
 int main(int argc, char** argv) {
   rt::limitAllocatorArenas();
+  rt::routeSdlLog();
   auto line = parse(argc, argv);
   if (!line) return kUnusable;
+  if (line->trace) rt::setLogThreshold(rt::LogLevel::Debug);
   if (line->help) {
     std::cout << kUsage;
     return kOk;
@@ -174,7 +184,7 @@ int main(int argc, char** argv) {
   if (line->freshData) {
     std::string problem;
     if (!rt::emptyDataFolder(*line->data, options.contentDir, &problem)) {
-      std::cerr << "velmi-torvel: " << problem << '\n';
+      rt::writeProcessLine("velmi-torvel: " + problem);
       return kUnusable;
     }
   }

@@ -4,10 +4,10 @@
 
 #include "catalogue/ContentNames.h"
 #include "catalogue/PlaybackSpeeds.h"
+#include "platform/base/Log.h"
 #include "platform/content/Library.h"
 #include "platform/display/Stage.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/services/Services.h"
 #include "platform/storage/SharedStorage.h"
 #include "shared/RootStatics.h"
 
@@ -21,9 +21,6 @@ constexpr char kSpeedKey[] = "playbackSpeed";
 // The desktop hands over a printable key's character as its raw code.
 constexpr int kSpeedKeys[] = {'s', 'S'};
 
-void log(const std::string& line) {
-  if (auto* s = rt::runtime().services()) s->log(line);
-}
 }  // namespace
 
 SpeedControl::SpeedControl() {
@@ -54,8 +51,8 @@ double SpeedControl::keptSpeed() {
   if (!kept) return 1.0;
   const double* factor = kept->asNumber();
   if (factor && playbackSpeedOf(*factor)) return *factor;
-  log(std::string(kRecord) + " record: " + kSpeedKey +
-      " is not one of the speed control's speeds; playing as recorded");
+  rt::logWarning(std::string(kRecord) + " record: " + kSpeedKey +
+                 " is not one of the speed control's speeds; playing as recorded");
   return 1.0;
 }
 
@@ -109,7 +106,8 @@ void SpeedControl::keepSpeed(double speed) {
   // The first start never writes: the recorded speed needs no record.
   if ((factor && *factor == speed) || (!kept && speed == 1.0)) return;
   record->set(kSpeedKey, rt::StoredValue(speed));
-  if (!record->flush()) log(std::string(kRecord) + " record could not be written; the speed holds until the app ends");
+  if (!record->flush())
+    rt::logWarning(std::string(kRecord) + " record could not be written; the speed holds until the app ends");
 }
 
 }  // namespace vt

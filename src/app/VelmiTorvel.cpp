@@ -4,6 +4,7 @@
 #include "book/mcCon_18.h"
 #include "catalogue/ContentNames.h"
 #include "lessons/PageStrips.h"
+#include "platform/base/Log.h"
 #include "platform/base/StaticsRegistry.h"
 #include "platform/content/Library.h"
 #include "platform/content/SoundAsset.h"
@@ -205,7 +206,7 @@ void VelmiTorvel::gotoCreditsHandler(rt::Event&) {
   if (!library) return;
   auto screen = library->create<rt::Clip>("CreditsScreen");
   if (!screen) {
-    if (auto* s = services()) s->log("no CreditsScreen symbol in the content pack");
+    rt::logWarning("no CreditsScreen symbol in the content pack");
     return;
   }
   // Named after the static that holds it, so scenarios and traces can reach it.

@@ -1,11 +1,11 @@
 #include "book/mcBookMe_38.h"
 #include "catalogue/ContentNames.h"
 
+#include "platform/base/Log.h"
 #include "platform/content/Library.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/services/Services.h"
 #include "platform/storage/SharedStorage.h"
 #include "shared/Const.h"
 #include "shared/RootStatics.h"
@@ -24,9 +24,6 @@ constexpr double kListWidth = 750;
 constexpr double kListHeight = 610;
 const char* const kKey = "arrBookMe";
 
-void log(const std::string& line) {
-  if (auto* s = rt::runtime().services()) s->log(line);
-}
 }  // namespace
 
 LanguageCaption::LanguageCaption() {
@@ -178,7 +175,7 @@ void mcBookMe_38::saveToDisk() {
   for (bool b : RootStatics::arrBookMe) array.emplace_back(b);
   RootStatics::so_Bookmark->set(kKey, rt::StoredValue(std::move(array)));
   // A failed write keeps the marks in memory; the next change writes them all again.
-  if (!RootStatics::so_Bookmark->flush()) log("bookmark record could not be written");
+  if (!RootStatics::so_Bookmark->flush()) rt::logWarning("bookmark record could not be written");
 }
 
 std::string mcBookMe_38::markState() const {

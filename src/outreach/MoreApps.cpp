@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/base/Log.h"
 #include "platform/content/Library.h"
 #include "platform/display/Controls.h"
 #include "platform/display/Stage.h"
@@ -30,9 +31,6 @@ constexpr double kLabelPadding = 5;
 constexpr double kSpacing = 10;
 constexpr double kTapTolerance = 100;
 
-void log(const std::string& line) {
-  if (auto* s = rt::runtime().services()) s->log(line);
-}
 }  // namespace
 
 mcIcon_607::mcIcon_607() {
@@ -61,8 +59,10 @@ mcApps_8::mcApps_8() {
       if (!apps) return;
       switch (result.status) {
         case rt::TextLoadResult::Status::Ok: apps->xmlLoaded(result.text); break;
-        case rt::TextLoadResult::Status::IoError: log("IO Error: Unable to load xml file."); break;
-        case rt::TextLoadResult::Status::SecurityError: log("Security Error: Unable to load xml file."); break;
+        case rt::TextLoadResult::Status::IoError: rt::logWarning("IO Error: Unable to load xml file."); break;
+        case rt::TextLoadResult::Status::SecurityError:
+          rt::logWarning("Security Error: Unable to load xml file.");
+          break;
       }
     });
   });
@@ -73,7 +73,7 @@ void mcApps_8::xmlLoaded(const std::string& text) {
   // The file begins with a byte-order mark; pugixml skips it when the encoding is detected.
   pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_cdata);
   if (!parsed) {
-    log(std::string("app list does not parse: ") + parsed.description());
+    rt::logWarning(std::string("app list does not parse: ") + parsed.description());
     return;
   }
   pugi::xml_node root = doc.child("root");
@@ -109,8 +109,9 @@ void mcApps_8::xmlLoaded(const std::string& text) {
     // The file is outside input: an address the check refuses is told once,
     // here, by the entry that holds it, and a tap on it opens nothing.
     if (std::string problem = rt::addressProblem(entry->app_url); !problem.empty()) {
-      log("app list: entry " + std::to_string(number) + " \"" + rt::printableText(app.attribute("title").as_string()) +
-          "\" opens nothing: its address \"" + rt::printableAddress(entry->app_url) + "\" " + problem);
+      rt::logWarning("app list: entry " + std::to_string(number) + " \"" +
+                     rt::printableText(app.attribute("title").as_string()) + "\" opens nothing: its address \"" +
+                     rt::printableAddress(entry->app_url) + "\" " + problem);
     }
     entry->addEventListener(rt::EventType::kMouseDown, this, &mcApps_8::entryDown);
     entry->addEventListener(rt::EventType::kMouseUp, this, &mcApps_8::entryUp);

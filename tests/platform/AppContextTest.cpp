@@ -40,6 +40,7 @@ class StandInContext : public AppContext {
   void beginLoad() override {}
   void endLoad() override {}
   void recordEffect(const std::string& line) override { effects.push_back(line); }
+  bool appLog(LogLevel, const std::string&) override { return false; }
 };
 
 // Library is the symbol factory the app uses; this one also hands out a sound

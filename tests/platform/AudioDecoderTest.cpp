@@ -10,6 +10,7 @@
 
 #include "platform/AudioFixtures.h"
 #include "platform/sound/AudioDecoder.h"
+#include "support/ScopedLogCapture.h"
 
 namespace {
 
@@ -36,25 +37,6 @@ void keepBytes(const std::filesystem::path& from, const std::filesystem::path& t
   ASSERT_GT(all.size(), bytes);
   std::ofstream(to, std::ios::binary).write(all.data(), static_cast<std::streamsize>(bytes));
 }
-
-// Collects SDL's log lines so a test can see what a failure reported.
-struct LogCapture {
-  std::vector<std::string> lines;
-  SDL_LogOutputFunction previous = nullptr;
-  void* previousData = nullptr;
-  LogCapture() {
-    SDL_LogGetOutputFunction(&previous, &previousData);
-    SDL_LogSetOutputFunction([](void* self, int, SDL_LogPriority,
-                                const char* message) { static_cast<LogCapture*>(self)->lines.emplace_back(message); },
-                             this);
-  }
-  ~LogCapture() { SDL_LogSetOutputFunction(previous, previousData); }
-  std::string all() const {
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    return text;
-  }
-};
 
 TEST(AudioDecoder, DecodesToMonoAtTheMixerRate) {
   struct Case {
@@ -163,7 +145,7 @@ TEST(AudioDecoder, ACutRecordingPlaysWhatItHoldsOrStaysSilent) {
     const auto whole = rt::decodeSoundFile(file, 48000);
     ASSERT_TRUE(whole) << tag;
 
-    LogCapture log;
+    testing_support::ScopedLogCapture log;
     const auto sound = rt::decodeSoundFile(cut, 48000);
     ASSERT_TRUE(sound) << tag << ": " << log.all();
     EXPECT_GT(sound->length(), 48000) << tag;
@@ -173,7 +155,8 @@ TEST(AudioDecoder, ACutRecordingPlaysWhatItHoldsOrStaysSilent) {
     for (int64_t i = 0; i < sound->length() - 4096; ++i)
       ASSERT_EQ(sound->samples()[static_cast<size_t>(i)], whole->samples()[static_cast<size_t>(i)])
           << tag << ": sample " << i;
-    EXPECT_EQ(log.lines.size(), 1u) << tag << ": one line on what the file holds, got: " << log.all();
+    EXPECT_EQ(log.texts(rt::LogLevel::Warning).size(), 1u)
+        << tag << ": one warning on what the file holds, got: " << log.all();
     EXPECT_NE(log.all().find(cut.string()), std::string::npos) << log.all();
 
     // Streaming reads it by blocks and seeks: the blocks agree, last one first.
@@ -193,11 +176,11 @@ TEST(AudioDecoder, ACutRecordingPlaysWhatItHoldsOrStaysSilent) {
   fixtures::writeAudio(dir / "one.ogg", AudioFormat::OggVorbis, 22050, 1, 22050, fixtures::chirp(22050));
   const auto empty = dir / "one-cut.ogg";
   fixtures::cutFile(dir / "one.ogg", empty, 0.7);
-  LogCapture log;
+  testing_support::ScopedLogCapture log;
   EXPECT_FALSE(rt::decodeSoundFile(empty, 48000));
   EXPECT_FALSE(rt::AudioDecoder::open(empty, 48000));
-  ASSERT_EQ(log.lines.size(), 2u) << "one line for each attempt, got: " << log.all();
-  for (const std::string& line : log.lines) EXPECT_NE(line.find(empty.string()), std::string::npos) << line;
+  ASSERT_EQ(log.texts(rt::LogLevel::Warning).size(), 2u) << "one warning for each attempt, got: " << log.all();
+  for (const std::string& line : log.texts()) EXPECT_NE(line.find(empty.string()), std::string::npos) << line;
 }
 
 TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
@@ -229,7 +212,7 @@ TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
       {dir / "rate.wav", 48000, "sample rate of 2147483647 Hz"},
   };
   for (const Case& c : cases) {
-    LogCapture log;
+    testing_support::ScopedLogCapture log;
     EXPECT_FALSE(rt::decodeSoundFile(c.file, c.rate)) << c.file;
     EXPECT_FALSE(rt::AudioDecoder::open(c.file, c.rate)) << c.file;
     const std::string text = log.all();
@@ -254,6 +237,7 @@ TEST(AudioDecoder, ForwardBlocksOfAFileWhoseSeeksDisagreeReadOnInsteadOfFromTheS
   ASSERT_TRUE(decoder);
   ASSERT_GT(decoder->blockCount(), 100);
   std::vector<float> block;
+  testing_support::ScopedLogCapture log;
   for (int64_t index = 0; index < decoder->blockCount(); index += 5) {
     ASSERT_TRUE(decoder->decodeBlock(index, block)) << index;
     const size_t start = static_cast<size_t>(index * decoder->blockFrames());
@@ -261,6 +245,14 @@ TEST(AudioDecoder, ForwardBlocksOfAFileWhoseSeeksDisagreeReadOnInsteadOfFromTheS
       ASSERT_EQ(block[i], whole[start + i]) << "block " << index << ", sample " << i;
   }
   EXPECT_LE(decoder->rewinds(), 1) << "after one fallback the decoder should read on, not start over";
+  // The fallback is told at debug level only: the sound plays right, and a
+  // learner's terminal shows nothing of it.
+  const std::vector<testing_support::ScopedLogCapture::Line> lines = log.lines();
+  ASSERT_FALSE(lines.empty()) << "the fallback was not told at all";
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.level, rt::LogLevel::Debug) << log.all();
+    EXPECT_NE(line.text.find("agreed; reading from the start"), std::string::npos) << log.all();
+  }
 }
 
 TEST(AudioDecoder, FilesThatFailBesideOtherDecodersEachReportTheirOwnReason) {
@@ -277,7 +269,7 @@ TEST(AudioDecoder, FilesThatFailBesideOtherDecodersEachReportTheirOwnReason) {
   const Case cases[] = {{(dir / "text.ogg").string(), "Format not recognised"},
                         {(dir / "tiny.ogg").string(), "file is malformed"}};
 
-  LogCapture log;
+  testing_support::ScopedLogCapture log;
   std::atomic<bool> stop{false};
   std::atomic<int> goodOpens{0};
   std::vector<std::thread> others;
@@ -296,10 +288,10 @@ TEST(AudioDecoder, FilesThatFailBesideOtherDecodersEachReportTheirOwnReason) {
   for (std::thread& t : others) t.join();
 
   EXPECT_GT(goodOpens.load(), 0);
-  ASSERT_EQ(log.lines.size(), size_t(kFailures)) << "one line per failure";
+  ASSERT_EQ(log.texts(rt::LogLevel::Warning).size(), size_t(kFailures)) << "one warning per failure";
   int wrong = 0;
   std::string firstWrong;
-  for (const std::string& line : log.lines) {
+  for (const std::string& line : log.texts()) {
     const Case* own = nullptr;
     for (const Case& c : cases)
       if (line.find(c.file) != std::string::npos) own = &c;
@@ -338,19 +330,22 @@ TEST(AudioDecoder, AChainedOggIsNamedAndPlaysItsFirstRecording) {
   for (const Case& c : cases) {
     const auto file = dir / c.name;
     std::ofstream(file, std::ios::binary).write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
-    LogCapture log;
+    testing_support::ScopedLogCapture log;
     std::vector<float> samples;
     ASSERT_TRUE(rt::decodeSamples(file, 48000, samples)) << c.name << ": " << log.all();
     EXPECT_EQ(samples, first) << c.name << ": plays the first recording, whole";
+    const std::vector<std::string> lines = log.texts();
     std::vector<std::string> chained;
-    std::copy_if(log.lines.begin(), log.lines.end(), std::back_inserter(chained),
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(chained),
                  [](const std::string& line) { return line.find("a chained Ogg") != std::string::npos; });
     if (c.streams == 1) {
       EXPECT_TRUE(chained.empty()) << c.name << ": " << log.all();
       continue;
     }
-    ASSERT_EQ(log.lines.size(), 1u) << c.name << ": " << log.all();
+    ASSERT_EQ(lines.size(), 1u) << c.name << ": " << log.all();
     ASSERT_EQ(chained.size(), 1u) << c.name << ": " << log.all();
+    // A note for whoever looks into the file, not a warning: it plays as it was made.
+    EXPECT_EQ(log.lines()[0].level, rt::LogLevel::Debug) << log.all();
     const std::string& line = chained[0];
     EXPECT_NE(line.find(file.string()), std::string::npos) << line;
     EXPECT_NE(line.find("chained Ogg of " + std::to_string(c.streams) + " recordings"), std::string::npos) << line;

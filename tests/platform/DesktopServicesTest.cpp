@@ -37,7 +37,7 @@ class DesktopServicesTest : public ::testing::Test {
     };
     h.wallClock = [this] { return clock; };
     h.onExit = [this] { ++exits; };
-    h.writeLog = [this](const std::string& line) { logs.push_back(line); };
+    h.writeLog = [this](rt::LogLevel, const std::string& line) { logs.push_back(line); };
     return h;
   }
   rt::DesktopServices make() { return rt::DesktopServices(folder, hooks()); }
@@ -385,7 +385,7 @@ TEST_F(DesktopServicesTest, ATracedRunPrintsEachLogLineOnce) {
   runtime.setEffectSink([this](const std::string& line) { logs.push_back(line); });
   auto services = make();
   runtime.setServices(&services);
-  services.log("hello");
+  services.log(rt::LogLevel::Info, "hello");
   EXPECT_EQ(logs, std::vector<std::string>{"hello"});
 
   // A damaged record, as the app's storage reports it.

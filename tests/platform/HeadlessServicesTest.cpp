@@ -40,7 +40,7 @@ TEST_F(HeadlessServicesTest, EveryOutsideCallBecomesItsEffectLine) {
   s.composeMail("a@b.org", "Subj", "Body", {});
   s.rateLaunch();
   s.openAddress("https://example.org/x", "_blank");
-  s.log("something");
+  s.log(rt::LogLevel::Info, "something");
   s.exitApp();
   std::vector<std::string> expected = {
       "dialog Confirmation|Close?|Yes!|No!",

@@ -35,7 +35,7 @@ class ExitCounter : public Services {
   bool openAddress(const std::string&, const std::string&) override { return false; }
   void exitApp() override { ++exits; }
   void keepAwake() override {}
-  void log(const std::string&) override {}
+  void log(LogLevel, const std::string&) override {}
 };
 
 class InputTest : public CoreTest {

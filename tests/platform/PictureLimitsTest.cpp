@@ -20,6 +20,7 @@
 #include "platform/render/PictureDecoding.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
+#include "support/ScopedLogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -85,24 +86,6 @@ class LargestAllocation {
   static inline std::atomic<size_t> largest_{0};
 };
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  SDL_LogOutputFunction previous = nullptr;
-  void* previousData = nullptr;
-  LogCapture() {
-    SDL_LogGetOutputFunction(&previous, &previousData);
-    SDL_LogSetOutputFunction([](void* self, int, SDL_LogPriority,
-                                const char* message) { static_cast<LogCapture*>(self)->lines.emplace_back(message); },
-                             this);
-  }
-  ~LogCapture() { SDL_LogSetOutputFunction(previous, previousData); }
-  std::string all() const {
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    return text;
-  }
-};
-
 TEST(PictureLimits, APictureClaimingTooMuchIsRefusedFromItsHeaderWithOneLine) {
   testing_support::TempDir scratch("pictures");
   struct Case {
@@ -142,7 +125,7 @@ TEST(PictureLimits, APictureClaimingTooMuchIsRefusedFromItsHeaderWithOneLine) {
     root->addChild(bitmap);
   }
 
-  LogCapture log;
+  testing_support::ScopedLogCapture log;
   size_t largest = 0;
   {
     LargestAllocation allocations;
@@ -162,19 +145,20 @@ TEST(PictureLimits, APictureClaimingTooMuchIsRefusedFromItsHeaderWithOneLine) {
   }
   EXPECT_LT(largest, size_t{16} << 20) << "a refused picture was allocated anyway";
 
-  ASSERT_EQ(log.lines.size(), files.size()) << "one line for each picture, got:\n" << log.all();
+  const std::vector<std::string> lines = log.texts(rt::LogLevel::Warning);
+  ASSERT_EQ(lines.size(), files.size()) << "one warning for each picture, got:\n" << log.all();
   for (const Case& c : cases) {
     const std::string file = (scratch / c.name).string();
-    auto line = std::find_if(log.lines.begin(), log.lines.end(),
+    auto line = std::find_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return l.find(file) != std::string::npos; });
-    ASSERT_NE(line, log.lines.end()) << file << " not named in:\n" << log.all();
+    ASSERT_NE(line, lines.end()) << file << " not named in:\n" << log.all();
     EXPECT_NE(line->find(c.claim), std::string::npos) << *line;
     EXPECT_NE(line->find(std::to_string(rt::PictureDecoding::kMostSide) + " pixels a side"), std::string::npos)
         << *line;
     EXPECT_NE(line->find(std::to_string(rt::PictureDecoding::kMostPixels) + " pixels in all"), std::string::npos)
         << *line;
   }
-  EXPECT_NE(log.lines.back().find("not a PNG (it holds a BMP picture)"), std::string::npos) << log.all();
+  EXPECT_NE(lines.back().find("not a PNG (it holds a BMP picture)"), std::string::npos) << log.all();
 }
 
 TEST(PictureLimits, TheShippedPicturesAreFarWithinTheLimits) {

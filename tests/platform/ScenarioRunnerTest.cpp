@@ -10,6 +10,7 @@
 
 #include "platform/display/Clip.h"
 #include "platform/runtime/Runtime.h"
+#include "support/ScopedLogCapture.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -282,6 +283,24 @@ TEST_F(ScenarioRunnerTest, TraceCopiesEveryEffectToTheErrorStream) {
   runner = std::make_unique<rt::ScenarioRunner>(c);
   EXPECT_EQ(runner->runText("launch\nkey back\n", "t.scn"), rt::ScenarioRunner::kHeld);
   EXPECT_EQ(err.str(), "exit\n");
+}
+
+TEST_F(ScenarioRunnerTest, WithoutAnErrorStreamTracedEffectsAndFailuresGoToTheProcessLogEachInOnePiece) {
+  // The terminal's stderr, where decoder threads log too: every traced line
+  // and every report takes its turn in the one log.
+  auto c = config(folder / "pack");
+  c.err = nullptr;
+  c.launch.trace = true;
+  runner = std::make_unique<rt::ScenarioRunner>(c);
+  testing_support::ScopedLogCapture log;
+  EXPECT_EQ(runner->runText("launch\nkey back\nexpect frame / 9\n", "t.scn"), rt::ScenarioRunner::kFailed);
+  const std::vector<testing_support::ScopedLogCapture::Line> lines = log.lines();
+  ASSERT_EQ(lines.size(), 2u) << log.all();
+  EXPECT_FALSE(lines[0].level);
+  EXPECT_EQ(lines[0].text, "exit");
+  EXPECT_FALSE(lines[1].level);
+  EXPECT_EQ(lines[1].text.rfind("t.scn:3: expect frame / 9\n  expected: frame 9\n  found:    ", 0), 0u)
+      << lines[1].text;
 }
 
 TEST_F(ScenarioRunnerTest, AudioIsRenderedInStepWithTheClockWithoutDrift) {

@@ -11,6 +11,7 @@
 
 #include "platform/render/FontCatalog.h"
 #include "platform/render/SdlTextEngine.h"
+#include "support/ScopedLogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -262,28 +263,19 @@ class OwnFonts {
   std::optional<std::string> previous_;
 };
 
-// Collects SDL's log lines that the text engine writes.
+// Collects the log lines the text engine writes.
 struct TextLog {
-  std::vector<std::string> lines;
-  SDL_LogOutputFunction previous = nullptr;
-  void* previousData = nullptr;
-  TextLog() {
-    SDL_LogGetOutputFunction(&previous, &previousData);
-    SDL_LogSetOutputFunction(
-        [](void* self, int, SDL_LogPriority, const char* message) {
-          if (std::string(message).rfind("text: ", 0) == 0) static_cast<TextLog*>(self)->lines.emplace_back(message);
-        },
-        this);
+  testing_support::ScopedLogCapture capture;
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const std::string& line : capture.texts())
+      if (line.rfind("text: ", 0) == 0) out.push_back(line);
+    return out;
   }
-  ~TextLog() { SDL_LogSetOutputFunction(previous, previousData); }
-  std::string all() const {
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    return text;
-  }
+  std::string all() const { return capture.all(); }
   int containing(const std::vector<std::string>& parts) const {
     int n = 0;
-    for (const auto& l : lines) {
+    for (const auto& l : lines()) {
       bool all = true;
       for (const auto& p : parts) all = all && l.find(p) != std::string::npos;
       n += all;
@@ -330,8 +322,8 @@ TEST(SdlTextEngineTest, AFontCutShortIsNamedOnceAndItsScriptDrawnWithAnotherInst
   EXPECT_EQ(log.containing({"\"Noto Sans Devanagari\"", devanagari.string(), "draws nothing"}), 1) << log.all();
   EXPECT_EQ(log.containing({"Arabic text is drawn with \"Amiri Quran\"", "in place of \"Amiri\""}), 1) << log.all();
   EXPECT_EQ(log.containing({"no installed font can draw Devanagari text", "fonts-noto-core"}), 1) << log.all();
-  EXPECT_EQ(log.lines.size(), 4u) << log.all();
-  EXPECT_EQ(engine.problems().size(), log.lines.size());
+  EXPECT_EQ(log.lines().size(), 4u) << log.all();
+  EXPECT_EQ(engine.problems().size(), log.lines().size());
   EXPECT_FALSE(engine.hasFont("Amiri"));
   EXPECT_TRUE(engine.hasFont("Amiri Quran"));
 }
@@ -354,7 +346,7 @@ TEST(SdlTextEngineTest, AFontThatCannotBeOpenedIsNamedOnceAndNotTriedAgain) {
 
   EXPECT_EQ(log.containing({"\"Noto Sans\"", latin.string(), "cannot be opened"}), 1) << log.all();
   EXPECT_EQ(log.containing({"Latin text is drawn with \"Noto Serif\"", "in place of \"Noto Sans\""}), 1) << log.all();
-  EXPECT_EQ(log.lines.size(), 2u) << log.all();
+  EXPECT_EQ(log.lines().size(), 2u) << log.all();
 }
 
 TEST(SdlTextEngineTest, WithNoFontsInstalledEveryMissingFamilyAndScriptIsNamedOnce) {
@@ -370,7 +362,7 @@ TEST(SdlTextEngineTest, WithNoFontsInstalledEveryMissingFamilyAndScriptIsNamedOn
   for (const char* script : {"Latin", "Arabic", "Devanagari"})
     EXPECT_EQ(log.containing({std::string("no installed font can draw ") + script + " text"}), 1) << script << ":\n"
                                                                                                   << log.all();
-  EXPECT_EQ(log.lines.size(), 6u) << log.all();
+  EXPECT_EQ(log.lines().size(), 6u) << log.all();
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class FakeServices : public rt::Services {
   }
   void exitApp() override { effects.push_back(rt::effect::exit()); }
   void keepAwake() override { settingCalls.push_back("keepAwake"); }
-  void log(const std::string& line) override { effects.push_back(rt::effect::log(line)); }
+  void log(rt::LogLevel, const std::string& line) override { effects.push_back(rt::effect::log(line)); }
   void setTouchPointMode() override { settingCalls.push_back("setTouchPointMode"); }
 
   /// The effect lines that begin with `prefix`.

@@ -30,7 +30,7 @@ void callEverything(rt::Services& s) {
   s.rateLaunch();
   s.openAddress("https://example.org/x", "_blank");
   s.openAddress("mailto:someone@example.org", "");
-  s.log("something");
+  s.log(rt::LogLevel::Info, "something");
   s.exitApp();
 }
 

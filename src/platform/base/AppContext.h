@@ -2,6 +2,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include "platform/base/Log.h"
 
 namespace rt {
 
@@ -13,12 +16,13 @@ class TextEngine;
 
 /// What the rooms below the runtime ask of the app's one runtime: its frame
 /// rate, mixer, services, text engine and symbols, the app thread's queue and
-/// the transcript of effects. The runtime implements it; the display tree, the
-/// content loader and storage reach it through current() rather than through
-/// the runtime, so none of them depends on the room that drives them. The
-/// collaborators are named here only by declaration.
+/// the transcript of effects and the app's log. The runtime implements it; the
+/// display tree, the content loader and storage reach it through current()
+/// rather than through the runtime, so none of them depends on the room that
+/// drives them. The collaborators are named here only by declaration.
 ///
-/// Everything runs on the app thread, except post(), which any thread may call.
+/// A context belongs to the thread that made it, its app thread. Everything
+/// runs there, except post() and onThisThread(), which any thread may call.
 class AppContext {
  public:
   AppContext(const AppContext&) = delete;
@@ -29,6 +33,9 @@ class AppContext {
   /// runtime (objects made on their own in tests, teardown) asks exists() first.
   static AppContext& current();
   static bool exists();
+  /// The current context when the calling thread is its app thread, else null
+  /// (a decoder or loader thread, or no app at all).
+  static AppContext* onThisThread();
 
   /// Frame ticks per second, at least 1.
   virtual int frameRate() const = 0;
@@ -47,6 +54,10 @@ class AppContext {
   virtual void endLoad() = 0;
   /// Adds one line to the transcript of observable effects.
   virtual void recordEffect(const std::string& line) = 0;
+  /// Takes a line of the app's log (Log.h sends it here from the app thread);
+  /// false when the app has nowhere to put it, and the line goes to the
+  /// process's log instead.
+  virtual bool appLog(LogLevel level, const std::string& line) = 0;
 
  protected:
   AppContext();
@@ -54,6 +65,9 @@ class AppContext {
   /// Stops being current before destruction finishes, for an implementation
   /// whose own teardown must no longer be reached through current().
   void withdraw();
+
+ private:
+  const std::thread::id thread_ = std::this_thread::get_id();
 };
 
 /// Shorthand for AppContext::current().

@@ -1,11 +1,10 @@
 // The library's sound assets: decoding or streaming them on demand, preparing
 // what a page can play when it is entered, and letting go of what it cannot.
-#include <SDL_log.h>
-
 #include <algorithm>
 #include <map>
 
 #include "platform/base/AppContext.h"
+#include "platform/base/Log.h"
 #include "platform/content/Library.h"
 #include "platform/display/Clip.h"
 #include "platform/display/Container.h"
@@ -78,11 +77,11 @@ std::shared_ptr<const Sound> Library::sound(const std::string& name) {
   std::shared_ptr<Sound> made;
   std::error_code error;
   if (!def) {
-    SDL_Log("sound \"%s\": the library has no such sound asset", name.c_str());
+    logWarning("sound \"" + name + "\": the library has no such sound asset");
   } else if (def->file.empty()) {
-    SDL_Log("sound \"%s\": the library gives it no file", name.c_str());
+    logWarning("sound \"" + name + "\": the library gives it no file");
   } else if (!std::filesystem::is_regular_file(dir_ / def->file, error)) {
-    SDL_Log("sound \"%s\" (%s): no such file; it stays silent", name.c_str(), def->file.c_str());
+    logWarning("sound \"" + name + "\" (" + def->file + "): no such file; it stays silent");
   } else {
     // Opening and decoding happen on other threads: this runs when a page is
     // built, and a page turn must not wait for a codec.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/sound/Mixer.h"
 
 namespace rt {
@@ -101,7 +102,8 @@ bool AudioDevice::open(int preferredRate, int bufferFrames) {
     }
     tried += (tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
   }
-  SDL_Log("audio: no sound device (%s); running silent", tried.empty() ? "SDL has no audio driver" : tried.c_str());
+  logWarning("audio: no sound device (" + (tried.empty() ? std::string("SDL has no audio driver") : tried) +
+             "); running silent");
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/base/Log.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/EffectLines.h"
 
@@ -39,7 +40,7 @@ int showSdlMessageBox(SDL_Window* parent, const MessageBoxRequest& request) {
   data.colorScheme = request.dark ? &darkScheme : nullptr;
   int chosen = -1;
   if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-    SDL_Log("cannot show a message box: %s", SDL_GetError());
+    logWarning(std::string("cannot show a message box: ") + SDL_GetError());
     return -1;
   }
   return chosen;
@@ -61,7 +62,7 @@ DesktopHooks DesktopHooks::sdl(SDL_Window* parent) {
   hooks.showMessageBox = [parent](const MessageBoxRequest& request) { return showSdlMessageBox(parent, request); };
   hooks.openUrl = [](const std::string& url) {
     if (SDL_OpenURL(url.c_str()) == 0) return true;
-    SDL_Log("cannot open %s: %s", url.c_str(), SDL_GetError());
+    logWarning("cannot open " + url + ": " + SDL_GetError());
     return false;
   };
   hooks.setClipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
@@ -70,7 +71,7 @@ DesktopHooks DesktopHooks::sdl(SDL_Window* parent) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
   };
   hooks.onExit = [] {};
-  hooks.writeLog = [](const std::string& line) { SDL_Log("%s", line.c_str()); };
+  hooks.writeLog = [](LogLevel level, const std::string& line) { writeProcessLog(level, line); };
   return hooks;
 }
 
@@ -104,7 +105,7 @@ void DesktopServices::toAppThread(std::function<void()> fn) {
 }
 
 void DesktopServices::reportProblem(const std::string& what, const std::string& problem) {
-  if (!problem.empty()) hooks_.writeLog(what + ": " + problem);
+  if (!problem.empty()) hooks_.writeLog(LogLevel::Warning, what + ": " + problem);
 }
 
 void DesktopServices::ask(const MessageBoxRequest& request, std::function<void(int)> onChosen) {
@@ -171,8 +172,9 @@ void DesktopServices::share(const std::string& subject, const std::string& messa
         "picture of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " lacks pixels; not saved";
   }
   bool onClipboard = hooks_.setClipboard(subject + "\n" + message);
-  log("share: " + picture + "; " +
-      (onClipboard ? "message put on the clipboard" : "could not put the message on the clipboard"));
+  log(LogLevel::Info,
+      "share: " + picture + "; " +
+          (onClipboard ? "message put on the clipboard" : "could not put the message on the clipboard"));
 }
 
 std::string DesktopServices::mailtoAddress(const std::string& to, const std::string& subject, const std::string& body) {
@@ -213,7 +215,7 @@ void DesktopServices::rateLaunch() {
     std::string problem;
     if (!rate_.choose(choice, hooks_.wallClock(), &problem)) reportProblem("saving the rate prompt counters", problem);
     static const char* const names[] = {"rate", "later", "never"};
-    hooks_.writeLog(std::string("rate prompt answered: ") + names[int(choice)]);
+    hooks_.writeLog(LogLevel::Info, std::string("rate prompt answered: ") + names[int(choice)]);
     // Rating happens on the app's store page; the prompt only leads there.
     if (choice == RateChoice::Rate && !rateConfig_.storeAddress.empty()) openAddress(rateConfig_.storeAddress, "");
   });
@@ -221,7 +223,7 @@ void DesktopServices::rateLaunch() {
 
 bool DesktopServices::openAddress(const std::string& url, const std::string& target) {
   if (!isOpenableAddress(url)) {
-    log(refusedAddressLine(url));
+    log(LogLevel::Warning, refusedAddressLine(url));
     return false;
   }
   record(effect::open(url, target));
@@ -235,10 +237,10 @@ void DesktopServices::exitApp() {
 
 void DesktopServices::keepAwake() { SDL_DisableScreenSaver(); }
 
-void DesktopServices::log(const std::string& line) {
-  // Not an effect as well: a traced run prints its effects to the debug log,
-  // so the line would be printed twice there.
-  hooks_.writeLog(line);
+void DesktopServices::log(LogLevel level, const std::string& line) {
+  // Not an effect as well: a traced run prints its effects to the process's
+  // log, so the line would be printed twice there.
+  hooks_.writeLog(level, line);
 }
 
 }  // namespace rt

@@ -43,11 +43,11 @@ struct DesktopHooks {
   std::function<int64_t()> wallClock;
   /// Ends the desktop loop (the backend sets it).
   std::function<void()> onExit;
-  /// Writes one debug log line.
-  std::function<void(const std::string&)> writeLog;
+  /// Writes one line of the app's log.
+  std::function<void(LogLevel, const std::string&)> writeLog;
 
   /// The real hooks: SDL_ShowMessageBox, SDL_OpenURL, SDL_SetClipboardText,
-  /// the system clock and SDL_Log; boxes are placed over `parent` when given.
+  /// the system clock and the process's log (Log.h); boxes are placed over `parent` when given.
   /// onExit does nothing until the backend sets it; showInWindow is empty
   /// (the backend that owns a window sets it).
   static DesktopHooks sdl(SDL_Window* parent = nullptr);
@@ -59,7 +59,7 @@ struct DesktopHooks {
 /// in the data folder; addresses go to the system's opener. Every effect but
 /// a log line is also recorded on the running runtime (when there is one), so
 /// a traced desktop run prints the same lines as the headless backend; a log
-/// line goes to the debug log, where the trace prints, and so only once.
+/// line goes to the process's log, where the trace prints, and so only once.
 class DesktopServices : public Services {
  public:
   /// `dataFolder` is where the services keep their files (created on first
@@ -127,8 +127,8 @@ class DesktopServices : public Services {
   void exitApp() override;
   /// Keeps the screen saver off while the app runs (SDL_DisableScreenSaver).
   void keepAwake() override;
-  /// Writes the line to SDL's log (not recorded as an effect: see the class).
-  void log(const std::string& line) override;
+  /// Writes the line to the process's log (not recorded as an effect: see the class).
+  void log(LogLevel level, const std::string& line) override;
 
   /// The mailto: address composeMail opens.
   static std::string mailtoAddress(const std::string& to, const std::string& subject, const std::string& body);

@@ -1,7 +1,5 @@
 #include "platform/headless/HeadlessServices.h"
 
-#include <iostream>
-
 #include "platform/runtime/Runtime.h"
 #include "platform/services/EffectLines.h"
 #include "platform/storage/SharedStorage.h"
@@ -37,7 +35,7 @@ NotificationSchedule& HeadlessServices::schedule() {
   if (!schedule_) {
     schedule_.emplace(scheduleFile());
     std::string problem = schedule_->load();
-    if (!problem.empty()) log("notification schedule: " + problem);
+    if (!problem.empty()) log(LogLevel::Warning, "notification schedule: " + problem);
   }
   return *schedule_;
 }
@@ -73,7 +71,7 @@ bool HeadlessServices::answer(const std::string& label, std::string* problem) {
 
 void HeadlessServices::cancelAllNotifications() {
   std::string problem;
-  if (!schedule().cancelAll(&problem)) log("could not write the notification schedule: " + problem);
+  if (!schedule().cancelAll(&problem)) log(LogLevel::Warning, "could not write the notification schedule: " + problem);
   record(effect::cancelAllNotifications());
 }
 
@@ -82,7 +80,7 @@ void HeadlessServices::scheduleNotification(int id, int64_t secondsFromNow, cons
   int64_t now = Runtime::exists() ? runtime().now() : 0;
   std::string problem;
   if (!schedule().schedule({id, now + secondsFromNow * 1000, title, message, action}, &problem))
-    log("could not write the notification schedule: " + problem);
+    log(LogLevel::Warning, "could not write the notification schedule: " + problem);
   record(effect::scheduleNotification(id, secondsFromNow, title, message, action));
 }
 
@@ -106,7 +104,7 @@ void HeadlessServices::rateLaunch() { record(effect::rateLaunch()); }
 
 bool HeadlessServices::openAddress(const std::string& url, const std::string& target) {
   if (!isOpenableAddress(url)) {
-    log(refusedAddressLine(url));
+    log(LogLevel::Warning, refusedAddressLine(url));
     return false;
   }
   record(effect::open(url, target));
@@ -118,12 +116,12 @@ void HeadlessServices::exitApp() {
   record(effect::exit());
 }
 
-void HeadlessServices::log(const std::string& line) {
+void HeadlessServices::log(LogLevel level, const std::string& line) {
   // Never dropped: a line logged with no app running is still read by someone.
   if (Runtime::exists())
     record(effect::log(line));
   else
-    std::cerr << line << '\n';
+    writeProcessLog(level, line);
 }
 
 }  // namespace rt

@@ -121,8 +121,9 @@ class HeadlessServices : public Services {
   bool openAddress(const std::string& url, const std::string& target) override;
   void exitApp() override;
   void keepAwake() override { keptAwake_ = true; }
-  /// Records "log LINE"; with no app running, writes the line to stderr instead.
-  void log(const std::string& line) override;
+  /// Records "log LINE", whatever its level; with no app running, writes the
+  /// line to the process's log instead.
+  void log(LogLevel level, const std::string& line) override;
   void setTouchPointMode() override { ++touchPointModeCalls_; }
 
  private:

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/base/Log.h"
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
 #include "platform/headless/ScenarioTree.h"
@@ -54,12 +55,12 @@ ScenarioRunner::ScenarioRunner(ScenarioConfig config)
       host_(config_.launch, services_, mixer_, config_.textEngine),
       // Commands are the input and `shot` draws on demand: a frame here only
       // moves the clock, with the mixer rendered offline in step.
-      clock_(mixer_, [this](const std::string& what) { err() << what << '\n'; }),
+      clock_(mixer_, [this](const std::string& what) { report(what); }),
       snapshots_(std::make_unique<SnapshotMaker>(config_.textEngine)) {
   host_.setRuntimeSetup([this](Runtime& runtime) {
     runtime.setEffectSink([this](const std::string& line) {
       effects_.push_back(line);
-      if (config_.launch.trace) err() << line << '\n';
+      if (config_.launch.trace) report(line);
     });
   });
   if (!config_.launch.dataDir.empty()) services_.setDataDirectory(config_.launch.dataDir);
@@ -68,12 +69,17 @@ ScenarioRunner::ScenarioRunner(ScenarioConfig config)
 ScenarioRunner::~ScenarioRunner() { host_.shutdown(); }
 
 std::ostream& ScenarioRunner::out() const { return config_.out ? *config_.out : std::cout; }
-std::ostream& ScenarioRunner::err() const { return config_.err ? *config_.err : std::cerr; }
+void ScenarioRunner::report(const std::string& text) const {
+  if (config_.err)
+    *config_.err << text << '\n';
+  else
+    writeProcessLine(text);  // one piece, beside the lines other threads log
+}
 
 int ScenarioRunner::runFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    err() << file.string() << ": cannot read the scenario file\n";
+    report(file.string() + ": cannot read the scenario file");
     return kUnreadable;
   }
   std::ostringstream text;
@@ -86,19 +92,19 @@ int ScenarioRunner::runText(const std::string& text, const std::string& fileName
   ScenarioParseError error;
   auto scenario = Scenario::parse(text, &error);
   if (!scenario) {
-    err() << fileName << ':' << error.line << ": " << error.message << '\n';
+    report(fileName + ':' + std::to_string(error.line) + ": " + error.message);
     return kUnreadable;
   }
   for (const ScenarioCommand& command : scenario->commands()) {
     settle();
     Outcome outcome = execute(command);
     if (outcome.unreadable) {
-      err() << fileName << ':' << command.line << ": " << command.source << "\n  " << outcome.found << '\n';
+      report(fileName + ':' + std::to_string(command.line) + ": " + command.source + "\n  " + outcome.found);
       return kUnreadable;
     }
     if (!outcome.held) {
-      err() << fileName << ':' << command.line << ": " << command.source << "\n  expected: " << outcome.expected
-            << "\n  found:    " << outcome.found << '\n';
+      report(fileName + ':' + std::to_string(command.line) + ": " + command.source +
+             "\n  expected: " + outcome.expected + "\n  found:    " + outcome.found);
       return kFailed;
     }
   }

@@ -26,7 +26,7 @@ struct ScenarioConfig {
   TextEngine* textEngine = nullptr;
   int sampleRate = 48000;       ///< the offline mixer's rate
   std::ostream* out = nullptr;  ///< `dump` output (null: std::cout)
-  std::ostream* err = nullptr;  ///< failures, notes and traced effects (null: std::cerr)
+  std::ostream* err = nullptr;  ///< failures, notes and traced effects (null: the process's log)
 };
 
 /// Runs the real app on the headless backend, driven by a scenario script.
@@ -145,7 +145,9 @@ class ScenarioRunner {
   void settle();
   void advance(int64_t ms);
   std::ostream& out() const;
-  std::ostream& err() const;
+  /// Writes a failure, a note or a traced effect to the error stream, or with
+  /// none to the process's log, as one piece.
+  void report(const std::string& text) const;
 
   ScenarioConfig config_;
   HeadlessServices services_;

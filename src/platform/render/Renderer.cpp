@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/base/Log.h"
 #include "platform/display/Art.h"
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
@@ -306,14 +307,16 @@ bool Renderer::beginCanvas(int width, int height) {
     canvasHeight_ = height;
     pictureKept_ = false;
     if (!canvas_) {
-      SDL_Log("render: no texture to keep the picture in (%s); drawing every frame whole", SDL_GetError());
+      logInfo(std::string("render: no texture to keep the picture in (") + SDL_GetError() +
+              "); drawing every frame whole");
       canvasUnavailable_ = true;
       return false;
     }
     SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
   }
   if (SDL_SetRenderTarget(renderer_, canvas_) != 0) {
-    SDL_Log("render: cannot draw into the kept picture (%s); drawing every frame whole", SDL_GetError());
+    logInfo(std::string("render: cannot draw into the kept picture (") + SDL_GetError() +
+            "); drawing every frame whole");
     SDL_DestroyTexture(canvas_);
     canvas_ = nullptr;
     canvasUnavailable_ = true;
@@ -688,7 +691,7 @@ Renderer::Texture* Renderer::bitmapTexture(const Bitmap& bitmap, int width, int 
   ++stats_.bitmapLoads;
   if (!picture) {
     // Remembered as missing, so a broken picture is reported once, not every frame.
-    SDL_Log("render: cannot load picture \"%s\": %s", bitmap.file.c_str(), problem.c_str());
+    logWarning("render: cannot load picture \"" + bitmap.file + "\": " + problem);
     missingPictures_.insert(bitmap.file);
     return nullptr;
   }
@@ -702,7 +705,7 @@ Renderer::Texture* Renderer::bitmapTexture(const Bitmap& bitmap, int width, int 
     int failed = bitmap.smoothing ? SDL_SoftStretchLinear(picture.get(), nullptr, scaled.get(), nullptr)
                                   : SDL_SoftStretch(picture.get(), nullptr, scaled.get(), nullptr);
     if (failed != 0) {
-      SDL_Log("render: cannot scale picture \"%s\": %s", bitmap.file.c_str(), SDL_GetError());
+      logWarning("render: cannot scale picture \"" + bitmap.file + "\": " + SDL_GetError());
       return nullptr;
     }
     picture = std::move(scaled);
@@ -878,12 +881,13 @@ Image Renderer::snapshot(const DisplayObject& root, int width, int height) {
     auto off = std::make_unique<Offscreen>();
     off->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!off->surface) {
-      SDL_Log("render: cannot make a %d x %d snapshot surface: %s", width, height, SDL_GetError());
+      logWarning("render: cannot make a " + std::to_string(width) + " x " + std::to_string(height) +
+                 " snapshot surface: " + SDL_GetError());
       return image;
     }
     off->renderer = SDL_CreateSoftwareRenderer(off->surface);
     if (!off->renderer) {
-      SDL_Log("render: cannot make a software renderer: %s", SDL_GetError());
+      logWarning(std::string("render: cannot make a software renderer: ") + SDL_GetError());
       return image;
     }
     off->painter = std::make_unique<Renderer>(off->renderer, text_, TargetPixels::Kept);
@@ -908,7 +912,7 @@ Image Renderer::snapshot(const DisplayObject& root, int width, int height) {
   image.height = height;
   image.rgba.resize(static_cast<size_t>(width) * height * 4);
   if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width * 4) != 0) {
-    SDL_Log("render: cannot read the snapshot back: %s", SDL_GetError());
+    logWarning(std::string("render: cannot read the snapshot back: ") + SDL_GetError());
     return Image{};
   }
   // Blended copies round the target's own alpha a little below opaque; the
@@ -947,7 +951,7 @@ bool writeFastPng(std::FILE* file, int width, int height, const uint8_t* rgba) {
 bool Renderer::savePng(const Image& image, const std::string& path) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
-    SDL_Log("render: no picture to save as %s", path.c_str());
+    logWarning("render: no picture to save as " + path);
     return false;
   }
   // libpng's own writer at a fast level: SDL_image's takes its default level,
@@ -955,13 +959,13 @@ bool Renderer::savePng(const Image& image, const std::string& path) {
   // are written often (every scenario's, the start-up measure's).
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    SDL_Log("render: cannot write %s: %s", path.c_str(), std::strerror(errno));
+    logWarning("render: cannot write " + path + ": " + std::strerror(errno));
     return false;
   }
   bool ok = writeFastPng(file, image.width, image.height, image.rgba.data());
   ok = std::fclose(file) == 0 && ok;
   if (!ok) {
-    SDL_Log("render: cannot write %s", path.c_str());
+    logWarning("render: cannot write " + path);
     std::error_code ec;
     std::filesystem::remove(path, ec);
   }

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/base/Log.h"
 #include "platform/base/Utf8.h"
 #include "platform/render/TextLines.h"
 #include "platform/render/TextRuns.h"
@@ -143,7 +144,7 @@ SdlTextEngine::SdlTextEngine() {
   if (TTF_Init() == 0) {
     ttfStarted_ = true;
   } else {
-    SDL_Log("text: SDL_ttf could not start: %s", TTF_GetError());
+    logError(std::string("text: SDL_ttf could not start: ") + TTF_GetError());
   }
 }
 
@@ -158,7 +159,7 @@ bool SdlTextEngine::hasFont(const std::string& family) { return face(family, fal
 void SdlTextEngine::reportOnce(const std::string& key, const std::string& message) {
   if (!reported_.insert(key).second) return;
   problems_.push_back(message);
-  SDL_Log("text: %s", message.c_str());
+  logWarning("text: " + message);
 }
 
 const SdlTextEngine::Face* SdlTextEngine::face(const std::string& family, bool bold, bool reportMissing) {

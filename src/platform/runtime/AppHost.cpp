@@ -1,9 +1,9 @@
 #include "platform/runtime/AppHost.h"
 
 #include <future>
-#include <iostream>
 #include <mutex>
 
+#include "platform/base/Log.h"
 #include "platform/content/Library.h"
 #include "platform/display/Stage.h"
 #include "platform/runtime/Runtime.h"
@@ -99,15 +99,14 @@ bool AppHost::launch() {
 
   LoadedPack pack = takePack(options_.contentDir);
   if (!pack.library) {
-    std::cerr << pack.error << '\n';
+    logError(pack.error);
     return false;
   }
   std::unique_ptr<Library> library = std::move(pack.library);
   if (library->rootSymbol().empty() || !library->symbol(library->rootSymbol())) {
-    std::cerr << (options_.contentDir / "library.json").string() << ": field \"root\": "
-              << (library->rootSymbol().empty() ? std::string("no root symbol is named")
-                                                : "unknown symbol \"" + library->rootSymbol() + "\"")
-              << '\n';
+    logError((options_.contentDir / "library.json").string() + ": field \"root\": " +
+             (library->rootSymbol().empty() ? std::string("no root symbol is named")
+                                            : "unknown symbol \"" + library->rootSymbol() + "\""));
     return false;
   }
   library_ = std::move(library);
@@ -121,14 +120,14 @@ bool AppHost::launch() {
   runtime_->stage().setSize(library_->stageWidth(), library_->stageHeight());
   library_->setMixerRate(mixer_.sampleRate());
   if (options_.trace) {
-    runtime_->setEffectSink([](const std::string& line) { std::cerr << line << '\n'; });
+    runtime_->setEffectSink([](const std::string& line) { writeProcessLine(line); });
   }
   if (runtimeSetup_) runtimeSetup_(*runtime_);
 
   auto root = library_->instantiate(library_->rootSymbol());
   if (!root) {
-    std::cerr << (options_.contentDir / "library.json").string() << ": symbol \"" << library_->rootSymbol()
-              << "\": could not be created\n";
+    logError((options_.contentDir / "library.json").string() + ": symbol \"" + library_->rootSymbol() +
+             "\": could not be created");
     shutdown();
     return false;
   }

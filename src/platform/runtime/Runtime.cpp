@@ -607,6 +607,12 @@ void Runtime::recordEffect(const std::string& line) {
   if (effectSink_) effectSink_(line);
 }
 
+bool Runtime::appLog(LogLevel level, const std::string& line) {
+  if (!services_) return false;
+  services_->log(level, line);
+  return true;
+}
+
 std::string Runtime::pathOf(const DisplayObject* object) { return Stage::pathOf(object); }
 
 }  // namespace rt

@@ -192,6 +192,8 @@ class Runtime : public AppContext {
   using EffectSink = std::function<void(const std::string&)>;
   void setEffectSink(EffectSink sink) { effectSink_ = std::move(sink); }
   void recordEffect(const std::string& line) override;
+  /// The app's log goes to the services' log; false without services.
+  bool appLog(LogLevel level, const std::string& line) override;
 
   /// A path of instance names from the stage's root child to `object` ("" for the root).
   static std::string pathOf(const DisplayObject* object);

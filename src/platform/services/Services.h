@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Log.h"
+
 namespace rt {
 
 /// A snapshot of the stage: RGBA8 pixels, row-major, top row first.
@@ -67,7 +69,9 @@ class Services {
   virtual bool openAddress(const std::string& url, const std::string& target) = 0;
   virtual void exitApp() = 0;
   virtual void keepAwake() = 0;
-  virtual void log(const std::string& line) = 0;
+  /// The app's log: lines the app thread writes while the app runs (Log.h's
+  /// logInfo and the like send them here), debug lines aside.
+  virtual void log(LogLevel level, const std::string& line) = 0;
   /// Input mode switches (touch points); recorded, no effect on the desktop.
   virtual void setTouchPointMode() {}
 };

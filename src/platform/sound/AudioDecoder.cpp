@@ -1,7 +1,6 @@
 #include "platform/sound/AudioDecoder.h"
 
 #include <SDL_audio.h>
-#include <SDL_log.h>
 #include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+
+#include "platform/base/Log.h"
 
 namespace rt {
 
@@ -38,19 +39,14 @@ constexpr int kHighestRate = 768000;
 // can claim anything: a longer claim is checked by reading the file through.
 constexpr int64_t kLongestSeconds = int64_t{3} * 60 * 60;
 
-// Decoders run on several threads at once. SDL makes its logging lock the
-// first time anything is logged, unguarded, so two threads logging for the
-// first time together each make one and one is lost (the sanitizer builds
-// report it): what decoders log goes out one line at a time.
-std::mutex& logLock() {
-  static std::mutex lock;
-  return lock;
-}
+// Decoders run on several threads at once; the log takes their lines one
+// at a time.
+void logFailure(const std::string& file, const std::string& what) { logWarning("sound file '" + file + "': " + what); }
 
-void logFailure(const std::string& file, const std::string& what) {
-  std::lock_guard lock(logLock());
-  SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "sound file '%s': %s", file.c_str(), what.c_str());
-}
+/// How a sound that plays was read (a chained Ogg, a seek that fell back to
+/// reading from the start): worth knowing when looking into a file, nothing
+/// for whoever is listening to act on.
+void logNote(const std::string& file, const std::string& what) { logDebug("sound file '" + file + "': " + what); }
 
 // libsndfile keeps the error of a failed open in one variable for the whole
 // process, and every open clears it as it starts: read while other decoders
@@ -195,8 +191,8 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& fi
     if (const int streams = chainedStreams(name); streams > 1) {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%.2f", double(frames) / info.samplerate);
-      logFailure(name, "is a chained Ogg of " + std::to_string(streams) +
-                           " recordings one after another; only its first part (" + seconds + " s) will play");
+      logNote(name, "is a chained Ogg of " + std::to_string(streams) +
+                        " recordings one after another; only its first part (" + seconds + " s) will play");
     }
   }
   std::unique_ptr<AudioDecoder> decoder(new AudioDecoder);
@@ -472,12 +468,7 @@ bool AudioDecoder::verifiedSeek(int64_t frame) {
       std::swap(handle_, probe_);  // the probe's reader is the right one
       mine.swap(theirs);
     } else if (third != mine) {
-      {
-        std::lock_guard lock(logLock());
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION,
-                    "sound file '%s': no seek to frame %lld agreed; reading from the start", file_.c_str(),
-                    static_cast<long long>(frame));
-      }
+      logNote(file_, "no seek to frame " + std::to_string(frame) + " agreed; reading from the start");
       seeksUnreliable_ = true;
       if (!rewind(handle_) || !skipFrames(handle_, frame)) return false;
       filePos_ = frame;

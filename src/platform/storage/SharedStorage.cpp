@@ -1,12 +1,11 @@
 #include "platform/storage/SharedStorage.h"
 
-#include <iostream>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/AppContext.h"
-#include "platform/services/Services.h"
+#include "platform/base/Log.h"
 #include "platform/storage/JsonFile.h"
 
 namespace rt {
@@ -26,16 +25,6 @@ fs::path& dataDir() {
   // stay beside the working directory rather than in some guessed place.
   static fs::path dir = "data";
   return dir;
-}
-
-void logLine(const std::string& line) {
-  if (AppContext::exists()) {
-    if (Services* services = appContext().services()) {
-      services->log(line);
-      return;
-    }
-  }
-  std::cerr << line << '\n';
 }
 
 /// A file name that keeps the record inside its folder whatever the name holds:
@@ -165,7 +154,7 @@ void SharedStorage::read() {
   std::vector<std::string> outOfRange, inexact;
   // The reader bounds the nesting before anything here descends into it.
   Json document = JsonFile(file()).read(&problem, &outOfRange);
-  if (!problem.empty()) logLine("storage: " + problem + " (record \"" + name_ + "\")");
+  if (!problem.empty()) logWarning("storage: " + problem + " (record \"" + name_ + "\")");
   for (const auto& [key, item] : document.items()) data_[key] = toStored(item, inexact);
   if (!outOfRange.empty()) keepAsideBeforeNextWrite(numbersHeld(outOfRange, "too large to read, read as nothing"));
   if (!inexact.empty()) keepAsideBeforeNextWrite(numbersHeld(inexact, "too long to keep exactly"));
@@ -185,12 +174,12 @@ bool SharedStorage::keepAside() {
   std::string failure;
   std::optional<fs::path> aside = AtomicFile(path).copyAside(&failure);
   if (!aside) {
-    logLine("storage: " + path.string() + " " + reasons + "; could not keep a copy aside (" + failure +
-            "), so it was not rewritten (record \"" + name_ + "\")");
+    logWarning("storage: " + path.string() + " " + reasons + "; could not keep a copy aside (" + failure +
+               "), so it was not rewritten (record \"" + name_ + "\")");
     return false;
   }
-  logLine("storage: " + path.string() + " " + reasons + "; kept a copy as " + aside->string() +
-          " before rewriting it (record \"" + name_ + "\")");
+  logWarning("storage: " + path.string() + " " + reasons + "; kept a copy as " + aside->string() +
+             " before rewriting it (record \"" + name_ + "\")");
   keepAsideFor_.clear();
   return true;
 }
@@ -202,7 +191,7 @@ bool SharedStorage::flush() {
   for (const auto& [key, value] : data_) document[key] = toJson(value);
   std::string problem;
   if (!JsonFile(file()).write(document, &problem)) {
-    logLine("storage: " + problem);
+    logWarning("storage: " + problem);
     return false;
   }
   if (AppContext::exists()) appContext().recordEffect("storage write " + name_);
