@@ -6,11 +6,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/DataFolder.h"
 #include "platform/desktop/DesktopInput.h"
@@ -102,10 +102,10 @@ std::filesystem::path chooseDataFolder(const LaunchOptions& options, const Deskt
   if (!options.dataDir.empty()) return options.dataDir;
   if (!identity.dataFolderName.empty()) {
     if (auto choice = DataFolder::choose(identity.dataFolderName, identity.legacyFolder)) {
-      if (!choice->note.empty()) SDL_Log("data folder: %s", choice->note.c_str());
+      if (!choice->note.empty()) logInfo("data folder: " + choice->note);
       return choice->folder;
     }
-    SDL_Log("no per-user data folder (neither XDG_DATA_HOME nor a home folder); keeping data in ./data");
+    logWarning("no per-user data folder (neither XDG_DATA_HOME nor a home folder); keeping data in ./data");
   }
   return "data";
 }
@@ -127,13 +127,13 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& contentDir, 
   // pack and its header is checked before it is decoded.
   auto file = Files::resolveIn(contentDir, icon.generic_string());
   if (!file) {
-    SDL_Log("window: no icon (%s lies outside the pack)", icon.string().c_str());
+    logWarning("window: no icon (" + icon.string() + " lies outside the pack)");
     return;
   }
   std::string problem;
   SurfacePtr picture = PictureDecoding::decode(*file, problem);
   if (!picture) {
-    SDL_Log("window: no icon (%s: %s)", file->c_str(), problem.c_str());
+    logWarning("window: no icon (" + file->string() + ": " + problem + ")");
     return;
   }
   SDL_SetWindowIcon(window, picture.get());
@@ -149,13 +149,13 @@ void logDialogLayout(const InWindowDialog& dialog) {
   const MessageBoxRequest* request = dialog.request();
   if (!request) return;
   Rect panel = dialog.panelBounds();
-  SDL_Log("in-window dialog \"%s\": panel %s %ldx%ld", request->title.c_str(), stagePoint(panel.x, panel.y).c_str(),
-          std::lround(panel.width), std::lround(panel.height));
+  logInfo("in-window dialog \"" + request->title + "\": panel " + stagePoint(panel.x, panel.y) + " " +
+          std::to_string(std::lround(panel.width)) + "x" + std::to_string(std::lround(panel.height)));
   std::vector<Rect> buttons = dialog.buttonBounds();
   for (size_t i = 0; i < buttons.size() && i < request->buttons.size(); ++i) {
     const Rect& b = buttons[i];
-    SDL_Log("in-window dialog \"%s\": button %zu \"%s\" centre %s", request->title.c_str(), i,
-            request->buttons[i].c_str(), stagePoint(b.x + b.width / 2, b.y + b.height / 2).c_str());
+    logInfo("in-window dialog \"" + request->title + "\": button " + std::to_string(i) + " \"" + request->buttons[i] +
+            "\" centre " + stagePoint(b.x + b.width / 2, b.y + b.height / 2));
   }
 }
 
@@ -167,7 +167,7 @@ SDL_Window* openWindow(const WindowPlacement& placement, const DesktopIdentity& 
   measureScreens(usable, screens);
   std::string problem;
   WindowRect place = placement.choose(usable, screens, kPhoneWidth, kPhoneHeight, &problem);
-  if (!problem.empty()) SDL_Log("window: %s", problem.c_str());
+  if (!problem.empty()) logInfo("window: " + problem);
   const int x = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.x;
   const int y = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.y;
   SDL_Window* window = SDL_CreateWindow(identity.windowTitle.c_str(), x, y, place.width, place.height,
@@ -243,12 +243,12 @@ class DesktopApp {
     if (trace_) {
       int width = 0, height = 0;
       SDL_GetWindowSize(window_, &width, &height);
-      std::cerr << "window frame " << width << 'x' << height << '\n';
+      writeProcessLine("window frame " + std::to_string(width) + "x" + std::to_string(height));
     }
     if (!firstFrameShown_) {
       firstFrameShown_ = true;
       // SDL's ticks count from SDL_Init, so this includes the pack's loading.
-      SDL_Log("first frame drawn after %llu ms", static_cast<unsigned long long>(SDL_GetTicks64()));
+      logInfo("first frame drawn after " + std::to_string(SDL_GetTicks64()) + " ms");
     }
   }
 
@@ -274,14 +274,14 @@ class DesktopApp {
 
   void rememberPlace() {
     std::string problem;
-    if (!placementFile_.save(windowed_, &problem)) SDL_Log("window: cannot remember its place: %s", problem.c_str());
+    if (!placementFile_.save(windowed_, &problem)) logWarning("window: cannot remember its place: " + problem);
   }
 
   void toggleFullScreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!full) noteWindowedPlace();
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-      SDL_Log("window: cannot %s full screen: %s", full ? "leave" : "enter", SDL_GetError());
+      logWarning(std::string("window: cannot ") + (full ? "leave" : "enter") + " full screen: " + SDL_GetError());
   }
 
   /// Handles one event; returns whether the window needs a fresh layout and drawing.
@@ -300,7 +300,8 @@ class DesktopApp {
       if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         noteWindowedPlace();
       if (trace_ && event.window.event == SDL_WINDOWEVENT_MOVED)
-        std::cerr << "window moved " << event.window.data1 << ',' << event.window.data2 << '\n';
+        writeProcessLine("window moved " + std::to_string(event.window.data1) + "," +
+                         std::to_string(event.window.data2));
       switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -323,13 +324,15 @@ class DesktopApp {
     inputSincePass_ = true;
     if (!trace_) return;
     switch (event.type) {
-      case SDL_MOUSEBUTTONDOWN: std::cerr << "window input mouse-down\n"; break;
-      case SDL_MOUSEBUTTONUP: std::cerr << "window input mouse-up\n"; break;
-      case SDL_MOUSEWHEEL: std::cerr << "window input wheel\n"; break;
-      case SDL_FINGERDOWN: std::cerr << "window input finger-down\n"; break;
-      case SDL_FINGERUP: std::cerr << "window input finger-up\n"; break;
-      case SDL_KEYDOWN: std::cerr << "window input key " << SDL_GetKeyName(event.key.keysym.sym) << '\n'; break;
-      case SDL_TEXTINPUT: std::cerr << "window input text " << event.text.text << '\n'; break;
+      case SDL_MOUSEBUTTONDOWN: writeProcessLine("window input mouse-down"); break;
+      case SDL_MOUSEBUTTONUP: writeProcessLine("window input mouse-up"); break;
+      case SDL_MOUSEWHEEL: writeProcessLine("window input wheel"); break;
+      case SDL_FINGERDOWN: writeProcessLine("window input finger-down"); break;
+      case SDL_FINGERUP: writeProcessLine("window input finger-up"); break;
+      case SDL_KEYDOWN:
+        writeProcessLine(std::string("window input key ") + SDL_GetKeyName(event.key.keysym.sym));
+        break;
+      case SDL_TEXTINPUT: writeProcessLine(std::string("window input text ") + event.text.text); break;
       default: break;
     }
   }
@@ -346,7 +349,7 @@ class DesktopApp {
     }
     inputSincePass_ = false;
     if (stillTold_ || (wait < kLongestSleepMs && ticks - changedAtTick_ < kStillTicks)) return;
-    std::cerr << "window still\n";
+    writeProcessLine("window still");
     stillTold_ = true;
   }
 
@@ -396,11 +399,11 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SdlSession session;
   if (!session.ok) {
-    std::cerr << "cannot start SDL: " << SDL_GetError() << '\n';
+    writeProcessLine(std::string("cannot start SDL: ") + SDL_GetError());
     return 1;
   }
   if (auto problem = invisibleDisplayProblem()) {
-    std::cerr << *problem << '\n';
+    writeProcessLine(*problem);
     return 1;
   }
   LaunchOptions resolved = options;
@@ -410,17 +413,17 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   WindowPlacement placement(resolved.dataDir / "window.json");
   std::unique_ptr<SDL_Window, WindowDeleter> window(openWindow(placement, identity, resolved.contentDir));
   if (!window) {
-    std::cerr << "cannot open a window: " << SDL_GetError() << '\n';
+    writeProcessLine(std::string("cannot open a window: ") + SDL_GetError());
     return 1;
   }
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
       SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer) {
-    SDL_Log("no accelerated renderer (%s); drawing in software", SDL_GetError());
+    logInfo(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
     renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
   }
   if (!renderer) {
-    std::cerr << "cannot create a renderer: " << SDL_GetError() << '\n';
+    writeProcessLine(std::string("cannot create a renderer: ") + SDL_GetError());
     return 1;
   }
 
