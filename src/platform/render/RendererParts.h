@@ -20,8 +20,8 @@
 #include "platform/render/MaskBands.h"
 #include "platform/render/PictureDecoding.h"
 #include "platform/render/PixelRect.h"
-#include "platform/render/ShapeRaster.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ShapeRaster.h"
 #include "platform/storage/Files.h"
 
 namespace rt::rendering {
@@ -50,7 +50,8 @@ inline SDL_Rect united(const SDL_Rect& a, const SDL_Rect& b) {
 // The damaged areas in output pixels, inside `bounds`: grown for soft edges,
 // then merged wherever one rectangle costs little more than two, so a frame
 // repaints a few areas, none twice.
-inline std::vector<SDL_Rect> damagedAreas(const std::vector<Rect>& rects, const Transform& toPixels, const SDL_Rect& bounds) {
+inline std::vector<SDL_Rect> damagedAreas(const std::vector<Rect>& rects, const Transform& toPixels,
+                                          const SDL_Rect& bounds) {
   std::vector<SDL_Rect> areas;
   for (const Rect& r : rects) {
     Rect px = toPixels.apply(r);
