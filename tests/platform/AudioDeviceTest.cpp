@@ -10,6 +10,7 @@
 #include "platform/desktop/AudioDevice.h"
 #include "platform/sound/Mixer.h"
 #include "support/Eventually.h"
+#include "support/Lines.h"
 
 namespace {
 
@@ -114,15 +115,7 @@ template <class F>
 std::vector<std::string> stderrLines(F&& call) {
   ::testing::internal::CaptureStderr();
   call();
-  std::string text = ::testing::internal::GetCapturedStderr();
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+  return testing_support::splitLines(::testing::internal::GetCapturedStderr());
 }
 
 TEST(AudioDevice, TriesTheDriversQuietlyAndSaysOneLineWhenNoneWorks) {

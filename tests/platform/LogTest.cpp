@@ -14,6 +14,7 @@
 
 #include "platform/runtime/Runtime.h"
 #include "support/FakeServices.h"
+#include "support/Lines.h"
 #include "support/ScopedLogCapture.h"
 
 namespace {
@@ -28,18 +29,6 @@ struct KeepThreshold {
   LogLevel was = rt::logThreshold();
   ~KeepThreshold() { rt::setLogThreshold(was); }
 };
-
-/// Splits captured text into its lines (the last newline ends the last line).
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 TEST(Log, EachThresholdShowsItsOwnLevelAndThoseAboveAndPlainLinesAlways) {
   for (LogLevel least : kLevels) {
@@ -59,7 +48,7 @@ TEST(Log, EachThresholdShowsItsOwnLevelAndThoseAboveAndPlainLinesAlways) {
 
 TEST(Log, LevelsAreNamedInAnyCase) {
   const std::map<std::string, std::optional<LogLevel>> words = {
-      {"debug", LogLevel::Debug}, {"INFO", LogLevel::Info},   {"Warning", LogLevel::Warning},
+      {"debug", LogLevel::Debug},  {"INFO", LogLevel::Info},   {"Warning", LogLevel::Warning},
       {"warn", LogLevel::Warning}, {"error", LogLevel::Error}, {"", std::nullopt},
       {"verbose", std::nullopt},   {"infos", std::nullopt},    {"debug ", std::nullopt},
   };
@@ -104,7 +93,7 @@ TEST(Log, LinesWrittenByManyThreadsAtOnceReachStderrWholeAndUnmixed) {
       });
     for (std::thread& thread : threads) thread.join();
   }
-  const std::vector<std::string> lines = linesOf(::testing::internal::GetCapturedStderr());
+  const std::vector<std::string> lines = testing_support::splitLines(::testing::internal::GetCapturedStderr());
   ASSERT_EQ(lines.size(), size_t(kThreads * kLines));
   std::map<char, int> perThread;
   int broken = 0;
@@ -141,9 +130,9 @@ TEST(Log, TheAppThreadsLinesGoToTheAppAndEveryOtherLineToTheProcess) {
       rt::logInfo("recorded however little is shown");
       EXPECT_TRUE(quiet.lines().empty()) << quiet.all();
     }
-    EXPECT_EQ(services.effects, (std::vector<std::string>{"log to the app", "log a warning to the app",
-                                                          "log an error to the app",
-                                                          "log recorded however little is shown"}));
+    EXPECT_EQ(services.effects,
+              (std::vector<std::string>{"log to the app", "log a warning to the app", "log an error to the app",
+                                        "log recorded however little is shown"}));
     runtime.setServices(nullptr);
     rt::logWarning("an app without services");
   }

@@ -16,6 +16,7 @@
 #include "catalogue/QaCatalogue.h"
 #include "catalogue/StripCatalogue.h"
 #include "platform/content/Library.h"
+#include "support/Lines.h"
 #include "support/Symbols.h"
 
 namespace {
@@ -194,17 +195,11 @@ class LookWalker {
   std::vector<std::string> problems_;
 };
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::ostringstream out;
-  for (const auto& l : lines) out << l << "\n";
-  return out.str();
-}
-
 TEST(PackLook, TheShippedBookHasNoSilentTileAndNoSmallText) {
   rt::Library lib;
   lib.load(std::filesystem::path(VT_SOURCE_DIR) / "content");
   std::vector<std::string> problems = LookWalker(lib).run();
-  EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):\n" << joined(problems);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):\n" << testing_support::joinLines(problems);
 }
 
 /// A two-page book around one layout: a container of word buttons on a tile
@@ -250,7 +245,8 @@ class LookFixture : public ::testing::Test {
 
 TEST_F(LookFixture, WordButtonsWhoseLabelsTheStripCarriesPass) {
   using fixtures::place;
-  EXPECT_EQ(joined(problems({place("btn1", "wordButton"), place("btn2", "wordButton", 1, 1, 220)})), "");
+  EXPECT_EQ(testing_support::joinLines(problems({place("btn1", "wordButton"), place("btn2", "wordButton", 1, 1, 220)})),
+            "");
 }
 
 TEST_F(LookFixture, EachFaultIsNamed) {
@@ -276,7 +272,7 @@ TEST_F(LookFixture, EachFaultIsNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string got = joined(problems(c.buttons, c.extra));
+    std::string got = testing_support::joinLines(problems(c.buttons, c.extra));
     EXPECT_NE(got.find(c.expected), std::string::npos) << "expected a line with: " << c.expected << "\ngot:\n" << got;
   }
 }
@@ -286,7 +282,7 @@ TEST_F(LookFixture, TextBelowTheMinimumsIsNamed) {
   lib_.addSymbol(word("small", "छोटा", kHindiFont, kMinBodySize - 2));
   lib_.addSymbol(word("inline", "निशान ( ـْ ) देखिए", kHindiFont, 26));
   lib_.addSymbol(word("tinyArabic", "بْ", kArabicFont, kMinArabicSize - 6));
-  std::string got = joined(problems(
+  std::string got = testing_support::joinLines(problems(
       {place("btn1", "wordButton")},
       {place("", "small", 1, 1, 0, 300), place("", "inline", 1, 1, 0, 400), place("", "tinyArabic", 1, 1, 0, 500)}));
   EXPECT_NE(got.find("\"छोटा\" in m33c0_349 is set at 22"), std::string::npos) << got;

@@ -21,6 +21,7 @@
 #include "platform/base/Utf8.h"
 #include "platform/content/Library.h"
 #include "platform/render/SdlTextEngine.h"
+#include "support/Lines.h"
 #include "support/Symbols.h"
 
 namespace {
@@ -340,18 +341,12 @@ class SpacingWalker {
   std::vector<std::string> problems_;
 };
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::ostringstream out;
-  for (const auto& l : lines) out << l << "\n";
-  return out.str();
-}
-
 TEST(PackSpacing, ArabicInkKeepsClearOnEveryPage) {
   rt::Library lib;
   lib.load(std::filesystem::path(VT_SOURCE_DIR) / "content");
   SpacingWalker walker(lib);
   std::vector<std::string> problems = walker.run();
-  EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):\n" << joined(problems);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):\n" << testing_support::joinLines(problems);
   EXPECT_GT(walker.arabicLines(), 500u) << "the walk should reach the Arabic of every lesson page";
 }
 
@@ -422,7 +417,7 @@ TEST_F(SpacingFixture, EachCrowdingIsNamed) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     lib_ = rt::Library();
-    std::string got = joined(problems(std::move(c.symbols), std::move(c.placements)));
+    std::string got = testing_support::joinLines(problems(std::move(c.symbols), std::move(c.placements)));
     if (c.expected.empty())
       EXPECT_EQ(got, "");
     else

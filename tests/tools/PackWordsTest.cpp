@@ -16,6 +16,7 @@
 #include "catalogue/QaCatalogue.h"
 #include "catalogue/StripCatalogue.h"
 #include "platform/content/Library.h"
+#include "support/Lines.h"
 #include "support/Symbols.h"
 
 namespace {
@@ -135,12 +136,6 @@ class HearingWalker {
   std::vector<std::string> problems_;
 };
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::ostringstream out;
-  for (const auto& l : lines) out << l << "\n";
-  return out.str();
-}
-
 // Pages that carry no lesson layout: nothing on them takes a tap or plays, and
 // every layout class of the catalogue already stands on another page.
 const std::set<int> kPagesWithoutALayout{7, 20, 27, 32, 43, 44, 48, 49, 50, 51, 52, 59};
@@ -157,7 +152,7 @@ TEST(PackWords, EveryArabicTextOfTheShippedBookCanBeHeard) {
     else
       problems.push_back(line);
   }
-  EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):\n" << joined(problems);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):\n" << testing_support::joinLines(problems);
   EXPECT_EQ(silent, kPagesWithoutALayout) << "a page that can be heard now leaves the list";
 }
 
@@ -188,7 +183,7 @@ class PackWordsFixture : public ::testing::Test {
 };
 
 TEST_F(PackWordsFixture, ATextIsHeardOnAButtonThatPlaysOrWhenATimingNamesIt) {
-  EXPECT_EQ(joined(problems({{0, 100, "ar1"}})), "");
+  EXPECT_EQ(testing_support::joinLines(problems({{0, 100, "ar1"}})), "");
   struct Case {
     const char* what;
     std::vector<rt::WordTiming> timings;
@@ -207,7 +202,7 @@ TEST_F(PackWordsFixture, ATextIsHeardOnAButtonThatPlaysOrWhenATimingNamesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     lib_ = rt::Library();
-    std::string got = joined(problems(c.timings, c.button));
+    std::string got = testing_support::joinLines(problems(c.timings, c.button));
     EXPECT_NE(got.find(c.expected), std::string::npos) << "expected a line with: " << c.expected << "\ngot:\n" << got;
     if (!c.heard.empty()) {
       EXPECT_EQ(got.find(c.heard), std::string::npos) << "the word a timing names is heard:\n" << got;
