@@ -1,6 +1,8 @@
 #include "catalogue/LayoutCatalogue.h"
 
 #include <algorithm>
+#include <deque>
+#include <string>
 
 namespace vt {
 
@@ -93,6 +95,22 @@ LayoutClass recitation(std::string_view name, bool guarded, std::string_view ass
           join({fullRecitation(asset)}, more)};
 }
 
+// Names made from a page number live as long as the table that views them.
+std::string_view kept(std::string name) {
+  static std::deque<std::string> names;
+  return names.emplace_back(std::move(name));
+}
+
+// A reading page: each Arabic text printed on it is a button of its own that
+// plays that text's own short recording, `_readP_K` for the K-th text of page P.
+LayoutClass reading(std::string_view name, int page, int texts) {
+  std::vector<SingleButton> buttons;
+  for (int k = 1; k <= texts; ++k)
+    buttons.push_back(sound(kept(std::string(kReadButton) + std::to_string(k)),
+                            kept("_read" + std::to_string(page) + "_" + std::to_string(k))));
+  return {name, G::Reading, false, false, {}, {}, false, std::move(buttons)};
+}
+
 std::vector<LayoutClass> build() {
   const auto c1 = con("btnCon1", "mcSound1");
   const auto mc = con("mcBtnCon", "mcSound1");
@@ -152,6 +170,19 @@ std::vector<LayoutClass> build() {
       recitation("m43_483", false, "fourkalima"),
       recitation("m432_487", false, "fifthkalima", {translation("_15")}),
       recitation("mcKalima6_493", true, "sixkalima", {translation("_14")}),
+
+      reading("mcRead7_601", 7, 18),
+      reading("mcRead20_602", 20, 6),
+      reading("mcRead27_603", 27, 25),
+      reading("mcRead32_604", 32, 5),
+      reading("mcRead43_605", 43, 3),
+      reading("mcRead44_606", 44, 1),
+      reading("mcRead48_608", 48, 6),
+      reading("mcRead49_609", 49, 7),
+      reading("mcRead50_610", 50, 5),
+      reading("mcRead51_611", 51, 2),
+      reading("mcRead52_612", 52, 7),
+      reading("mcRead59_613", 59, 2),
   };
   return t;
 }

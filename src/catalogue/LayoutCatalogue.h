@@ -15,8 +15,13 @@ inline constexpr std::string_view kTranslationPanel = "mcTarjuma6";
 inline constexpr std::string_view kHeadHighlight = "mcHeadSnd";
 
 /// How a layout is built: heading only, one segment container, two or three
-/// strips, or a recitation with a whole-text recording.
-enum class LayoutGroup { Heading, OneContainer, MultiStrip, Recitation };
+/// strips, a recitation with a whole-text recording, or a reading page whose
+/// printed texts are sound taps, one recording each.
+enum class LayoutGroup { Heading, OneContainer, MultiStrip, Recitation, Reading };
+
+/// The buttons of a reading layout: `btnRead1`, `btnRead2` ... in the order
+/// the page prints its Arabic texts.
+inline constexpr std::string_view kReadButton = "btnRead";
 
 /// Where the clip a step acts on lives: a child of the book page, or of the layout.
 enum class StepOwner { Page, Layout };
@@ -79,7 +84,9 @@ struct LayoutClass {
   std::vector<SingleButton> buttons;
 };
 
-/// The 47 layout classes, in catalogue order (groups A to D).
+/// The layout classes, in catalogue order: the 47 of groups A to D, then the
+/// reading layouts of group E, one for each page of practice and prayers
+/// whose printed Arabic no segment strip carries.
 const std::vector<LayoutClass>& layoutCatalogue();
 
 /// The class named `name` (exact), or null.

@@ -25,7 +25,7 @@ const SingleButton* button(const LayoutClass& cls, std::string_view name) {
 
 TEST(LayoutCatalogue, GroupsGuardsAndRecording) {
   const auto& table = layoutCatalogue();
-  ASSERT_EQ(table.size(), 47u);
+  ASSERT_EQ(table.size(), 59u);
   std::map<LayoutGroup, int> groups;
   std::set<std::string_view> guarded, names;
   for (const auto& cls : table) {
@@ -47,12 +47,17 @@ TEST(LayoutCatalogue, GroupsGuardsAndRecording) {
       ASSERT_NE(button(cls, "btnPlay"), nullptr) << cls.name;
       EXPECT_EQ(button(cls, "btnPlay")->label, "full");
     }
+    if (cls.group == LayoutGroup::Reading) {
+      EXPECT_TRUE(cls.containers.empty()) << cls.name;
+      EXPECT_FALSE(cls.buttons.empty()) << cls.name;
+    }
   }
-  EXPECT_EQ(names.size(), 47u);
+  EXPECT_EQ(names.size(), 59u);
   EXPECT_EQ(groups[LayoutGroup::Heading], 12);
   EXPECT_EQ(groups[LayoutGroup::OneContainer], 21);
   EXPECT_EQ(groups[LayoutGroup::MultiStrip], 8);
   EXPECT_EQ(groups[LayoutGroup::Recitation], 6);
+  EXPECT_EQ(groups[LayoutGroup::Reading], 12);
   EXPECT_EQ(guarded, (std::set<std::string_view>{"m27_116", "m37_409", "DUA1_533", "surate1_504", "mcAzan_498",
                                                  "mcCon22wokf_443", "m41_458", "mcKalima6_493"}));
   for (const char* name : {"mcAzan_498", "mcCon22_438", "mcCon22wokf_443", "m42_469"})
@@ -167,6 +172,32 @@ TEST(LayoutCatalogue, SingleButtonActions) {
   }
   EXPECT_TRUE(button(*findLayoutClass("m27c4_126"), "btnLower")->after.empty());
   EXPECT_TRUE(contains(layoutChildNames(*findLayoutClass("m432_487")), "mcTarjuma6"));
+}
+
+// A reading layout's buttons are its page's printed texts in order, each a
+// sound tap with a recording no other button of the book plays.
+TEST(LayoutCatalogue, ReadingButtonsEachPlayTheirOwnText) {
+  std::map<std::string, std::string> playedBy;
+  for (const auto& cls : layoutCatalogue())
+    for (const auto& b : cls.buttons)
+      if (!b.asset.empty() && cls.group == LayoutGroup::Reading) playedBy[std::string(b.asset)] += std::string(b.name);
+  for (const auto& cls : layoutCatalogue()) {
+    if (cls.group != LayoutGroup::Reading) continue;
+    for (size_t k = 0; k < cls.buttons.size(); ++k) {
+      const SingleButton& b = cls.buttons[k];
+      EXPECT_EQ(b.name, std::string(kReadButton) + std::to_string(k + 1)) << cls.name;
+      EXPECT_EQ(b.action, ButtonAction::SoundTap) << cls.name << " " << b.name;
+      EXPECT_TRUE(b.before.empty() && b.after.empty()) << cls.name << " " << b.name << " lights itself";
+      EXPECT_EQ(playedBy[std::string(b.asset)], b.name) << b.asset << " is played by one button";
+    }
+  }
+  const LayoutClass* prayers = findLayoutClass("mcRead52_612");
+  ASSERT_NE(prayers, nullptr);
+  EXPECT_EQ(prayers->buttons.size(), 7u);
+  EXPECT_EQ(prayers->buttons[6].asset, "_read52_7");
+  EXPECT_FALSE(prayers->guarded);
+  EXPECT_FALSE(prayers->records);
+  EXPECT_EQ(layoutChildNames(*prayers).front(), "btnRead1");
 }
 
 TEST(LayoutCatalogue, NamedLabelsAreTheListedOnes) {

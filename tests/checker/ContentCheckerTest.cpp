@@ -207,7 +207,12 @@ TEST_F(ContentCheckerTest, EachPlantedFaultIsNamed) {
       {"guarded-flat",
        [](json& lib) {
          int page = pageOf(lib, "m27_116");
-         for (auto& p : symbol(lib, "mcCon_18")["children"])
+         // Page 59 does not scroll; its own reading layout makes room.
+         auto& children = symbol(lib, "mcCon_18")["children"];
+         for (size_t i = 0; i < children.size(); ++i)
+           if (children[i].contains("frames") && children[i]["frames"][0] == 59 && children[i]["name"] == "layout")
+             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i--));
+         for (auto& p : children)
            if (p.contains("frames") && p["frames"][0] == page && p["name"] != "mcMask") p["frames"] = {59, 59};
          childOf(lib, "mcCon_18", "clip", 59)["name"] = "layout";
        },

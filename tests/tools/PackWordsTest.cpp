@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,24 +135,11 @@ class HearingWalker {
   std::vector<std::string> problems_;
 };
 
-// Pages that carry no lesson layout: nothing on them takes a tap or plays, and
-// every layout class of the catalogue already stands on another page.
-const std::set<int> kPagesWithoutALayout{7, 20, 27, 32, 43, 44, 48, 49, 50, 51, 52, 59};
-
 TEST(PackWords, EveryArabicTextOfTheShippedBookCanBeHeard) {
   rt::Library lib;
   lib.load(std::filesystem::path(VT_SOURCE_DIR) / "content");
-  std::set<int> silent;
-  std::vector<std::string> problems;
-  for (const std::string& line : HearingWalker(lib).run()) {
-    const int page = std::stoi(line.substr(5));
-    if (kPagesWithoutALayout.count(page))
-      silent.insert(page);
-    else
-      problems.push_back(line);
-  }
+  const std::vector<std::string> problems = HearingWalker(lib).run();
   EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):\n" << testing_support::joinLines(problems);
-  EXPECT_EQ(silent, kPagesWithoutALayout) << "a page that can be heard now leaves the list";
 }
 
 /// One layout page: a container of word buttons, a printed word, and what a

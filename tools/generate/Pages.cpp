@@ -64,6 +64,10 @@ class Flow {
       where_ = page_.file + ": page " + std::to_string(page_.page) + " blocks[" + std::to_string(i) + "]";
       block(page_.blocks[i]);
     }
+    if (reads() && readCount_ != static_cast<int>(layout_->buttons.size()))
+      throw std::runtime_error(page_.file + ": page " + std::to_string(page_.page) + " prints " +
+                               std::to_string(readCount_) + " Arabic texts, but layout " + page_.layout + " has " +
+                               std::to_string(layout_->buttons.size()) + " buttons to read them");
   }
 
   double bottom() const { return y_ - kGap * s_; }
@@ -119,6 +123,7 @@ class Flow {
   std::vector<ArabicText> arabicTexts_;
   std::map<std::string, std::string> containerStrips_;  ///< container -> the page strip its buttons start
   int arabicCount_ = 0;
+  int readCount_ = 0;
 
   /// The object each word of `said` is printed as, on a tile named `tile`
   /// that shows `shown`: the tile's own word fields when it shows those very
@@ -192,6 +197,28 @@ class Flow {
       t.multiline = false;
     }
     return text(t);
+  }
+
+  /// On a reading page every printed Arabic text is a word button of its own.
+  bool reads() const { return layout_ && layout_->group == LayoutGroup::Reading; }
+
+  /// The next button of a reading page, for the text `shown`: its recording
+  /// says `said` in the Arabic voice, each word lit on the button as it is heard.
+  std::string readButton(const std::string& shown, const std::string& said) {
+    const std::string name = std::string(kReadButton) + std::to_string(++readCount_);
+    const SingleButton* sb = findButton(layout_, name);
+    if (!sb)
+      throw std::runtime_error(where_ + ": layout " + page_.layout + " has " + std::to_string(layout_->buttons.size()) +
+                               " buttons, fewer than the page's Arabic texts");
+    gen_.requireAsset(std::string(sb->asset), {Voice::Arabic, said, 1, "", where_});
+    noteTile(std::string(sb->asset), tilePaths(Voice::Arabic, said, shown, true, name));
+    return name;
+  }
+  /// What item `i` of a block says where it differs from what is printed (`say`, one per item).
+  static std::string saidOf(const Json& b, size_t i, const std::string& shown) {
+    if (b.contains("say") && b["say"].is_array() && i < b["say"].size() && b["say"][i].is_string())
+      return b["say"][i].get<std::string>();
+    return b.contains("say") && b["say"].is_string() ? b["say"].get<std::string>() : shown;
   }
 
   /// Who reads `a` aloud, and how: the words themselves, or for a mark that
@@ -466,6 +493,16 @@ class Flow {
   void arabic(const Json& b) {
     double base = b.contains("size") ? b["size"].get<double>() : 52;
     TextSpec t = arabicLines(gen_, b["arabic"].get<std::string>(), arabicSize(base));
+    if (reads()) {
+      // The line across the column, on a word button as a long segment is.
+      Box reach = marksOf(t, labelRoom(kContentW, 0));
+      const double h = std::round(reach.h + 2 * inkPad());
+      const std::string name = readButton(t.text, saidOf(b, 0, t.text));
+      main.push_back(place(name, faceButton(gen_, wordLook(), t, kContentW, h), {kMarginX, y_}));
+      named[name] = {kMarginX, y_, kContentW, h};
+      advance(h);
+      return;
+    }
     Box m = gen_.measure(t, kContentW - 40);
     Box reach = marksOf(t, kContentW - 40);
     t.width = kContentW - 40;
@@ -482,6 +519,8 @@ class Flow {
   void marks(const Json& b) {
     const Json& items = b["marks"];
     if (!items.is_array() || items.empty()) throw std::runtime_error(where_ + ": \"marks\" needs [arabic, name] pairs");
+    if (reads())
+      throw std::runtime_error(where_ + ": a reading page shows its Arabic as buttons; use \"words\" or \"pairs\"");
     const int n = static_cast<int>(items.size());
     const double cw = kContentW / n;
     double captionH = 0, inkTop = 0, inkBottom = 0;
@@ -543,10 +582,19 @@ class Flow {
       cells.push_back(t);
     }
     double ch = std::round(bottom - top + 12 * s_);
+    // As buttons, the words keep their marks clear of the frames, on one baseline.
+    const Box shared{0, top, 0, bottom - top};
+    if (reads()) ch = std::round(bottom - top + 2 * inkPad());
     for (size_t i = 0; i < cells.size(); ++i) {
       int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
       double x = kMarginX + kContentW - (c + 1) * cw - c * gap;
       double y = y_ + r * (ch + gap);
+      if (reads()) {
+        const std::string name = readButton(cells[i].text, saidOf(b, i, cells[i].text));
+        main.push_back(place(name, faceButton(gen_, wordLook(), cells[i], cw, ch, "", 0, &shared), {x, y}));
+        named[name] = {x, y, cw, ch};
+        continue;
+      }
       std::string name;
       double at = x;
       Json sym = printedArabic(cells[i], b, i, "", name, at);
@@ -572,6 +620,22 @@ class Flow {
       double rowH = std::max(reach.h, mh.h) + 2 * inkPad();
       if (!first) main.push_back(place("", shape({rectItem(0, 0, kContentW, 2, kPaperEdge)}), {kMarginX, y_}));
       first = false;
+      if (reads()) {
+        // The Arabic on a word button, its marks clear of the frame, the frame clear of the rules.
+        const Box inside = marksOf(a, labelRoom(arW, 0));
+        const double bh = std::round(inside.h + 2 * inkPad()), edge = 8 * s_;
+        rowH = std::max(bh, mh.h) + 2 * edge;
+        const std::string said = p.size() > 2 && p.at(2).is_string() ? p.at(2).get<std::string>() : ar;
+        const std::string name = readButton(ar, said);
+        const double x = kMarginX + kContentW - arW, y = y_ + (rowH - bh) / 2;
+        main.push_back(place(name, faceButton(gen_, wordLook(), a, arW, bh), {x, y}));
+        named[name] = {x, y, arW, bh};
+        h.width = hiW;
+        h.height = mh.h;
+        main.push_back(place("", text(h), {kMarginX, y_ + (rowH - mh.h) / 2}));
+        y_ += rowH;
+        continue;
+      }
       a.width = arW;
       a.height = ma.h;
       h.width = hiW;

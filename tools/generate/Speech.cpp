@@ -152,7 +152,14 @@ std::string Speech::spokenArabic(const std::string& written) {
 
 std::string Speech::phonemes(Voice voice, const std::string& text) {
   useVoice(voice);
-  std::string input = voice == Voice::Arabic ? spokenArabic(text) : text;
+  // What say() gives the voice: for Arabic, only the pieces that hold a letter
+  // (a pause sign standing alone between words is not said).
+  std::string input = text;
+  if (voice == Voice::Arabic) {
+    input.clear();
+    for (const std::string& piece : spaceParts(text))
+      if (hasArabicLetter(piece)) input += (input.empty() ? "" : " ") + spokenArabic(piece);
+  }
   std::string out;
   const void* ptr = input.c_str();
   while (ptr) {

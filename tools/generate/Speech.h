@@ -57,7 +57,7 @@ class Speech {
   /// of iqlab as a meem), and a letter marked as silent is dropped.
   static std::string spokenArabic(const std::string& written);
 
-  /// The phonemes espeak-ng gives for `text`, for checks. Empty on failure.
+  /// The phonemes espeak-ng gives for `text` as say() would speak it, for checks. Empty on failure.
   std::string phonemes(Voice voice, const std::string& text);
 
   /// The usual speaking rate of a voice: slow enough to read along.

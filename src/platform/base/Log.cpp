@@ -76,8 +76,8 @@ Threshold& threshold() {
   }();
   Threshold& t = *state;
   if (!t.rejected.empty() && !t.reported.exchange(true)) {
-    writeLocked(LogLevel::Warning, "VT_LOG=" + t.rejected +
-                                       " names no level (debug, info, warning or error); showing info and above");
+    writeLocked(LogLevel::Warning,
+                "VT_LOG=" + t.rejected + " names no level (debug, info, warning or error); showing info and above");
   }
   return t;
 }

@@ -14,9 +14,9 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/Utf8.h"
+#include "platform/render/SdlTextEngine.h"
 #include "platform/render/TextLines.h"
 #include "platform/render/TextRuns.h"
-#include "platform/render/SdlTextEngine.h"
 
 namespace rt::text_engine {
 
