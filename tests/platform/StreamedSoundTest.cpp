@@ -35,9 +35,17 @@ const Recording& recording() {
 }
 
 // Waits until `count` samples from `offset` are decoded, as a voice's first
-// buffer would find them: the stream decodes on a thread of its own.
+// buffer would find them: the stream decodes on a thread of its own. A
+// position no voice has touched for a while is no longer wanted, so, like a
+// voice waiting there, each look asks for it again; on a slow machine (a
+// sanitizer build beside other work) one ask can go stale before its blocks
+// are decoded.
 bool ready(const rt::StreamedSound& sound, int64_t offset, int64_t count) {
-  return eventually([&] { return sound.isDecoded(offset, count); });
+  return eventually([&] {
+    if (sound.isDecoded(offset, count)) return true;
+    sound.prefetch(offset);
+    return false;
+  });
 }
 
 void expectSameAsWhole(const rt::StreamedSound& sound, int64_t offset, int count, const char* what) {
