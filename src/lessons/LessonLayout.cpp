@@ -153,6 +153,29 @@ void LessonLayout::startTapped(rt::Clip& strip, const std::string& label) {
   strip.gotoAndPlay(label);
 }
 
+void LessonLayout::reciteWhole(const SingleButton& b, rt::DisplayObject* tapped) {
+  RootStatics::SndChannel = playKept(b.asset);
+  words_.heardAsset(std::string(b.asset), RootStatics::SndChannel, tapped);
+  if (tapped) heard_.heard(*tapped, RootStatics::SndChannel);
+  rt::Clip* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip);
+  if (!strip) return;
+  // The "full" segment runs silent beside the whole text, so a replay of the
+  // strip alone would loop silence, and one of FRAME_STR a word the learner
+  // did not choose: in loop mode its end recites the whole text again.
+  if (auto* sound = dynamic_cast<SoundStrip*>(strip)) {
+    repeatOnLoop(sound, "");
+    std::weak_ptr<rt::DisplayObject> self = weak_from_this();
+    std::weak_ptr<rt::DisplayObject> button = tapped ? tapped->weak_from_this() : std::weak_ptr<rt::DisplayObject>();
+    sound->repeatBy([self, button, &b] {
+      auto layout = std::dynamic_pointer_cast<LessonLayout>(self.lock());
+      if (!layout) return;
+      auto again = button.lock();
+      layout->reciteWhole(b, again.get());
+    });
+  }
+  strip->gotoAndPlay(std::string(b.label));
+}
+
 rt::Channel LessonLayout::playKept(std::string_view asset) {
   auto it = sounds_.find(asset);
   rt::Channel channel = it != sounds_.end() ? it->second->play() : rt::SoundAsset(std::string(asset)).play();
@@ -218,15 +241,7 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
       break;
     case ButtonAction::FullRecitation:
       RootStatics::stopAllSound();
-      RootStatics::SndChannel = playKept(b.asset);
-      words_.heardAsset(std::string(b.asset), RootStatics::SndChannel, event.currentTargetObject());
-      if (event.currentTargetObject()) heard_.heard(*event.currentTargetObject(), RootStatics::SndChannel);
-      if (auto* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip)) {
-        // The "full" segment is silent beside the whole text, which a replay of
-        // the strip would not bring back: its loop end keeps to FRAME_STR.
-        repeatOnLoop(strip, "");
-        strip->gotoAndPlay(std::string(b.label));
-      }
+      reciteWhole(b, event.currentTargetObject());
       break;
     case ButtonAction::TranslationReveal:
       if (auto* panel = getChildByName(std::string(kTranslationPanel))) panel->visible = true;

@@ -39,6 +39,8 @@ class LessonLayout : public rt::Clip {
   /// Plays `strip` from `label` for a tap, and sets what its loop ends replay.
   void startTapped(rt::Clip& strip, const std::string& label);
   rt::Channel playKept(std::string_view asset);
+  /// The whole text recited and the strip run beside it at its "full" label.
+  void reciteWhole(const SingleButton& b, rt::DisplayObject* tapped);
   /// Notes which buttons light while their segments or label segments are heard.
   void watchHeard();
   /// Lights what is heard and, on a scrolled page, keeps it in view.

@@ -41,6 +41,12 @@ void SoundStrip::endScript(int segment) {
   stop();
   if (segmentEndsInStop(cls_, segment) || !RootStatics::LOOPING) return;
   if (cls_.kind == StripKind::Sound) RootStatics::stopAllSound();
+  if (replay_) {
+    // Held apart: the replay sets the strip going again, and may set a new one.
+    std::function<void()> replay = replay_;
+    replay();
+    return;
+  }
   // stopAllSound may have sent this very strip to its idle frame; the replay wins.
   gotoAndPlay(tappedLabel_.empty() ? RootStatics::FRAME_STR : tappedLabel_);
 }

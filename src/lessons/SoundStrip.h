@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "catalogue/StripCatalogue.h"
@@ -22,13 +23,21 @@ class SoundStrip : public rt::Clip {
   /// The label a tap started this strip at, for its loop ends to replay in
   /// place of FRAME_STR; "" hands the loop ends back to FRAME_STR. Kept while
   /// all sound stops, so a loop end's own stop of all sound does not lose it.
-  void repeatTapped(std::string label) { tappedLabel_ = std::move(label); }
+  void repeatTapped(std::string label) {
+    tappedLabel_ = std::move(label);
+    replay_ = nullptr;
+  }
+  /// What the loop ends do in place of a replay of the strip, for a tap whose
+  /// sound is not the strip's own (the whole text recited beside a silent
+  /// segment): until the next repeatTapped().
+  void repeatBy(std::function<void()> replay) { replay_ = std::move(replay); }
 
  private:
   void idleScript();
   void endScript(int segment);
   const StripClass& cls_;
   std::string tappedLabel_;
+  std::function<void()> replay_;
 };
 
 /// Registers the strip behaviour for every class of the strip catalogue.

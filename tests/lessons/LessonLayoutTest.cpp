@@ -8,6 +8,7 @@
 #include "lessons/HeardHighlight.h"
 #include "lessons/LessonLayout.h"
 #include "lessons/QaLayout.h"
+#include "lessons/SoundStrip.h"
 #include "platform/display/Art.h"
 #include "platform/sound/SoundPreparation.h"
 #include "support/AppFixture.h"
@@ -254,8 +255,9 @@ TEST_F(Layouts, TheLoopRepeatsTheTappedSegmentOrTheRecordedLabel) {
       {"mcAzan_498", 28, "mcBtnCon", "btn12", "mcSound1", "_12", "mcInd"},
       {"m42_469", 5, nullptr, "btnMufradaat", "no1", "lbl"},
       {"m432_487", 5, nullptr, "btnTarguma", "mcSound1", "_15"},
-      // The "full" segment runs silent beside the whole text: FRAME_STR as ever.
-      {"m421_475", 5, nullptr, "btnPlay", "mcSound1", "_2"},
+      // The "full" segment runs silent beside the whole text: its loop end
+      // recites the whole text again, not FRAME_STR's word.
+      {"m421_475", 5, nullptr, "btnPlay", "mcSound1", "full"},
       // Layouts that record keep to FRAME_STR, also after a label they do not record.
       {"m252_96", 5, "btnCon1", "btn12", "mcSound1", "_12"},
       {"m31_308", 5, nullptr, "btnMufradaat", "no1", "_2"},
@@ -350,9 +352,16 @@ TEST_F(Layouts, AScrolledPageFollowsTheWordBeingHeardUntilTheLearnerScrolls) {
     rt::Rect r = o->boundsIn(nullptr);
     return r.y >= 0 && r.bottom() <= 1334;
   };
-  // After the whole text the strip goes on to the label held from an earlier page.
-  vt::VelmiTorvel::FRAME_STR = "_12";
-  tap(play);
+  // A tap, and then the voice goes on to a word far down the page, as a
+  // strip's own end scripts move it on.
+  auto tapThenMoveOn = [&] {
+    tap(play);
+    auto* strip = dynamic_cast<vt::SoundStrip*>(pageClip("mcSound1"));
+    ASSERT_NE(strip, nullptr);
+    strip->repeatTapped("_12");
+    strip->gotoAndPlay("_12");
+  };
+  tapThenMoveOn();
   for (int i = 0; i < 100 && !lit(far); ++i) wait(10);
   ASSERT_TRUE(lit(far));
   std::vector<double> seen;
@@ -376,11 +385,11 @@ TEST_F(Layouts, AScrolledPageFollowsTheWordBeingHeardUntilTheLearnerScrolls) {
 
   // Their next tap: the page follows again.
   ASSERT_TRUE(inView(play));
-  tap(play);
+  tapThenMoveOn();
   for (int i = 0; i < 100 && !lit(far); ++i) wait(10);
   wait(700);
   EXPECT_TRUE(inView(far));
-  EXPECT_DOUBLE_EQ(layout_->y, followed);
+  EXPECT_NEAR(layout_->y, followed, 1.0) << "back where following put it before";
 }
 
 TEST_F(Layouts, QuestionPagesPlayTheHeadingOnEntryAndEachButtonItsOwn) {
