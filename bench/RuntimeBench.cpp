@@ -27,13 +27,15 @@ void BM_TickOfTwoThousandObjects(benchmark::State& state) {
   player.name = "player";
   player.kind = rt::SymbolDef::Kind::Clip;
   player.frames = 12;
-  for (int i = 0; i < 38; ++i) player.placements.push_back(place("s" + std::to_string(i), "box", 1, 12, i, 0));
+  for (int i = 0; i < 38; ++i)
+    player.placements.push_back(place(std::string("s").append(std::to_string(i)), "box", 1, 12, i, 0));
   for (int f = 1; f <= 12; ++f) player.placements.push_back(place("f", "box", f, f));
   library.addSymbol(player);
   rt::SymbolDef root;
   root.name = "root";
   root.kind = rt::SymbolDef::Kind::Clip;
-  for (int i = 0; i < 50; ++i) root.placements.push_back(place("p" + std::to_string(i), "player", 1, 1, 0, i * 20));
+  for (int i = 0; i < 50; ++i)
+    root.placements.push_back(place(std::string("p").append(std::to_string(i)), "player", 1, 1, 0, i * 20));
   library.addSymbol(root);
 
   rt::Runtime runtime;
@@ -70,7 +72,8 @@ void BM_EnterFrameReplacingTwoHundredChildren(benchmark::State& state) {
   pages.frames = 2;
   for (int f = 1; f <= 2; ++f) {
     for (int i = 0; i < 200; ++i) {
-      pages.placements.push_back(place("c" + std::to_string(i), i % 4 == 0 ? "small" : "box", f, f, i, f));
+      pages.placements.push_back(
+          place(std::string("c").append(std::to_string(i)), i % 4 == 0 ? "small" : "box", f, f, i, f));
     }
   }
   library.addSymbol(pages);

@@ -95,8 +95,9 @@ void VelmiTorvel::manageNP() {
 }
 
 std::string VelmiTorvel::getPageNumber(int page) {
-  if (page < 10) return "0" + std::to_string(page);
-  return std::to_string(page);
+  std::string number = page < 10 ? "0" : "";
+  number += std::to_string(page);
+  return number;
 }
 
 void VelmiTorvel::openPagePopup(rt::Event&) {

@@ -80,7 +80,14 @@ inline Rule tapped(Rule r) {
 
 inline bool covers(const Placement& p, int frame) { return p.firstFrame <= frame && frame <= p.lastFrame; }
 
-inline std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+inline std::string inQuotes(std::string_view s) {
+  std::string quoted;
+  quoted.reserve(s.size() + 2);
+  quoted += '"';
+  quoted += s;
+  quoted += '"';
+  return quoted;
+}
 
 inline std::string kindName(Kind k) {
   switch (k) {

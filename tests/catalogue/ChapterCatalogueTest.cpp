@@ -32,7 +32,7 @@ TEST(ChapterCatalogue, TwentyEightButtonsWithTheirLabels) {
     EXPECT_EQ(b.label, labelFromButtonName(b.button));
   }
   EXPECT_EQ(labels.size(), 28u);
-  for (int n = 11; n <= 28; ++n) EXPECT_TRUE(labels.count("_" + std::to_string(n))) << n;
+  for (int n = 11; n <= 28; ++n) EXPECT_TRUE(labels.count(std::string("_").append(std::to_string(n)))) << n;
   for (const char* l :
        {"_aayatul_kursi", "_dua1", "_durud", "_q1", "_q2", "_q3", "_qunoot", "_sana", "_surate1", "_wakf"})
     EXPECT_TRUE(labels.count(l)) << l;

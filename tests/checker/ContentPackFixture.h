@@ -56,7 +56,10 @@ inline json clip(std::vector<json> children = {}, int frames = 1) {
 /// strip of ten segments or more carries all of them.
 inline std::string stripLabel(int k) {
   static const char* named[] = {"_1", "full", "_14", "_15", "lbl", "kamri", "shamsi", "ch1", "ch2", "ch3"};
-  return k <= 10 ? named[k - 1] : "_" + std::to_string(k);
+  if (k <= 10) return named[k - 1];
+  std::string label = "_";
+  label += std::to_string(k);
+  return label;
 }
 
 /// End frames of a strip class: the catalogue's fixed ones, the others spread

@@ -19,7 +19,7 @@ rt::SymbolDef stripOf(const std::string& cls, int segments, const std::string& s
   std::vector<std::pair<std::string, int>> labels;
   rt::SymbolDef d = clipSymbol(cls, 1 + segments * 10);
   for (int k = 1; k <= segments; ++k) {
-    d.labels.push_back({"_" + std::to_string(k), 10 * k - 8});
+    d.labels.push_back({std::string("_").append(std::to_string(k)), 10 * k - 8});
     d.scriptFrames.push_back(10 * k + 1);
   }
   d.recording = sound;

@@ -363,7 +363,8 @@ TEST_F(MoreApps, AddressesTheCheckRefusesAreNamedOnceAndNeverReachTheOpener) {
       {"https://example.org/\xC0\xAF", "\"https://example.org/\\xC0\\xAF\" holds a byte that is not UTF-8 (byte 20)"},
   };
   std::string elements;
-  for (size_t i = 0; i < std::size(cases); ++i) elements += appElement("t" + std::to_string(i), cases[i].url);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    elements += appElement(std::string("t").append(std::to_string(i)), cases[i].url);
   writeApps(elements);
   mark();
   start();

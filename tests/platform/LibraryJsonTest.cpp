@@ -453,9 +453,12 @@ std::string packWith(const std::string& top, const std::string& symbols) {
 // and hit states repeat the up art, so each level builds its art three times.
 std::string namedButtons(int depth) {
   std::string symbols;
-  for (int i = 1; i <= depth; ++i)
-    symbols += R"(, "b)" + std::to_string(i) + R"(": {"kind": "button", "up": ")" +
-               (i == 1 ? std::string("art") : "b" + std::to_string(i - 1)) + R"("})";
+  for (int i = 1; i <= depth; ++i) {
+    const std::string below = i == 1 ? "art" : std::string("b").append(std::to_string(i - 1));
+    symbols += R"(, "b)";
+    symbols += std::to_string(i);
+    symbols += R"(": {"kind": "button", "up": ")" + below + R"("})";
+  }
   return packWith("b" + std::to_string(depth), symbols);
 }
 
@@ -487,9 +490,12 @@ std::string inlineClips(int depth) {
 // Named clips n1..nN, each placing the next one down.
 std::string namedClips(int depth) {
   std::string symbols;
-  for (int i = 1; i <= depth; ++i)
-    symbols += R"(, "n)" + std::to_string(i) + R"(": {"kind": "clip", "children": [{"symbol": ")" +
-               (i == 1 ? std::string("art") : "n" + std::to_string(i - 1)) + R"("}]})";
+  for (int i = 1; i <= depth; ++i) {
+    const std::string below = i == 1 ? "art" : std::string("n").append(std::to_string(i - 1));
+    symbols += R"(, "n)";
+    symbols += std::to_string(i);
+    symbols += R"(": {"kind": "clip", "children": [{"symbol": ")" + below + R"("}]})";
+  }
   return packWith("n" + std::to_string(depth), symbols);
 }
 

@@ -90,7 +90,7 @@ TEST(Mixer, FullTableReplacesTheOldestVoice) {
 TEST(Mixer, StopAllSilencesEveryVoiceAndLaterPlaysStillWork) {
   rt::Mixer mixer(48000, 4);
   std::vector<rt::Channel> channels;
-  for (int i = 0; i < 4; ++i) channels.push_back(mixer.play(ramp(1000), 0, "v" + std::to_string(i)));
+  for (int i = 0; i < 4; ++i) channels.push_back(mixer.play(ramp(1000), 0, std::string("v").append(std::to_string(i))));
   mixer.stopAll();
   for (const auto& ch : channels) EXPECT_FALSE(mixer.isPlaying(ch));
   EXPECT_FALSE(mixer.anyPlaying());

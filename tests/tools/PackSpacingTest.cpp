@@ -316,17 +316,19 @@ class SpacingWalker {
         if (!crowd(a.ink, b.ink)) continue;
         const InkLine& lower = a.ink.y > b.ink.y ? a : b;
         const InkLine& upper = &lower == &a ? b : a;
+        const std::string lowerText = lower.text.substr(0, 60), upperText = upper.text.substr(0, 60);
         if (a.field == b.field)
-          report("line " + std::to_string(lower.line + 1) + " of \"" + lower.text.substr(0, 60) +
-                 "\" runs into the line above it (" + describe(lower.ink) + " against " + describe(upper.ink) + ")");
-        else
-          report("\"" + lower.text.substr(0, 60) + "\" runs into \"" + upper.text.substr(0, 60) + "\" (" +
+          report("line " + std::to_string(lower.line + 1) + " of \"" + lowerText + "\" runs into the line above it (" +
                  describe(lower.ink) + " against " + describe(upper.ink) + ")");
+        else
+          report("\"" + lowerText + "\" runs into \"" + upperText + "\" (" + describe(lower.ink) + " against " +
+                 describe(upper.ink) + ")");
       }
       if (!a.arabic) continue;
+      const std::string text = a.text.substr(0, 60);
       for (const rt::Rect& rule : rules_)
         if (crowd(a.ink, rule))
-          report("\"" + a.text.substr(0, 60) + "\" touches a rule (" + describe(a.ink) + ", the rule at y " +
+          report("\"" + text + "\" touches a rule (" + describe(a.ink) + ", the rule at y " +
                  std::to_string(int(rule.y)) + ")");
     }
   }

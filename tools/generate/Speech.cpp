@@ -158,7 +158,10 @@ std::string Speech::phonemes(Voice voice, const std::string& text) {
   if (voice == Voice::Arabic) {
     input.clear();
     for (const std::string& piece : spaceParts(text))
-      if (hasArabicLetter(piece)) input += (input.empty() ? "" : " ") + spokenArabic(piece);
+      if (hasArabicLetter(piece)) {
+        if (!input.empty()) input += ' ';
+        input += spokenArabic(piece);
+      }
   }
   std::string out;
   const void* ptr = input.c_str();
@@ -208,7 +211,10 @@ Spoken Speech::say(Voice voice, const std::string& written, int wordsPerMinute) 
     if (voice == Voice::Arabic) {
       said.clear();
       for (const std::string& piece : spaceParts(part))
-        if (hasArabicLetter(piece)) said += (said.empty() ? "" : " ") + spokenArabic(piece);
+        if (hasArabicLetter(piece)) {
+          if (!said.empty()) said += ' ';
+          said += spokenArabic(piece);
+        }
     }
     if (!text.empty()) {
       text += ' ';

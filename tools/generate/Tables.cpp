@@ -43,7 +43,7 @@ SegmentRow segment(const Json& j, size_t index, const std::string& where) {
         std::end(known))
       throw std::runtime_error(where + ": unknown field \"" + key + "\"");
   }
-  s.label = j.contains("label") ? str(j, "label", where) : "_" + std::to_string(index + 1);
+  s.label = j.contains("label") ? str(j, "label", where) : std::string("_").append(std::to_string(index + 1));
   std::string ar = str(j, "ar", where), hi = str(j, "hi", where);
   if (!ar.empty() && !hi.empty()) throw std::runtime_error(where + ": give either \"ar\" or \"hi\", not both");
   s.silentLike = str(j, "silentLike", where);

@@ -8,7 +8,7 @@
 
 namespace vt::gen {
 
-std::string wordField(size_t k) { return "w" + std::to_string(k + 1); }
+std::string wordField(size_t k) { return std::string("w").append(std::to_string(k + 1)); }
 
 WordLayout layWords(Generator& gen, const TextSpec& spec, double width, double x, double y) {
   // Each spoken word is one piece, and so is each sign that stands between

@@ -173,7 +173,12 @@ std::optional<std::string> keyText(std::string_view raw) {
         return byte >= 0x20 && byte < 0x80 && c != '\\';
       }))
     return std::string(raw);
-  nlohmann::json value = nlohmann::json::parse("\"" + std::string(raw) + "\"", nullptr, false);
+  std::string quoted;
+  quoted.reserve(raw.size() + 2);
+  quoted += '"';
+  quoted += raw;
+  quoted += '"';
+  nlohmann::json value = nlohmann::json::parse(quoted, nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value.get<std::string>();
 }

@@ -200,7 +200,9 @@ std::optional<fs::path> AtomicFile::placeAside(bool (*place)(const fs::path& fro
     }
     if (errno != EEXIST) break;
     std::string name = stem;
-    name += "-" + std::to_string(attempt) + extension;
+    name += '-';
+    name += std::to_string(attempt);
+    name += extension;
     aside = dir / name;
   }
   describe(problem, std::strerror(errno));
