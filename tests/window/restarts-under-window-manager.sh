@@ -60,7 +60,6 @@ start_framed() {
   start_app "$binary" "$pack" "$work" "$1" || fail "$1: the window did not show a first frame"
   poll_for 5 frame_extents "$APP_WINDOW" >/dev/null || fail "$1: the window manager gave no frame extents"
   wait_until_still
-  [ -z "${VT_DEBUG:-}" ] || echo "$1: $(client_geometry "$APP_WINDOW") extents $(frame_extents "$APP_WINDOW")"
 }
 
 start_framed first
