@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "checker/ContentChecker.h"
 #include "platform/base/Allocator.h"
@@ -113,18 +114,37 @@ fs::path executableDir() {
   return ec ? fs::path() : exe.parent_path();
 }
 
-/// The installed pack (PREFIX/share/velmi-torvel/content beside PREFIX/bin),
-/// else the one in the working directory, else the repository's two folders
-/// above the executable (build/NAME/velmi-torvel).
-fs::path defaultContent() {
-  std::error_code ec;
+/// Where a pack is looked for without --content, first choice first: the
+/// installed one (PREFIX/share/velmi-torvel/content beside PREFIX/bin), the
+/// one in the working directory, the repository's two folders above the
+/// executable (build/NAME/velmi-torvel).
+std::vector<fs::path> contentCandidates() {
+  std::vector<fs::path> candidates;
   const fs::path exe = executableDir();
-  fs::path installed = exe / ".." / "share" / "velmi-torvel" / "content";
-  if (!exe.empty() && fs::exists(installed / "library.json", ec)) return fs::weakly_canonical(installed, ec);
-  if (fs::exists("content/library.json", ec)) return "content";
-  fs::path repository = exe / ".." / ".." / "content";
-  if (!exe.empty() && fs::exists(repository / "library.json", ec)) return fs::weakly_canonical(repository, ec);
-  return "content";
+  if (!exe.empty()) candidates.push_back((exe / ".." / "share" / "velmi-torvel" / "content").lexically_normal());
+  candidates.emplace_back("content");
+  if (!exe.empty()) candidates.push_back((exe / ".." / ".." / "content").lexically_normal());
+  return candidates;
+}
+
+/// The first candidate that holds a pack, or nothing after saying where the
+/// pack was looked for: a missing library.json of one folder would name
+/// only that folder, and not the way out.
+std::optional<fs::path> defaultContent() {
+  std::error_code ec;
+  const std::vector<fs::path> candidates = contentCandidates();
+  for (const fs::path& candidate : candidates) {
+    if (fs::exists(candidate / "library.json", ec)) {
+      if (candidate.is_relative()) return candidate;
+      return fs::weakly_canonical(candidate, ec);
+    }
+  }
+  std::string lookedIn;
+  for (const fs::path& candidate : candidates)
+    lookedIn +=
+        (lookedIn.empty() ? "" : ", ") + (candidate.is_relative() ? "./" + candidate.string() : candidate.string());
+  rt::writeProcessLine("velmi-torvel: no content pack found: looked in " + lookedIn + "; name one with --content DIR");
+  return std::nullopt;
 }
 
 std::unique_ptr<rt::SdlTextEngine> makeTextEngine() { return std::make_unique<rt::SdlTextEngine>(); }
@@ -178,7 +198,13 @@ int main(int argc, char** argv) {
   }
 
   rt::LaunchOptions options;
-  options.contentDir = line->content.value_or(defaultContent());
+  if (line->content) {
+    options.contentDir = *line->content;
+  } else if (auto found = defaultContent()) {
+    options.contentDir = *found;
+  } else {
+    return kUnusable;
+  }
   options.dataDir = line->data.value_or(fs::path());
   options.trace = line->trace;
   if (line->freshData) {

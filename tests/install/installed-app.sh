@@ -2,7 +2,8 @@
 # A desktop install into a temporary prefix: the binary, the pack, the menu
 # entry, the icons and the AppStream metadata land where Linux desktops look;
 # the installed binary, started from an empty folder without --content,
-# finds the installed pack and runs a scenario on it headless; in a window
+# finds the installed pack and runs a scenario on it headless, and without
+# it says which folders it looked in; in a window
 # (when Xvfb is there) it keeps its data in $XDG_DATA_HOME/velmi-torvel and
 # moves an earlier version's data folder there.
 #   $1: the build folder   $2: the source folder
@@ -55,6 +56,16 @@ SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$app" --headless --scenario one.scn
   { cat "$root/run.log"; fail "the installed binary did not run its scenario on the installed pack"; }
 "$app" --check-content "$prefix/share/velmi-torvel/content" >"$root/check.log" 2>&1 ||
   { cat "$root/check.log"; fail "the installed pack does not pass the content check"; }
+
+# With its pack gone, the installed app says where it looked and how to name one.
+mv "$prefix/share/velmi-torvel/content" "$root/pack-away"
+SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$app" --headless >"$root/nopack.log" 2>&1
+status=$?
+mv "$root/pack-away" "$prefix/share/velmi-torvel/content"
+[ "$status" -eq 2 ] || { cat "$root/nopack.log"; fail "without its pack the installed app ended with status $status, not 2"; }
+grep -qF "no content pack found: looked in $prefix/share/velmi-torvel/content, ./content, " "$root/nopack.log" &&
+  grep -qF -- "--content DIR" "$root/nopack.log" ||
+  { cat "$root/nopack.log"; fail "without its pack the installed app did not say where it looked"; }
 
 # In a window: the XDG data folder, with an earlier version's data moved into it.
 source "$source_dir/tests/window/lib/xserver.bash"

@@ -9,6 +9,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using rt::WindowFrame;
 using rt::WindowPlacement;
 using rt::WindowRect;
 
@@ -49,6 +50,56 @@ TEST(WindowPlacementFit, TheLargestPhoneShapeInsideTheUsableAreaWithAMargin) {
   WindowRect tiny = WindowPlacement::fitted({0, 0, 200, 120}, 750, 1334);
   EXPECT_GE(tiny.width, WindowPlacement::kMinimumWidth);
   EXPECT_GE(tiny.height, WindowPlacement::kMinimumHeight);
+}
+
+TEST(WindowPlacementFit, TheFrameCountsInTheFirstSize) {
+  // A title bar of 31 pixels and borders of 4, on a wide screen whose margin
+  // (54 pixels) would otherwise leave the frame's bottom on the panel.
+  const WindowFrame frame{4, 4, 31, 4};
+  struct Case {
+    WindowRect usable;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{0, 0, 1920, 1055}, "a wide screen less its panel"},
+      {{0, 27, 1280, 1373}, "a tall screen with a top bar"},
+      {{0, 0, 768, 1366}, "a phone-sized screen"},
+  };
+  for (const Case& c : cases) {
+    WindowRect w = WindowPlacement::fitted(c.usable, 750, 1334, frame);
+    SCOPED_TRACE(std::string(c.name) + ": " + str(w));
+    EXPECT_LE(std::abs(w.width * 1334 - w.height * 750), 1334);
+    // The frame, not only the drawable area, keeps the margin.
+    EXPECT_GE(w.x - frame.left, c.usable.x + 16);
+    EXPECT_GE(w.y - frame.top, c.usable.y + 16);
+    EXPECT_LE(w.x + w.width + frame.right, c.usable.x + c.usable.width - 16);
+    EXPECT_LE(w.y + w.height + frame.bottom, c.usable.y + c.usable.height - 16);
+    EXPECT_LT(w.height, WindowPlacement::fitted(c.usable, 750, 1334).height) << "the frame took no room";
+  }
+  EXPECT_EQ(WindowPlacement::fitted({0, 0, 1920, 1055}, 750, 1334, {}),
+            WindowPlacement::fitted({0, 0, 1920, 1055}, 750, 1334))
+      << "no frame is the size without one";
+}
+
+TEST(WindowPlacementFit, APlaceOffTheUsableAreaIsPulledBackInside) {
+  const WindowRect usable{0, 0, 1920, 1055};
+  const WindowFrame frame{4, 4, 31, 4};
+  struct Case {
+    WindowRect window;
+    WindowFrame frame;
+    WindowRect pulled;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{300, 100, 500, 900}, frame, {300, 100, 500, 900}, "inside already: left as it is"},
+      {{4, 31, 500, 900}, frame, {4, 31, 500, 900}, "its frame on the area's corner"},
+      {{0, 0, 500, 900}, frame, {4, 31, 500, 900}, "its frame past the top left"},
+      {{1600, 400, 500, 900}, frame, {1416, 151, 500, 900}, "past the right edge and onto the panel"},
+      {{-300, 700, 450, 800}, {}, {0, 255, 450, 800}, "no frame: the drawable area inside"},
+      {{100, 50, 600, 1066}, frame, {100, 31, 574, 1020}, "taller than the area: shrunk in its shape"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(str(WindowPlacement::pulledInside(c.window, c.frame, usable)), str(c.pulled)) << c.name;
 }
 
 TEST(WindowPlacementFit, ARememberedPlaceIsKeptWhileItCanBeGrabbed) {
@@ -99,6 +150,10 @@ TEST_F(WindowPlacementFile, ThePlaceLeftIsThePlaceOpenedAt) {
   EXPECT_EQ(WindowPlacement(folder / "window.json").choose(screens, screens, 750, 1334, &problem),
             (WindowRect{100, 50, 500, 900}));
   EXPECT_EQ(problem, "");
+
+  // Grabbable but partly past the screen's edge: opened whole on it.
+  ASSERT_TRUE(placement.save({1000, 700, 500, 900}));
+  EXPECT_EQ(placement.choose(screens, screens, 750, 1334, &problem), (WindowRect{780, 500, 500, 900}));
 
   ASSERT_TRUE(placement.save({3000, 50, 500, 900}));
   WindowRect off = placement.choose(screens, screens, 750, 1334, &problem);

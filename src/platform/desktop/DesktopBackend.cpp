@@ -160,17 +160,17 @@ void logDialogLayout(const InWindowDialog& dialog) {
 }
 
 /// Opens the app's window, hidden until the app has launched, where
-/// `placement` says; null (with SDL's error) when it cannot.
+/// `placement` says (`chosen`); null (with SDL's error) when it cannot.
 SDL_Window* openWindow(const WindowPlacement& placement, const DesktopIdentity& identity,
-                       const std::filesystem::path& contentDir) {
+                       const std::filesystem::path& contentDir, WindowRect& chosen, bool& fromMemory) {
   std::vector<WindowRect> usable, screens;
   measureScreens(usable, screens);
   std::string problem;
-  WindowRect place = placement.choose(usable, screens, kPhoneWidth, kPhoneHeight, &problem);
+  chosen = placement.choose(usable, screens, kPhoneWidth, kPhoneHeight, &problem, &fromMemory);
   if (!problem.empty()) logInfo("window: " + problem);
-  const int x = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.x;
-  const int y = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : place.y;
-  SDL_Window* window = SDL_CreateWindow(identity.windowTitle.c_str(), x, y, place.width, place.height,
+  const int x = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : chosen.x;
+  const int y = usable.empty() ? int(SDL_WINDOWPOS_CENTERED) : chosen.y;
+  SDL_Window* window = SDL_CreateWindow(identity.windowTitle.c_str(), x, y, chosen.width, chosen.height,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window) return nullptr;
   SDL_SetWindowMinimumSize(window, WindowPlacement::kMinimumWidth, WindowPlacement::kMinimumHeight);
@@ -182,7 +182,7 @@ SDL_Window* openWindow(const WindowPlacement& placement, const DesktopIdentity& 
 class DesktopApp {
  public:
   DesktopApp(SDL_Window* window, SDL_Renderer* renderer, AppHost& host, SdlTextEngine& text, InWindowDialog& dialogs,
-             const WindowPlacement& placement)
+             const WindowPlacement& placement, const WindowRect& chosen, bool fromMemory)
       : window_(window),
         sdlRenderer_(renderer),
         host_(host),
@@ -190,8 +190,11 @@ class DesktopApp {
         placementFile_(placement),
         drawer_(renderer, text),
         input_(host.runtime()),
-        trace_(host.options().trace) {
+        trace_(host.options().trace),
+        chosen_(chosen),
+        fromMemory_(fromMemory) {
     input_.setModal(&dialogs_);
+    settleOnceFramed();
     noteWindowedPlace();
   }
 
@@ -252,23 +255,46 @@ class DesktopApp {
     }
   }
 
+  /// Once the window manager has framed the window (SDL hears of the frame
+  /// a little after the window shows; with no window manager there is none),
+  /// the first size is fitted again with the frame counted, and a remembered
+  /// place is pulled in so that its frame stays on the usable area. Either
+  /// way the window goes where its drawable area was meant to be: a window
+  /// manager puts the frame's corner where a new window asked to open, so it
+  /// is placed again even when SDL has not yet heard that it was moved.
+  void settleOnceFramed() {
+    if (framed_ && frameSeen_) return;
+    WindowFrame frame;
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+        frame == WindowFrame{})
+      return;
+    frameSeen_ = true;
+    if (framed_) return;
+    framed_ = true;
+    std::vector<WindowRect> usable, screens;
+    measureScreens(usable, screens);
+    if (usable.empty()) return;
+    WindowRect target =
+        fromMemory_ ? WindowPlacement::pulledInside(chosen_, frame, *WindowPlacement::areaHolding(chosen_, usable))
+                    : WindowPlacement::fitted(usable.front(), kPhoneWidth, kPhoneHeight, frame);
+    SDL_SetWindowSize(window_, target.width, target.height);
+    SDL_SetWindowPosition(window_, target.x, target.y);
+    noteWindowedPlace();
+  }
+
   /// The window's place as the user left it, while it is neither full
   /// screen, maximised nor minimised: what the next start opens at.
   void noteWindowedPlace() {
     if (SDL_GetWindowFlags(window_) &
         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
       return;
+    if (fullScreen_) return;
     WindowRect now;
+    // Where SDL has the drawable area, which is also where it puts it back
+    // (settleWindow): no frame is added or taken, so nothing creeps whatever
+    // the frame is while full screen comes and goes.
     SDL_GetWindowPosition(window_, &now.x, &now.y);
     SDL_GetWindowSize(window_, &now.width, &now.height);
-    // SDL reports where the drawable area is, but a window opened at a place
-    // has its frame's corner put there: keep the frame's, or every start
-    // would open one title bar lower.
-    int top = 0, left = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
-      now.x -= left;
-      now.y -= top;
-    }
     windowed_ = now;
   }
 
@@ -278,10 +304,21 @@ class DesktopApp {
   }
 
   void toggleFullScreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool full = fullScreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!full) noteWindowedPlace();
-    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       logWarning(std::string("window: cannot ") + (full ? "leave" : "enter") + " full screen: " + SDL_GetError());
+      return;
+    }
+    fullScreen_ = !full;
+    // SDL takes the full screen's size as the window's on asking, whether or
+    // not anything made the window that size (nothing does without a window
+    // manager): back in a window, the place it had is asked for again, so
+    // that SDL's idea of the window and the window agree.
+    if (full && !frameSeen_ && windowed_.width > 0) {
+      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
   }
 
   /// Handles one event; returns whether the window needs a fresh layout and drawing.
@@ -292,11 +329,14 @@ class DesktopApp {
     }
     // F11 is the window's, whatever shows in it: full screen on and off.
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
+      // From the user's first full screen on, the place is the user's.
+      framed_ = true;
       if (!event.key.repeat) toggleFullScreen();
       noteInput(event);
       return true;
     }
     if (event.type == SDL_WINDOWEVENT) {
+      settleOnceFramed();
       if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         noteWindowedPlace();
       if (trace_ && event.window.event == SDL_WINDOWEVENT_MOVED)
@@ -372,6 +412,9 @@ class DesktopApp {
   InWindowDialog& dialogs_;
   const WindowPlacement& placementFile_;
   WindowRect windowed_;
+  bool fullScreen_ = false;  // asked for, whether or not it came about
+  bool framed_ = false;      // the frame is counted in the window's place, or it is too late to
+  bool frameSeen_ = false;   // a window manager framed the window
   Renderer drawer_;
   DesktopInput input_;
   Letterbox placement_;
@@ -382,6 +425,8 @@ class DesktopApp {
   bool inputSincePass_ = false;  // input was handled since the last pass of the loop
   uint64_t changedAtTick_ = 0;   // the tick of the last pass that drew or took input
   bool stillTold_ = false;
+  const WindowRect chosen_;  // where the window was opened, from memory or fitted
+  const bool fromMemory_;
 };
 
 }  // namespace
@@ -411,7 +456,10 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   SharedStorage::setDataDirectory(resolved.dataDir);
 
   WindowPlacement placement(resolved.dataDir / "window.json");
-  std::unique_ptr<SDL_Window, WindowDeleter> window(openWindow(placement, identity, resolved.contentDir));
+  WindowRect chosen;
+  bool fromMemory = false;
+  std::unique_ptr<SDL_Window, WindowDeleter> window(
+      openWindow(placement, identity, resolved.contentDir, chosen, fromMemory));
   if (!window) {
     writeProcessLine(std::string("cannot open a window: ") + SDL_GetError());
     return 1;
@@ -465,7 +513,7 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
 
   if (!host.launch()) return 2;
   SDL_ShowWindow(window.get());
-  DesktopApp loop(window.get(), renderer.get(), host, text, dialogs, placement);
+  DesktopApp loop(window.get(), renderer.get(), host, text, dialogs, placement, chosen, fromMemory);
   app = &loop;
   int status = exitBeforeLoop ? 0 : loop.run();
   app = nullptr;

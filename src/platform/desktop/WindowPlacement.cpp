@@ -27,7 +27,10 @@ bool readInt(const nlohmann::json& document, const char* key, int& into) {
 
 }  // namespace
 
-WindowRect WindowPlacement::fitted(const WindowRect& usable, int stageWidth, int stageHeight) {
+WindowRect WindowPlacement::fitted(const WindowRect& roomy, int stageWidth, int stageHeight, const WindowFrame& frame) {
+  // The frame is part of what the margin keeps clear of the area's edges.
+  const WindowRect usable{roomy.x + frame.left, roomy.y + frame.top, roomy.width - frame.left - frame.right,
+                          roomy.height - frame.top - frame.bottom};
   const int margin = std::max(kLeastMargin, int(std::lround(kMarginShare * std::min(usable.width, usable.height))));
   const double room = std::max(1, usable.width - 2 * margin);
   const double tall = std::max(1, usable.height - 2 * margin);
@@ -41,6 +44,38 @@ WindowRect WindowPlacement::fitted(const WindowRect& usable, int stageWidth, int
   window.x = usable.x + (usable.width - window.width) / 2;
   window.y = usable.y + (usable.height - window.height) / 2;
   return window;
+}
+
+WindowRect WindowPlacement::pulledInside(const WindowRect& window, const WindowFrame& frame, const WindowRect& usable) {
+  WindowRect in = window;
+  const int roomWidth = usable.width - frame.left - frame.right;
+  const int roomHeight = usable.height - frame.top - frame.bottom;
+  if (in.width > roomWidth || in.height > roomHeight) {
+    const double scale = std::min(double(roomWidth) / in.width, double(roomHeight) / in.height);
+    in.width = std::max(kMinimumWidth, int(std::floor(in.width * scale)));
+    in.height = std::max(kMinimumHeight, int(std::floor(in.height * scale)));
+  }
+  // The far edges first: where the area is too small even so, the frame's
+  // top left (and with it the title bar) stays on it.
+  in.x = std::min(in.x, usable.x + usable.width - frame.right - in.width);
+  in.y = std::min(in.y, usable.y + usable.height - frame.bottom - in.height);
+  in.x = std::max(in.x, usable.x + frame.left);
+  in.y = std::max(in.y, usable.y + frame.top);
+  return in;
+}
+
+const WindowRect* WindowPlacement::areaHolding(const WindowRect& window, const std::vector<WindowRect>& areas) {
+  const WindowRect* best = areas.empty() ? nullptr : &areas.front();
+  long long most = 0;
+  for (const WindowRect& area : areas) {
+    long long held =
+        overlap(window.x, window.width, area.x, area.width) * overlap(window.y, window.height, area.y, area.height);
+    if (held > most) {
+      most = held;
+      best = &area;
+    }
+  }
+  return best;
 }
 
 bool WindowPlacement::fitsOn(const WindowRect& window, const std::vector<WindowRect>& usableAreas,
@@ -81,9 +116,13 @@ bool WindowPlacement::save(const WindowRect& window, std::string* problem) const
 }
 
 WindowRect WindowPlacement::choose(const std::vector<WindowRect>& usableAreas, const std::vector<WindowRect>& screens,
-                                   int stageWidth, int stageHeight, std::string* problem) const {
+                                   int stageWidth, int stageHeight, std::string* problem, bool* fromMemory) const {
   std::optional<WindowRect> remembered = load(problem);
-  if (remembered && fitsOn(*remembered, usableAreas, screens)) return *remembered;
+  if (fromMemory) *fromMemory = false;
+  if (remembered && fitsOn(*remembered, usableAreas, screens)) {
+    if (fromMemory) *fromMemory = true;
+    return pulledInside(*remembered, {}, *areaHolding(*remembered, usableAreas));
+  }
   if (remembered && problem) {
     *problem = file_.file().string() + ": the window's last place (" + std::to_string(remembered->width) + "x" +
                std::to_string(remembered->height) + " at " + std::to_string(remembered->x) + "," +

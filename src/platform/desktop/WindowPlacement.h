@@ -9,10 +9,18 @@
 namespace rt {
 
 /// A window's place on the screen, in SDL's window coordinates: the top-left
-/// corner of its drawable area and that area's size.
+/// corner of its drawable area and that area's size. That corner is what SDL
+/// reports and what it restores to, frame or no frame.
 struct WindowRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const WindowRect&) const = default;
+};
+
+/// How far a window manager's frame (title bar and borders) reaches past a
+/// window's drawable area on each side.
+struct WindowFrame {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  bool operator==(const WindowFrame&) const = default;
 };
 
 /// Where the desktop window opens: at the last place the user left it, or,
@@ -31,8 +39,16 @@ class WindowPlacement {
 
   /// The largest `stageWidth` x `stageHeight` shape that fits `usable` less
   /// a margin of 5 % of its shorter side (at least 16 pixels) on every side,
-  /// centred in it. Never smaller than the minimum size.
-  static WindowRect fitted(const WindowRect& usable, int stageWidth, int stageHeight);
+  /// centred in it, with its `frame` counted. Never smaller than the minimum size.
+  static WindowRect fitted(const WindowRect& usable, int stageWidth, int stageHeight, const WindowFrame& frame = {});
+
+  /// `window` with its `frame` moved inside `usable`, the least way; first
+  /// shrunk, keeping its shape, when it is larger than the area holds.
+  static WindowRect pulledInside(const WindowRect& window, const WindowFrame& frame, const WindowRect& usable);
+
+  /// The area of `areas` holding the most of `window` (the first when none
+  /// does); null when there are none.
+  static const WindowRect* areaHolding(const WindowRect& window, const std::vector<WindowRect>& areas);
 
   /// Whether a remembered `window` can open as it was on these screens: at
   /// least the minimum size, no larger than the largest screen, and with
@@ -51,11 +67,12 @@ class WindowPlacement {
   /// reason in `problem` when the file could not be written.
   bool save(const WindowRect& window, std::string* problem = nullptr) const;
 
-  /// Where to open: the remembered placement when it fits on the screens,
-  /// else fitted() to the first usable area. `problem` says why a
+  /// Where to open: the remembered placement, pulled inside the usable area
+  /// it is mostly on, when it fits on the screens; else fitted() to the first
+  /// usable area. `fromMemory`, when given, says which it was. `problem` says why a
   /// remembered placement was not used.
   WindowRect choose(const std::vector<WindowRect>& usableAreas, const std::vector<WindowRect>& screens, int stageWidth,
-                    int stageHeight, std::string* problem = nullptr) const;
+                    int stageHeight, std::string* problem = nullptr, bool* fromMemory = nullptr) const;
 
   const std::filesystem::path& file() const { return file_.file(); }
 

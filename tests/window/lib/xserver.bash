@@ -2,7 +2,8 @@
 # cleaned up (with everything registered by on_exit) when the script exits,
 # and helpers to drive the app's window in it.
 #
-#   start_x_server             sets DISPLAY and XVFB_PID; returns 1 when no
+#   start_x_server             sets DISPLAY and XVFB_PID (a VT_SCREEN screen,
+#                              1280x1400 unless set); returns 1 when no
 #                              server could be started at all
 #   start_app BIN PACK WORK    runs the app traced; sets APP_PID, APP_WINDOW, APP_LOG
 #   sanitizer_env BIN          the environment a sanitizer build of BIN needs in a window
@@ -66,7 +67,7 @@ start_x_server() {
   # running side by side never share one. -noreset: by default the server
   # resets whenever its last client leaves (after each xdpyinfo or xdotool
   # call), and an app that starts during a reset finds no display.
-  Xvfb -displayfd 3 -screen 0 1280x1400x24 -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${VT_SCREEN:-1280x1400}x24" -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
   XVFB_PID=$!
   if poll_for 10 _x_server_answers "$numberFile" && kill -0 "$XVFB_PID" 2>/dev/null; then
     export DISPLAY=":$(head -n 1 "$numberFile")"
