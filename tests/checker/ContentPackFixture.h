@@ -171,7 +171,7 @@ inline void addScreens(json& sym) {
   sym["mcIcon_607"] = clip({at("pic", "Loader")});
   sym["BookMark"] = clip({at("", "Box")}, 2);
   sym["BookMark"]["labels"] = {{"gray", 1}, {"red", 2}};
-  sym["WinBookList"] = clip({at("btnAddBookMark", "Btn"), at("btnRemoveBookmark", "Btn"),
+  sym["WinBookList"] = clip({at("mcListShade", "Clip1"), at("btnAddBookMark", "Btn"), at("btnRemoveBookmark", "Btn"),
                              at("btnCloseBookMarkWin", "Btn"), at("mcCon", "Clip1")});
   sym["mcBookMe_38"] =
       clip({at("mcBookMark", "BookMark"), at("btnBookmarks", "Btn"), at("mcWinBookList", "WinBookList")});

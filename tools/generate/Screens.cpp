@@ -74,7 +74,12 @@ std::string Generator::bookmarkClip() {
   };
   Look remove = headingLook();
   remove.radius = 29;
-  Json window = clip({place("", shape({rectItem(0, 8, winW, winH, "#00000033"), rectItem(0, 0, winW, winH, kCard),
+  // The shade dims the book behind the list, from the top of the stage down to
+  // the navigation bar as the page dialog's does, and a tap on it closes the
+  // list. Part of the window, it shows and hides with it wherever that is done.
+  Json listShade = clip({place("", shape({rectItem(0, 0, kStageW, kNavTop, "#1b2b3aa6")}))});
+  Json window = clip({place("mcListShade", listShade, {0, -kHeaderH}),
+                      place("", shape({rectItem(0, 8, winW, winH, "#00000033"), rectItem(0, 0, winW, winH, kCard),
                                        rectItem(0, 0, winW, 76, kHeaderDark)})),
                       place("", "bookmarkTopBorder_46", {30, 16}), place("", "lblBookmarkThisPage_43", {30, 100}),
                       place("btnAddBookMark", pill(txt(s, "add"), pillLook(), 190), {530, 92}),
