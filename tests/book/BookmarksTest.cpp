@@ -262,6 +262,26 @@ TEST_F(Bookmarks, TheShadeUnderTheListDimsThePageAndATapOnItClosesTheList) {
   EXPECT_TRUE(stored()[7]);
 }
 
+TEST_F(Bookmarks, TheBackKeyClosesTheTopmostDialogBeforeItTurnsTheBook) {
+  openMainScreen();
+  goTo(7);
+  click(bookMe()->getChildByName("btnBookmarks"));
+  ASSERT_TRUE(window()->visible);
+  // The page jump dialog opens over the list.
+  click(root_->getChildByName("btnPage"));
+  auto* dialog = root_->getChildByName("mcPageDialog");
+  ASSERT_TRUE(dialog->visible);
+  runtime_->keyDown(rt::Key::Back);
+  EXPECT_FALSE(dialog->visible);
+  ASSERT_EQ(page(), 7) << "the back key turned the book behind the dialog";
+  EXPECT_TRUE(window()->visible) << "one back closed two dialogs";
+  runtime_->keyDown(rt::Key::Back);
+  ASSERT_EQ(page(), 7) << "the back key turned the book behind the list";
+  EXPECT_FALSE(window()->visible);
+  runtime_->keyDown(rt::Key::Back);
+  EXPECT_EQ(page(), 1);
+}
+
 TEST_F(Bookmarks, AddAndRemoveButtonsActAsTheMark) {
   openMainScreen();
   goTo(7);

@@ -121,6 +121,20 @@ TEST_F(PageDialogKeys, AnEntryOutsideTheBookSaysWhichPagesExistAndIsSelectedForT
   EXPECT_EQ(message->text(), "");
 }
 
+TEST_F(PageDialogKeys, EscapeClosesTheDialogAndLeavesThePageWhereItIs) {
+  turnTo(5);
+  openDialog();
+  type("12");
+  press(SDLK_ESCAPE);
+  EXPECT_FALSE(dialog_->visible);
+  EXPECT_EQ(page(), 5) << "escape turned the book behind the dialog";
+  EXPECT_EQ(focus(), nullptr) << "the closed dialog's entry kept the keyboard";
+  // Closed, escape is the back key again.
+  press(SDLK_ESCAPE);
+  EXPECT_EQ(page(), 1);
+  EXPECT_EQ(root_->currentLabel(), "main");
+}
+
 TEST_F(PageDialogKeys, BackspaceAndDeleteEditTheEntryAndNeverActAsBack) {
   turnTo(5);
   openDialog();
