@@ -94,7 +94,7 @@ void mcBookMe_38::callMeDelay() {
     if (auto* b = w->getChildByName("btnCloseBookMarkWin"))
       b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::closeHandler);
     // The shade dims the book behind the list and takes the taps meant for
-    // it: a tap there closes the list, as it does the page jump dialog.
+    // the book: a tap there closes the list, as it does the page jump dialog.
     if (auto* shade = w->getChildByName("mcListShade"))
       shade->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::closeHandler);
     w->visible = false;

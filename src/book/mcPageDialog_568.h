@@ -15,8 +15,9 @@ class mcCon_18;
 /// The page jump dialog: digits-only entry, Go (or Return in the entry)
 /// opens the page when it is within 1 and the book's page count; any other
 /// number is refused with a message that says which pages exist, kept until
-/// the entry changes or the dialog hides. A tap on the background closes it. The entry is never cleared: shown again,
-/// the dialog gives it the keyboard with the kept entry selected, so typing replaces it.
+/// the entry changes or the dialog hides. A tap on the background closes it.
+/// The entry is never cleared: shown again, the dialog gives it the keyboard
+/// with the kept entry selected, so typing replaces it.
 class mcPageDialog_568 : public rt::Clip {
  public:
   mcPageDialog_568();
