@@ -133,6 +133,7 @@ void VelmiTorvel::checkKeypress(rt::KeyboardEvent& event) {
         closeCreditWindow();
         return;
       }
+      if (closeTopDialog()) return;
       if (onMainScreen()) {
         mcCon_18* mcCon = book();
         if (mcCon && mcCon->currentFrame() > 1) {

@@ -87,6 +87,9 @@ class VelmiTorvel : public rt::Clip, public RootStatics {
   /// A page key on the main screen: Right, PageDown and Space as the next
   /// button, Left and PageUp as the previous one, Home as back to the contents.
   void pageKey(rt::Key key);
+  /// The back key's first use on the main screen: closes the page jump dialog,
+  /// else the bookmark list under it. Whether one was open.
+  bool closeTopDialog();
 
   bool startupDone_ = false;
   bool nativeServices_ = false;

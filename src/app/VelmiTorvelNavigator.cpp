@@ -6,6 +6,7 @@
 #include "app/TouchTool.h"
 #include "app/TouchToolEvent.h"
 #include "app/VelmiTorvel.h"
+#include "book/mcBookMe_38.h"
 #include "book/mcCon_18.h"
 #include "book/mcPageDialog_568.h"
 #include "catalogue/ContentNames.h"
@@ -112,6 +113,22 @@ void VelmiTorvel::openPagePopup(rt::Event&) {
     return;
   }
   dialog->visible = !dialog->visible;
+}
+
+bool VelmiTorvel::closeTopDialog() {
+  if (!onMainScreen()) return false;
+  if (auto* dialog = getChildByName(names::kPageDialog); dialog && dialog->visible) {
+    if (auto* pageDialog = dynamic_cast<mcPageDialog_568*>(dialog))
+      pageDialog->hide();
+    else
+      dialog->visible = false;
+    return true;
+  }
+  mcCon_18* mcCon = book();
+  auto* bookMe = mcCon ? mcCon->child<mcBookMe_38>("mcBookMe") : nullptr;
+  if (!bookMe || !bookMe->listShown()) return false;
+  bookMe->closeList();
+  return true;
 }
 
 // --- swipe paging ---

@@ -93,6 +93,10 @@ void mcBookMe_38::callMeDelay() {
       b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::removeBookmarkHandler);
     if (auto* b = w->getChildByName("btnCloseBookMarkWin"))
       b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::closeHandler);
+    // The shade dims the book behind the list and takes the taps meant for
+    // the book: a tap there closes the list, as it does the page jump dialog.
+    if (auto* shade = w->getChildByName("mcListShade"))
+      shade->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::closeHandler);
     w->visible = false;
   }
   setUpArray();
@@ -283,7 +287,14 @@ void mcBookMe_38::addBookmarkHandler(rt::Event& event) {
 
 void mcBookMe_38::removeBookmarkHandler(rt::Event& event) { addBookmarkHandler(event); }
 
-void mcBookMe_38::closeHandler(rt::Event&) {
+void mcBookMe_38::closeHandler(rt::Event&) { closeList(); }
+
+bool mcBookMe_38::listShown() const {
+  const rt::Container* w = window();
+  return w && w->visible;
+}
+
+void mcBookMe_38::closeList() {
   if (auto* w = window()) w->visible = false;
 }
 

@@ -43,6 +43,9 @@ class mcBookMe_38 : public rt::Clip {
   void addBookmarkHandler(rt::Event& event);
   void removeBookmarkHandler(rt::Event& event);
   void closeHandler(rt::Event& event);
+  /// Whether the list window shows (over its shade).
+  bool listShown() const;
+  void closeList();
 
   /// The marks a stored value stands for, fitted to `count` entries.
   struct Reconciled {

@@ -13,6 +13,7 @@ namespace vt {
 namespace {
 rt::Registration<mcPageDialog_568> registration("mcPageDialog_568");
 constexpr int kSetUpDelayMs = 40;
+constexpr char kMessage[] = "txtMessage";
 }  // namespace
 
 mcPageDialog_568::mcPageDialog_568() {
@@ -28,6 +29,7 @@ void mcPageDialog_568::delayCall1() {
   if (auto* entry = child<rt::TextField>(names::kDialogEntry)) {
     entry->setRestrict("0-9");
     entry->addEventListener(rt::EventType::kEnter, this, &mcPageDialog_568::goHandler);
+    entry->addEventListener(rt::EventType::kChange, this, &mcPageDialog_568::entryChanged);
   }
   mcCon = parent() ? parent()->child<mcCon_18>(names::kBook) : nullptr;
   totalFrame = mcCon ? mcCon->totalFrames() : 0;
@@ -53,10 +55,31 @@ int mcPageDialog_568::parseEntry(const std::string& text) {
 void mcPageDialog_568::goHandler(rt::Event&) {
   auto* entry = child<rt::TextField>(names::kDialogEntry);
   int page = parseEntry(entry ? entry->text() : std::string());
-  if (page < 1 || page > totalFrame || !mcCon) return;
+  if (!mcCon) return;
+  if (page < 1 || page > totalFrame) {
+    refuseEntry(entry);
+    return;
+  }
   hide();
   mcCon->gotoAndStop(page);
   requestManageNP(*mcCon);
+}
+
+void mcPageDialog_568::refuseEntry(rt::TextField* entry) {
+  if (auto* message = child<rt::TextField>(kMessage)) message->setText(rangeMessage(totalFrame));
+  // The entry keeps the keyboard (a tap on Go took it) with its text
+  // selected, so the next number typed replaces the one refused.
+  if (!entry || !rt::Runtime::exists()) return;
+  rt::runtime().stage().setFocus(entry);
+  entry->selectAll();
+}
+
+std::string mcPageDialog_568::rangeMessage(int pageCount) { return "पेज 1 से " + std::to_string(pageCount) + " तक हैं"; }
+
+void mcPageDialog_568::entryChanged(rt::Event&) { clearMessage(); }
+
+void mcPageDialog_568::clearMessage() {
+  if (auto* message = child<rt::TextField>(kMessage); message && !message->text().empty()) message->setText("");
 }
 
 void mcPageDialog_568::closeHandler(rt::Event&) { hide(); }
@@ -71,6 +94,7 @@ void mcPageDialog_568::show() {
 
 void mcPageDialog_568::hide() {
   visible = false;
+  clearMessage();
   if (!rt::Runtime::exists()) return;
   rt::Stage& stage = rt::runtime().stage();
   // A hidden entry must not keep the keyboard: typing would go nowhere to be

@@ -34,8 +34,8 @@ std::vector<Rule> mainScreenRules() {
       tapped(child(kPauseButton)),
       tapped(loop),
       hiddenChild(kPageDialog, kPageDialogSymbol,
-                  {Rule{kDialogEntry, {}, Need::InputDigits}, text("txtMax"), tapped(child(kDialogGo)),
-                   tapped(child(kDialogShade))}),
+                  {Rule{kDialogEntry, {}, Need::InputDigits}, text("txtMax"), text("txtMessage"),
+                   tapped(child(kDialogGo)), tapped(child(kDialogShade))}),
   };
 }
 

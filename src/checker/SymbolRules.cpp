@@ -37,7 +37,7 @@ std::vector<Rule> classRules() {
             {mark, tapped(child("btnBookmarks")),
              child("mcWinBookList", {},
                    {tapped(child("btnAddBookMark")), tapped(child("btnRemoveBookmark")),
-                    tapped(child("btnCloseBookMarkWin")), child("mcCon")})}),
+                    tapped(child("btnCloseBookMarkWin")), tapped(child("mcListShade")), child("mcCon")})}),
       top,
       caption,
       child("mcKesrin_514", {}, {tapped(child("btnDownload"))}),

@@ -103,9 +103,13 @@ class Bookmarks : public AppFixture {
     rt::SharedStorage::resetCache();
     library_.addSymbol(clipSymbol("markArt", 2, {place("", "box", 1, 2)}, {{"gray", 1}, {"red", 2}}));
     library_.addSymbol(clipSymbol("rowsArt", 1));
+    // The shade reaches from the top of the stage, above the window, to the navigation bar.
+    library_.addSymbol(testing_support::shapeSymbol("shadeBox", 750, 1196));
+    library_.addSymbol(clipSymbol("shadeArt", 1, {place("", "shadeBox", 1, 1)}));
     library_.addSymbol(clipSymbol(
         "windowArt", 1,
-        {place("btnAddBookMark", "plainButton", 1, 1, 0, 0), place("btnRemoveBookmark", "plainButton", 1, 1, 0, 0),
+        {place("mcListShade", "shadeArt", 1, 1, 0, -300), place("btnAddBookMark", "plainButton", 1, 1, 0, 0),
+         place("btnRemoveBookmark", "plainButton", 1, 1, 0, 0),
          place("btnCloseBookMarkWin", "plainButton", 1, 1, 600, 0), place("mcCon", "rowsArt", 1, 1, 0, 200)}));
     library_.addSymbol(clipSymbol(
         "mcBookMe_38", 1,
@@ -235,6 +239,47 @@ TEST_F(Bookmarks, OpeningARowHidesTheWindowAndMovesThePage) {
   EXPECT_EQ(pageText(), "40");
   EXPECT_FALSE(window()->visible);
   EXPECT_EQ(mark()->currentLabel(), "red");
+}
+
+TEST_F(Bookmarks, TheShadeUnderTheListDimsThePageAndATapOnItClosesTheList) {
+  openMainScreen();
+  goTo(7);
+  auto* shade = window()->getChildByName("mcListShade");
+  ASSERT_NE(shade, nullptr);
+  click(bookMe()->getChildByName("btnBookmarks"));
+  ASSERT_TRUE(window()->visible);
+  EXPECT_TRUE(shade->visible);
+  // The page mark lies under the shade: a tap there closes the list and marks nothing.
+  tapAt(centre(mark()));
+  wait(100);
+  EXPECT_FALSE(window()->visible);
+  EXPECT_FALSE(stored()[7]);
+  EXPECT_EQ(page(), 7);
+  // Over the list's own buttons the shade takes nothing.
+  click(bookMe()->getChildByName("btnBookmarks"));
+  click(window()->getChildByName("btnAddBookMark"));
+  EXPECT_TRUE(window()->visible);
+  EXPECT_TRUE(stored()[7]);
+}
+
+TEST_F(Bookmarks, TheBackKeyClosesTheTopmostDialogBeforeItTurnsTheBook) {
+  openMainScreen();
+  goTo(7);
+  click(bookMe()->getChildByName("btnBookmarks"));
+  ASSERT_TRUE(window()->visible);
+  // The page jump dialog opens over the list.
+  click(root_->getChildByName("btnPage"));
+  auto* dialog = root_->getChildByName("mcPageDialog");
+  ASSERT_TRUE(dialog->visible);
+  runtime_->keyDown(rt::Key::Back);
+  EXPECT_FALSE(dialog->visible);
+  ASSERT_EQ(page(), 7) << "the back key turned the book behind the dialog";
+  EXPECT_TRUE(window()->visible) << "one back closed two dialogs";
+  runtime_->keyDown(rt::Key::Back);
+  ASSERT_EQ(page(), 7) << "the back key turned the book behind the list";
+  EXPECT_FALSE(window()->visible);
+  runtime_->keyDown(rt::Key::Back);
+  EXPECT_EQ(page(), 1);
 }
 
 TEST_F(Bookmarks, AddAndRemoveButtonsActAsTheMark) {

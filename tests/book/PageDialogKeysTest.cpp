@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "book/mcPageDialog_568.h"
 #include "platform/desktop/DesktopInput.h"
@@ -73,6 +74,65 @@ TEST_F(PageDialogKeys, OpeningGivesTheEntryTheKeyboardAndReturnIsGo) {
   EXPECT_EQ(page(), 7);
   EXPECT_TRUE(dialog_->visible);
   EXPECT_EQ(entry_->text(), "99");
+}
+
+TEST_F(PageDialogKeys, AnEntryOutsideTheBookSaysWhichPagesExistAndIsSelectedForTheNextTry) {
+  auto* message = dialog_->child<rt::TextField>("txtMessage");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(vt::mcPageDialog_568::rangeMessage(64), "पेज 1 से 64 तक हैं");
+  turnTo(5);
+  openDialog();
+  struct Case {
+    const char* entry;
+    bool byGo;  // Go tapped, which takes the keyboard from the entry; else Return
+  };
+  const Case cases[] = {{"0", false}, {"99", false}, {"65", true}, {"000", true}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("entry \"") + c.entry + (c.byGo ? "\", Go" : "\", Return"));
+    press(SDLK_DELETE);
+    type(c.entry);
+    if (c.byGo)
+      tap(dialog_->getChildByName("btnGo"));
+    else
+      press(SDLK_RETURN);
+    EXPECT_EQ(page(), 5);
+    EXPECT_TRUE(dialog_->visible);
+    EXPECT_EQ(message->text(), "पेज 1 से 64 तक हैं");
+    EXPECT_EQ(focus(), entry_) << "the refused entry lost the keyboard";
+    EXPECT_EQ(entry_->text(), c.entry);
+    EXPECT_EQ(entry_->allSelected(), *c.entry != '\0') << "the refused entry is not selected for the next number";
+  }
+  // The next number typed replaces the refused one, and the message goes with it.
+  type("99");
+  press(SDLK_RETURN);
+  ASSERT_EQ(message->text(), "पेज 1 से 64 तक हैं");
+  type("8");
+  EXPECT_EQ(entry_->text(), "8");
+  EXPECT_EQ(message->text(), "");
+  press(SDLK_RETURN);
+  EXPECT_EQ(page(), 8);
+  // A message left when the dialog closes does not greet it when it opens again.
+  openDialog();
+  type("0");
+  press(SDLK_RETURN);
+  ASSERT_EQ(message->text(), "पेज 1 से 64 तक हैं");
+  tap(dialog_->getChildByName("mcPopBg"));
+  openDialog();
+  EXPECT_EQ(message->text(), "");
+}
+
+TEST_F(PageDialogKeys, EscapeClosesTheDialogAndLeavesThePageWhereItIs) {
+  turnTo(5);
+  openDialog();
+  type("12");
+  press(SDLK_ESCAPE);
+  EXPECT_FALSE(dialog_->visible);
+  EXPECT_EQ(page(), 5) << "escape turned the book behind the dialog";
+  EXPECT_EQ(focus(), nullptr) << "the closed dialog's entry kept the keyboard";
+  // Closed, escape is the back key again.
+  press(SDLK_ESCAPE);
+  EXPECT_EQ(page(), 1);
+  EXPECT_EQ(root_->currentLabel(), "main");
 }
 
 TEST_F(PageDialogKeys, BackspaceAndDeleteEditTheEntryAndNeverActAsBack) {

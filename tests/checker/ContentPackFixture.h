@@ -164,8 +164,8 @@ inline void addScreens(json& sym) {
   sym["mcApps_8"] = clip({at("mcBg", "Box"), at("app_container", "Clip1")});
   sym["hamaregames_5"] = clip({at("", "Box")});
   sym["mcLoop_563"] = clip({at("", "Box")}, 2);
-  sym["mcPageDialog_568"] =
-      clip({at("mcPopBg", "Clip1"), at("txtPage", "TxtIn"), at("txtMax", "Txt"), at("btnGo", "Btn")});
+  sym["mcPageDialog_568"] = clip({at("mcPopBg", "Clip1"), at("txtPage", "TxtIn"), at("txtMax", "Txt"),
+                                  at("txtMessage", "Txt"), at("btnGo", "Btn")});
   sym["CreditsScreen"] = clip({at("mcBg", "Box"), at("mcHead", "Clip1"), at("pic1", "Clip1"), at("pic2", "Clip1"),
                                at("btnShareToFriends", "Btn"), at("btnRateUs", "Btn"), at("btnSendFeedback", "Btn"),
                                at("btnOurWork", "Btn"), at("txtDebug", "Txt")});
@@ -174,7 +174,7 @@ inline void addScreens(json& sym) {
   sym["mcIcon_607"] = clip({at("pic", "Loader")});
   sym["BookMark"] = clip({at("", "Box")}, 2);
   sym["BookMark"]["labels"] = {{"gray", 1}, {"red", 2}};
-  sym["WinBookList"] = clip({at("btnAddBookMark", "Btn"), at("btnRemoveBookmark", "Btn"),
+  sym["WinBookList"] = clip({at("mcListShade", "Clip1"), at("btnAddBookMark", "Btn"), at("btnRemoveBookmark", "Btn"),
                              at("btnCloseBookMarkWin", "Btn"), at("mcCon", "Clip1")});
   sym["mcBookMe_38"] =
       clip({at("mcBookMark", "BookMark"), at("btnBookmarks", "Btn"), at("mcWinBookList", "WinBookList")});

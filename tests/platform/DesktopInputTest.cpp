@@ -157,6 +157,28 @@ TEST_F(DesktopInputTest, KeysBecomeTheAppsHardwareKeys) {
   EXPECT_TRUE(seen.empty()) << "a held key repeats no back";
 }
 
+TEST_F(DesktopInputTest, ALetterWithCtrlAltOrTheLogoKeyHeldIsTheDesktopsShortcut) {
+  std::vector<int> codes;
+  runtime.application().addEventListener(rt::EventType::kKeyDown, rt::ListenerKey::tagged(this, 2), [&](rt::Event& e) {
+    codes.push_back(static_cast<rt::KeyboardEvent&>(e).rawCode());
+  });
+  struct Case {
+    Uint16 mod;
+    int code;
+  };
+  const Case cases[] = {
+      {0, 's'},        {KMOD_LSHIFT, 's'}, {KMOD_CAPS, 's'}, {KMOD_NUM, 's'}, {KMOD_LCTRL, 0},
+      {KMOD_RCTRL, 0}, {KMOD_LALT, 0},     {KMOD_RALT, 0},   {KMOD_LGUI, 0},  {KMOD_LCTRL | KMOD_LSHIFT, 0},
+  };
+  for (const Case& c : cases) {
+    codes.clear();
+    seen.clear();
+    send(key(SDLK_s, c.mod));
+    EXPECT_EQ(codes, (std::vector<int>{c.code})) << "mod " << c.mod;
+    EXPECT_EQ(seen, (Lines{"key other"})) << "mod " << c.mod;
+  }
+}
+
 TEST_F(DesktopInputTest, BackspaceAndTypingGoToAFocusedField) {
   auto field = std::make_shared<rt::TextField>();
   field->input = true;

@@ -106,7 +106,8 @@ class AppFixture : public ::testing::Test {
     lib.addSymbol(
         clipSymbol("mcPageDialog_568", 1,
                    {place("mcPopBg", "dialogPanel", 1, 1, 150, 450), place("txtPage", "inputText", 1, 1, 300, 500),
-                    place("txtMax", "plainText", 1, 1, 300, 560), place("btnGo", "plainButton", 1, 1, 300, 620)}));
+                    place("txtMax", "plainText", 1, 1, 300, 560), place("txtMessage", "plainText", 1, 1, 160, 460),
+                    place("btnGo", "plainButton", 1, 1, 300, 620)}));
     lib.addSymbol(shapeSymbol("dialogBox", 450, 300, 0xdddddd));
     lib.addSymbol(buttonSymbol("dialogPanel", "dialogBox"));
 

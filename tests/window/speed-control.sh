@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The speed control through a real window on the shipped pack: the S key and
-# a click on the control step the speed (each step kept in the settings record
-# of the data folder), and the next start plays at the kept speed.
+# The speed control through a real window on the shipped pack: the S key (not
+# Ctrl+S, Alt+S or Logo+S) and a click on the control step the speed (each
+# step kept in the settings record of the data folder), and the next start
+# plays at the kept speed.
 #   $1: the app binary   $2: the source folder
 set -u
 binary=$1
@@ -29,6 +30,12 @@ start_app "$binary" "$pack" "$work" first || fail "the window did not show a fir
 click_stage "$APP_WINDOW" "$play"
 wait_for_output '^sound fehrist$' 10 || fail "the play button did not open the book"
 wait_until_still
+# With Ctrl, Alt or the logo key held, S is the desktop's: it steps nothing.
+mark=$(log_mark)
+xdotool key ctrl+s alt+s super+s
+wait_for_count_after "$mark" '^window input key S$' 3 10 || fail "the app did not take Ctrl+S, Alt+S and Logo+S"
+[ "$(tail -n +"$((mark + 1))" "$APP_LOG" | grep -c '^storage write settings$')" = 0 ] ||
+  fail "S with Ctrl, Alt or the logo key held changed the speed"
 send_keys s
 wait_for_count '^storage write settings$' 1 10 || fail "the S key changed no speed"
 [ "$(kept)" = 0.75 ] || fail "after S the kept speed is '$(kept)', expected 0.75"

@@ -74,7 +74,12 @@ std::string Generator::bookmarkClip() {
   };
   Look remove = headingLook();
   remove.radius = 29;
-  Json window = clip({place("", shape({rectItem(0, 8, winW, winH, "#00000033"), rectItem(0, 0, winW, winH, kCard),
+  // The shade dims the book behind the list, from the top of the stage down to
+  // the navigation bar as the page dialog's does, and a tap on it closes the
+  // list. Part of the window, it shows and hides with it wherever that is done.
+  Json listShade = clip({place("", shape({rectItem(0, 0, kStageW, kNavTop, "#1b2b3aa6")}))});
+  Json window = clip({place("mcListShade", listShade, {0, -kHeaderH}),
+                      place("", shape({rectItem(0, 8, winW, winH, "#00000033"), rectItem(0, 0, winW, winH, kCard),
                                        rectItem(0, 0, winW, 76, kHeaderDark)})),
                       place("", "bookmarkTopBorder_46", {30, 16}), place("", "lblBookmarkThisPage_43", {30, 100}),
                       place("btnAddBookMark", pill(txt(s, "add"), pillLook(), 190), {530, 92}),
@@ -376,7 +381,7 @@ void Generator::speedControl(std::vector<Json>& root) {
 void Generator::pageDialog(std::vector<Json>& root) {
   // Hidden until the page button shows it.
   const Json& pd = tables_.screens.at("pageDialog");
-  const double dw = 520, dh = 400, dx = (kStageW - dw) / 2, dy = 380;
+  const double dw = 520, dh = 440, dx = (kStageW - dw) / 2, dy = 380;
   TextSpec dt = hindiText(txt(pd, "title"), 34, kHeader);
   dt.bold = true;
   dt.align = "center";
@@ -402,6 +407,12 @@ void Generator::pageDialog(std::vector<Json>& root) {
   hint.align = "center";
   hint.width = dw;
   hint.height = sizeOf(*this, hint).h;
+  // Empty until an entry names no page of the book; the code then says there
+  // which pages exist.
+  TextSpec message = hindiText("", kMinBodySize, kMessageInk);
+  message.align = "center";
+  message.width = dw;
+  message.height = hint.height;
   // The shade stops at the navigation bar, so the page button still closes the
   // dialog. It is a clip around its shape: a bare shape takes no taps, and a tap
   // on the shade must reach it to close the dialog.
@@ -411,6 +422,7 @@ void Generator::pageDialog(std::vector<Json>& root) {
             place("", shape({rectItem(0, 0, 190, 84, "#f1f4f2", 16, kWordEdge, 3)}), {dx + 90, dy + 110}),
             place("txtPage", text(entry), {dx + 100, dy + 118}), place("", label(*this, of), {dx + 300, dy + 120}),
             place("txtMax", text(max), {dx + 340, dy + 120}), place("", text(hint), {dx, dy + 210}),
+            place("txtMessage", text(message), {dx, dy + 210 + hint.height + 8}),
             place("btnGo", faceButton(*this, pillLook(), hindiText(txt(pd, "go"), 30, kWhite), 280, 80),
                   {dx + (dw - 280) / 2, dy + dh - 110})});
   addSymbol("mcPageDialog_568", dialog, "main screen");

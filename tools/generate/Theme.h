@@ -27,6 +27,7 @@ inline const std::string kHeaderDark = "#17574a";
 inline const std::string kInk = "#1b2b3a";
 inline const std::string kInkSoft = "#3d4a5c";
 inline const std::string kWhite = "#ffffff";
+inline const std::string kMessageInk = "#b3402a";  ///< what a dialog says about an entry it cannot take
 
 inline const std::string kWordFace = "#ffffff", kWordDown = "#d8f0e4", kWordEdge = "#2e8b6f";
 inline const std::string kHindiFace = "#e9f2fb", kHindiDown = "#cfe2f5", kHindiEdge = "#3c6e9f";

@@ -121,7 +121,7 @@ bool DesktopInput::handle(const SDL_Event& event) {
       if (event.key.repeat) return true;
       if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && runtime_.enterInField()) return true;
       auto key = hardwareKey(sym, event.key.keysym.mod);
-      runtime_.keyDown(key.value_or(Key::Other), int(sym));
+      runtime_.keyDown(key.value_or(Key::Other), rawCode(sym, event.key.keysym.mod));
       return true;
     }
     case SDL_TEXTINPUT:
@@ -158,6 +158,13 @@ std::optional<Key> DesktopInput::hardwareKey(SDL_Keycode key, Uint16 modifiers) 
     case SDLK_SPACE: return Key::Space;
     default: return std::nullopt;
   }
+}
+
+int DesktopInput::rawCode(SDL_Keycode key, Uint16 modifiers) {
+  // With Ctrl, Alt or the logo key held a letter is the desktop's shortcut, as
+  // a page key is: the app's letter keys must not see it.
+  if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return 0;
+  return int(key);
 }
 
 void DesktopInput::syncTextInput() {

@@ -73,6 +73,11 @@ class DesktopInput {
   /// back here; `handle` first offers it to a focused input field.
   static std::optional<Key> hardwareKey(SDL_Keycode key, Uint16 modifiers);
 
+  /// The raw code the app gets with a key: the SDL key (a printable key's
+  /// character), or 0 while Ctrl, Alt or the logo key is held, so that no
+  /// letter shortcut of the app answers the desktop's.
+  static int rawCode(SDL_Keycode key, Uint16 modifiers);
+
   /// Starts SDL's text input (and the on-screen keyboard where there is one)
   /// while an input field has focus, and stops it when none has.
   void syncTextInput();
