@@ -20,6 +20,8 @@ constexpr char kRecord[] = "settings";
 constexpr char kSpeedKey[] = "playbackSpeed";
 // The desktop hands over a printable key's character as its raw code.
 constexpr int kSpeedKeys[] = {'s', 'S'};
+// Dimmed, not hidden: the pill keeps its place in the band from page to page.
+constexpr double kDimmedAlpha = 0.35;
 
 }  // namespace
 
@@ -66,7 +68,14 @@ void SpeedControl::stepSpeed() {
   rt::runtime().setPlaybackSpeed(speeds[next].factor);
 }
 
-void SpeedControl::tapHandler(rt::Event&) { stepSpeed(); }
+void SpeedControl::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  alpha = enabled ? 1.0 : kDimmedAlpha;
+}
+
+void SpeedControl::tapHandler(rt::Event&) {
+  if (enabled_) stepSpeed();
+}
 
 void SpeedControl::keyHandler(rt::KeyboardEvent& event) {
   if (event.key() != rt::Key::Other || !keyMayStep()) return;
@@ -79,7 +88,7 @@ void SpeedControl::keyHandler(rt::KeyboardEvent& event) {
 }
 
 bool SpeedControl::keyMayStep() const {
-  if (!stage() || stage()->focus() || RootStatics::creditWindow) return false;
+  if (!enabled_ || !stage() || stage()->focus() || RootStatics::creditWindow) return false;
   const rt::DisplayObject* dialog = RootStatics::ROOT ? RootStatics::ROOT->getChildByName(names::kPageDialog) : nullptr;
   return !(dialog && dialog->visible);
 }

@@ -26,6 +26,10 @@ class SpeedControl : public rt::Clip {
   void stepSpeed();
   /// The speed kept from an earlier run, or 1.
   static double keptSpeed();
+  /// Off on a page with nothing to play: the pill dims and neither a tap nor
+  /// the S key steps the speed.
+  void setEnabled(bool enabled);
+  bool enabled() const { return enabled_; }
 
  private:
   void tapHandler(rt::Event& event);
@@ -35,6 +39,8 @@ class SpeedControl : public rt::Clip {
   void keepSpeed(double speed);
   /// Whether the S key may act now: nothing covers the main screen or takes typing.
   bool keyMayStep() const;
+
+  bool enabled_ = true;
 };
 
 }  // namespace vt

@@ -1,9 +1,16 @@
 #include "app/VelmiTorvel.h"
 
+#include "app/SpeedControl.h"
 #include "app/TouchTool.h"
 #include "book/mcCon_18.h"
+#include "catalogue/ChapterCatalogue.h"
 #include "catalogue/ContentNames.h"
+#include "catalogue/LayoutCatalogue.h"
+#include "catalogue/PlaybackSpeeds.h"
+#include "lessons/LessonLayout.h"
 #include "lessons/PageStrips.h"
+#include "lessons/QaLayout.h"
+#include "lessons/mcLoop_563.h"
 #include "platform/base/Log.h"
 #include "platform/base/StaticsRegistry.h"
 #include "platform/content/Library.h"
@@ -115,6 +122,7 @@ void VelmiTorvel::mainScreenScript() {
   stop();
   if (auto* s = services()) s->setTouchPointMode();
   rt::runtime().setTimeout(40, [this] { delayCall1(); });
+  showPlayControls();
 }
 
 void VelmiTorvel::showNotification() {
@@ -246,6 +254,7 @@ void VelmiTorvel::stopAllHandler(rt::Event&) {
 void VelmiTorvel::loopHandler(rt::Event&) {
   auto* toggle = child<rt::Clip>(names::kLoopToggle);
   if (!toggle) return;
+  if (auto* loop = dynamic_cast<mcLoop_563*>(toggle); loop && !loop->enabled()) return;
   // Enter the state the toggle would play on to now rather than at the next
   // tick: that tick may reach a segment's end before it reaches the toggle,
   // and the end must already see the mode just chosen.
@@ -260,6 +269,24 @@ void VelmiTorvel::showPauseWhilePlaying(rt::Event&) {
   mcCon_18* mcCon = book();
   bool playing = mixer->anyPlaying() || (mcCon && pageStripMoving(*mcCon));
   if (pause->visible != playing) pause->visible = playing;
+}
+
+bool VelmiTorvel::pagePlays() const {
+  mcCon_18* mcCon = book();
+  if (!mcCon) return false;
+  if (!pageStrips(*mcCon).empty()) return true;
+  for (std::string_view name : {kLayoutInstance, kScrollContent}) {
+    rt::DisplayObject* shown = mcCon->getChildByName(std::string(name));
+    if (auto* lesson = dynamic_cast<LessonLayout*>(shown)) return playsAnything(lesson->layoutClass());
+    if (dynamic_cast<QaLayout*>(shown)) return true;
+  }
+  return false;
+}
+
+void VelmiTorvel::showPlayControls() {
+  const bool plays = pagePlays();
+  if (auto* speed = child<SpeedControl>(names::kSpeedControl)) speed->setEnabled(plays);
+  if (auto* loop = child<mcLoop_563>(names::kLoopToggle)) loop->setEnabled(plays);
 }
 
 mcCon_18* VelmiTorvel::book() const { return child<mcCon_18>(names::kBook); }

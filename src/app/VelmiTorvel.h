@@ -83,6 +83,10 @@ class VelmiTorvel : public rt::Clip, public RootStatics {
   void mainScreenScript();
   /// Shows the pause button while something is heard or a strip of the page moves.
   void showPauseWhilePlaying(rt::Event& event);
+  /// Enables the speed control and the loop toggle only where the page plays something.
+  void showPlayControls();
+  /// Whether the book's current page can play: it carries strips, or a layout that a tap makes play.
+  bool pagePlays() const;
   void closeCreditWindow();
   /// A page key on the main screen: Right, PageDown and Space as the next
   /// button, Left and PageUp as the previous one, Home as back to the contents.

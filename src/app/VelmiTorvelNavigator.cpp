@@ -93,6 +93,7 @@ void VelmiTorvel::manageNP() {
   // The page left behind no longer holds its recordings: free them now that
   // everything is silent, so memory stays bounded by what this page can play.
   if (rt::Library* library = rt::runtime().library()) library->trimSoundCache();
+  showPlayControls();
 }
 
 std::string VelmiTorvel::getPageNumber(int page) {

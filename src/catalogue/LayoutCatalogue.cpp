@@ -241,6 +241,14 @@ std::vector<std::string> layoutChildNames(const LayoutClass& cls) {
   return out;
 }
 
+bool playsAnything(const LayoutClass& cls) {
+  if (!cls.containers.empty()) return true;
+  for (const SingleButton& b : cls.buttons) {
+    if (b.action != ButtonAction::NoHandler) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> layoutPageClips(const LayoutClass& cls) {
   std::vector<std::string> out;
   auto pageSteps = [&](const std::vector<Step>& steps) {

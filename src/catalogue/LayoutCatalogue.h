@@ -109,6 +109,10 @@ std::vector<std::string> layoutAssets(const LayoutClass& cls);
 /// buttons, own indicators, own highlight clips and the translation panel.
 std::vector<std::string> layoutChildNames(const LayoutClass& cls);
 
+/// Whether a tap on `cls` can start anything: a segment container, or a
+/// button with a handler that plays.
+bool playsAnything(const LayoutClass& cls);
+
 /// Every page strip instance `cls` starts or resets (mcSound1, no1, mcHeadSnd ...).
 std::vector<std::string> layoutPageClips(const LayoutClass& cls);
 

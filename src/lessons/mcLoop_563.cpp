@@ -7,7 +7,8 @@ namespace vt {
 
 namespace {
 rt::Registration<mcLoop_563> registration("mcLoop_563");
-}
+constexpr double kDimmedAlpha = 0.35;
+}  // namespace
 
 mcLoop_563::mcLoop_563() {
   addFrameScript(1, [this] {
@@ -18,6 +19,11 @@ mcLoop_563::mcLoop_563() {
     stop();
     RootStatics::LOOPING = false;
   });
+}
+
+void mcLoop_563::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  alpha = enabled ? 1.0 : kDimmedAlpha;
 }
 
 }  // namespace vt

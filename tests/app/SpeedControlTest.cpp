@@ -5,11 +5,13 @@
 
 #include "app/SpeedControl.h"
 #include "catalogue/PlaybackSpeeds.h"
+#include "lessons/mcLoop_563.h"
 #include "platform/storage/SharedStorage.h"
 #include "shared/RootStatics.h"
 #include "support/AppFixture.h"
 
 using testing_support::AppFixture;
+using testing_support::BookPlan;
 using testing_support::clipSymbol;
 using testing_support::place;
 
@@ -36,11 +38,16 @@ class SpeedControlTest : public AppFixture {
   rt::Clip* control() const { return root_->child<rt::Clip>("mcSpeed"); }
   std::filesystem::path record() const { return dir_ / "data" / "settings.json"; }
   void key(int code) { runtime_->keyDown(rt::Key::Other, code); }
-  /// A new run with the same data folder, on its main screen.
+  /// The main screen turned to a page that plays: the contents page keeps the control off.
+  void openLessonPage() {
+    openMainScreen();
+    turnTo(BookPlan::kLessonPage);
+  }
+  /// A new run with the same data folder, on a lesson page of its main screen.
   void restart() {
     runtime_.reset();
     rt::SharedStorage::resetCache();
-    openMainScreen();
+    openLessonPage();
   }
   std::string recordText() const {
     std::ifstream in(record());
@@ -53,7 +60,7 @@ class SpeedControlTest : public AppFixture {
 }  // namespace
 
 TEST_F(SpeedControlTest, TapsAndTheSKeyStepThroughTheSpeedsAndBackToTheRecordedOne) {
-  openMainScreen();
+  openLessonPage();
   ASSERT_NE(control(), nullptr);
   EXPECT_EQ(control()->currentLabel(), "1x");
   struct Step {
@@ -82,6 +89,7 @@ TEST_F(SpeedControlTest, TheKeyWaitsWhileTheMainScreenIsCoveredOrTakesTyping) {
   EXPECT_EQ(runtime_->playbackSpeed(), 1.0) << "the start screen has no speed control";
   tap(root_->getChildByName("mcPlay"));
   wait(100);
+  turnTo(BookPlan::kLessonPage);
   // The page jump dialog, open with its entry focused.
   auto* dialog = root_->child<rt::Clip>("mcPageDialog");
   dialog->visible = true;
@@ -101,7 +109,7 @@ TEST_F(SpeedControlTest, TheKeyWaitsWhileTheMainScreenIsCoveredOrTakesTyping) {
 }
 
 TEST_F(SpeedControlTest, TheChoiceIsPlayedAtFromTheNextStartAndAFirstStartWritesNothing) {
-  openMainScreen();
+  openLessonPage();
   EXPECT_FALSE(std::filesystem::exists(record())) << "the recorded speed needs no record";
   tap(control());
   tap(control());
@@ -111,18 +119,20 @@ TEST_F(SpeedControlTest, TheChoiceIsPlayedAtFromTheNextStartAndAFirstStartWrites
   EXPECT_EQ(mixer_.speed(), 0.5);
   EXPECT_EQ(control()->currentLabel(), "0.5x");
   // Back on the start screen and in again: the same run keeps its speed.
+  turnTo(1);
   runtime_->keyDown(rt::Key::Back);
   EXPECT_EQ(control(), nullptr);
   tap(root_->getChildByName("mcPlay"));
   wait(100);
   EXPECT_EQ(control()->currentLabel(), "0.5x");
+  turnTo(BookPlan::kLessonPage);
   tap(control());
   restart();
   EXPECT_EQ(runtime_->playbackSpeed(), 1.0) << "stepping back to 1 is kept as well";
 }
 
 TEST_F(SpeedControlTest, SpeedsSetFromElsewhereShowAndOnlyTheControlsOwnAreKept) {
-  openMainScreen();
+  openLessonPage();
   runtime_->setPlaybackSpeed(0.75);
   EXPECT_EQ(control()->currentLabel(), "0.75x");
   runtime_->setPlaybackSpeed(0.3);
@@ -132,6 +142,45 @@ TEST_F(SpeedControlTest, SpeedsSetFromElsewhereShowAndOnlyTheControlsOwnAreKept)
   runtime_->setPlaybackSpeed(0.3);
   restart();
   EXPECT_EQ(runtime_->playbackSpeed(), 1.0) << "0.3 was never kept; the last kept speed was 1";
+}
+
+TEST_F(SpeedControlTest, TheControlAndTheLoopToggleAreOffOnPagesWithNothingToPlay) {
+  openMainScreen();
+  auto* speed = dynamic_cast<vt::SpeedControl*>(control());
+  auto* loop = root_->child<vt::mcLoop_563>("mcLoop");
+  ASSERT_NE(speed, nullptr);
+  ASSERT_NE(loop, nullptr);
+  struct Case {
+    const char* page;
+    int number;
+    bool plays;
+  } cases[] = {
+      {"the contents", 1, false},
+      {"a lesson with strips", BookPlan::kLessonPage, true},
+      {"a scrolled page whose content plays nothing", BookPlan::kScrollPage, false},
+      {"the donation page", 64, false},
+      {"the contents again", 1, false},
+  };
+  double expected = 1.0;
+  int loopFrame = 1;
+  for (const Case& c : cases) {
+    turnTo(c.number);
+    EXPECT_EQ(speed->enabled(), c.plays) << c.page;
+    EXPECT_EQ(loop->enabled(), c.plays) << c.page;
+    EXPECT_EQ(speed->alpha < 1, !c.plays) << c.page << ": dimmed where it is off";
+    EXPECT_EQ(loop->alpha < 1, !c.plays) << c.page;
+    tap(speed);
+    key('s');
+    tap(loop);
+    wait(100);
+    if (c.plays) {
+      expected = 0.5;
+      loopFrame = 2;
+    }
+    EXPECT_EQ(runtime_->playbackSpeed(), expected) << c.page;
+    EXPECT_EQ(loop->currentFrame(), loopFrame) << c.page;
+    EXPECT_EQ(vt::RootStatics::LOOPING, loopFrame == 1) << c.page;
+  }
 }
 
 TEST_F(SpeedControlTest, AKeptValueThatIsNoSpeedIsLoggedAndLeftAsItIs) {

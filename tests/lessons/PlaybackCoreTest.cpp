@@ -127,6 +127,7 @@ TEST_F(PlaybackCore, SecondStandaloneRecordingSilencesTheFirst) {
 
 TEST_F(PlaybackCore, LoopToggleFlipsOnEachTapAndStartsOnWithEveryMainScreen) {
   openMainScreen();
+  turnTo(BookPlan::kLessonPage);
   auto* toggle = root_->child<rt::Clip>("mcLoop");
   ASSERT_NE(toggle, nullptr);
   EXPECT_TRUE(vt::VelmiTorvel::LOOPING);
@@ -141,6 +142,7 @@ TEST_F(PlaybackCore, LoopToggleFlipsOnEachTapAndStartsOnWithEveryMainScreen) {
   tap(toggle);
   wait(100);
   EXPECT_FALSE(vt::VelmiTorvel::LOOPING);
+  turnTo(1);
   runtime_->keyDown(rt::Key::Back);  // to the start screen
   tap(root_->getChildByName("mcPlay"));
   wait(100);

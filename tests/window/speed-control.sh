@@ -2,7 +2,8 @@
 # The speed control through a real window on the shipped pack: the S key (not
 # Ctrl+S, Alt+S or Logo+S) and a click on the control step the speed (each
 # step kept in the settings record of the data folder), and the next start
-# plays at the kept speed.
+# plays at the kept speed. The contents page plays nothing, so the control is
+# used on page 2.
 #   $1: the app binary   $2: the source folder
 set -u
 binary=$1
@@ -22,13 +23,14 @@ import json, sys
 root = json.load(open(sys.argv[1]))['symbols']['VelmiTorvel']
 for child in root['children']:
     if child.get('name') == 'mcSpeed':
-        print('%d,%d' % (child['x'] + 56, child['y'] + 28))
+        print('%d,%d' % (child['x'] + 62, child['y'] + 45))
 " "$pack/library.json")
 [ -n "$control" ] || fail "the pack places no mcSpeed on the main screen"
 
 start_app "$binary" "$pack" "$work" first || fail "the window did not show a first frame"
 click_stage "$APP_WINDOW" "$play"
 wait_for_output '^sound fehrist$' 10 || fail "the play button did not open the book"
+send_keys Right
 wait_until_still
 # With Ctrl, Alt or the logo key held, S is the desktop's: it steps nothing.
 mark=$(log_mark)
@@ -49,6 +51,7 @@ wait "$APP_PID" 2>/dev/null
 start_app "$binary" "$pack" "$work" second || fail "the second start showed no first frame"
 click_stage "$APP_WINDOW" "$play"
 wait_for_output '^sound fehrist$' 10 || fail "the play button did not open the book again"
+send_keys Right
 wait_until_still
 send_keys s
 wait_for_count '^storage write settings$' 1 10 || fail "the S key changed no speed after the restart"

@@ -64,6 +64,15 @@ Canvas loop(Rgba c, bool on) {
   return k;
 }
 
+// A dial with its needle turned towards slow: the speed control's sign.
+Canvas gauge(Rgba c) {
+  Canvas k(128, 128);
+  k.arc(64, 76, 58, 44, 180, 360, c);
+  k.line({64, 76}, {30, 46}, 14, c);
+  k.circle(64, 76, 13, c);
+  return k;
+}
+
 Canvas cross(Rgba c) {
   Canvas k(128, 128);
   k.line({30, 30}, {98, 98}, 18, c);
@@ -217,6 +226,8 @@ void Generator::buildPictures() {
   addImage("pause", pause(kGreen).png());
   addImage("loop_on", loop(kGreen, true).png());
   addImage("loop_off", loop(Rgba::hex(0x7a8793), false).png());
+  addImage("speed", gauge(kWhite).png());
+  addImage("speed_dark", gauge(Rgba::hex(0x1b2b3a)).png());
   addImage("close", cross(kWhite).png());
   addImage("close_dark", cross(kDark).png());
   addImage("bookmark_gray", ribbon(Rgba::hex(0xc9ced6)).png());

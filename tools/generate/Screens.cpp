@@ -341,41 +341,61 @@ void Generator::navigationBar(std::vector<Json>& root) {
                         place("", bitmap("images/pause.png", d * 0.6, d * 0.6), {d * 0.2, d * 0.2})});
   addSymbol("PauseButton", pauseArt, "main screen");
   root.push_back(place("btnPause", "PauseButton", onMain(520, ny)));
-  Json loopClip = clip({place("", shape({ellipseItem(0, 3, d, d, "#00000030"), ellipseItem(0, 0, d, d, kWhite)})),
-                        place("", bitmap("images/loop_on.png", d * 0.64, d * 0.64), At{d * 0.18, d * 0.18, 1, 1}),
-                        place("", bitmap("images/loop_off.png", d * 0.64, d * 0.64), At{d * 0.18, d * 0.18, 2, 2})},
-                       2);
+  // The loop toggle is a smaller disc with its word under it, within the bar.
+  TextSpec loopWord = hindiText(txt(tables_.screens.at("controls"), "loop"), kMinBodySize, kWhite);
+  loopWord.align = "center";
+  loopWord.width = 110;
+  loopWord.height = sizeOf(*this, loopWord).h;
+  const double ld = 72, lx = (loopWord.width - ld) / 2, ly = kNavTop + (kStageH - kNavTop - ld - loopWord.height) / 2;
+  Json loopClip =
+      clip({place("", shape({rectItem(0, 0, loopWord.width, ld + loopWord.height, "#ffffff00")})),
+            place("", shape({ellipseItem(lx, 3, ld, ld, "#00000030"), ellipseItem(lx, 0, ld, ld, kWhite)})),
+            place("", bitmap("images/loop_on.png", ld * 0.64, ld * 0.64), At{lx + ld * 0.18, ld * 0.18, 1, 1}),
+            place("", bitmap("images/loop_off.png", ld * 0.64, ld * 0.64), At{lx + ld * 0.18, ld * 0.18, 2, 2}),
+            place("", text(loopWord), {0, ld})},
+           2);
   addSymbol("mcLoop_563", loopClip, "main screen");
-  root.push_back(place("mcLoop", "mcLoop_563", onMain(630, ny)));
+  root.push_back(place("mcLoop", "mcLoop_563", onMain(626, ly)));
 }
 
 void Generator::speedControl(std::vector<Json>& root) {
   // In the left end of every page's title band, which the titles leave free;
   // above the book and below the page jump dialog's shade. One frame per speed:
   // the recorded speed quiet on the band, a slower one lit so it is not forgotten.
-  const double w = 112, h = 56;
+  // A dial and a word over the speed say what the pill changes.
+  const std::string word = txt(tables_.screens.at("controls"), "speed");
+  const double w = 124, h = 90, icon = 26, gap = 4;
   std::vector<Json> frames;
   Json labels = Json::object();
   int frame = 0;
   for (const PlaybackSpeed& speed : playbackSpeeds()) {
     ++frame;
     const bool recorded = frame == 1;
-    TextSpec caption = hindiText(std::string(speed.caption), 30, recorded ? kWhite : kInk);
+    const std::string& ink = recorded ? kWhite : kInk;
+    TextSpec name = hindiText(word, kMinBodySize, ink);
+    Box nm = sizeOf(*this, name);
+    name.width = nm.w;
+    name.height = nm.h;
+    TextSpec caption = hindiText(std::string(speed.caption), 28, ink);
     caption.font = kLatinFont;
     caption.bold = true;
     caption.align = "center";
     caption.width = w;
     caption.height = sizeOf(*this, caption).h;
-    Json box = recorded ? shape({rectItem(0, 0, w, h, "#ffffff1f", h / 2, "#ffffffa0", 3)})
-                        : shape({rectItem(0, 2, w, h, "#00000030", h / 2), rectItem(0, 0, w, h, kHighlight, h / 2)});
+    const double top = (h - nm.h - caption.height) / 2 + 2, left = (w - icon - gap - nm.w) / 2;
+    Json box = recorded ? shape({rectItem(0, 0, w, h, "#ffffff1f", 22, "#ffffffa0", 3)})
+                        : shape({rectItem(0, 2, w, h, "#00000030", 22), rectItem(0, 0, w, h, kHighlight, 22)});
     frames.push_back(place("", box, At{0, 0, frame, frame}));
-    frames.push_back(place("", text(caption), At{0, (h - caption.height) / 2, frame, frame}));
+    frames.push_back(place("", bitmap(recorded ? "images/speed.png" : "images/speed_dark.png", icon, icon),
+                           At{left, top + (nm.h - icon) / 2, frame, frame}));
+    frames.push_back(place("", text(name), At{left + icon + gap, top, frame, frame}));
+    frames.push_back(place("", text(caption), At{0, top + nm.h, frame, frame}));
     labels[std::string(speed.label)] = frame;
   }
   Json control = clip(frames, frame);
   control["labels"] = labels;
   addSymbol(names::kSpeedControlSymbol, control, "main screen");
-  root.push_back(place(names::kSpeedControl, names::kSpeedControlSymbol, onMain(22, (kHeaderH - 6 - h) / 2)));
+  root.push_back(place(names::kSpeedControl, names::kSpeedControlSymbol, onMain(14, (kHeaderH - 6 - h) / 2)));
 }
 
 void Generator::pageDialog(std::vector<Json>& root) {
