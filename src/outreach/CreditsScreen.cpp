@@ -13,6 +13,10 @@ namespace {
 rt::Registration<CreditsScreen> registration("CreditsScreen");
 constexpr double kFadeSeconds = 0.5;
 constexpr int kListenDelayMs = 200;
+// Long enough to read the notice's few words, short enough not to be in the way.
+constexpr int kNoticeShownMs = 1800;
+constexpr double kNoticeFadeInSeconds = 0.15;
+constexpr double kNoticeFadeOutSeconds = 0.6;
 rt::Services* services() { return rt::runtime().services(); }
 }  // namespace
 
@@ -94,11 +98,40 @@ void CreditsScreen::shareGenericMessageWithImage(rt::Event&) {
   if (!s || !s->shareSupported() || !s->genericShareAvailable()) return;
   // The two numbers after the image are the share sheet's own (its anchor size).
   s->share(shareSubject(), shareMessage(), myBitmapData, 800, 800);
+  // Where the share goes on quietly (the picture saved, the message on the
+  // clipboard), the notice is the only sign that anything happened.
+  showNotice("shared");
 }
 
 void CreditsScreen::rateUsHandler(rt::Event&) {
   rt::Services* s = services();
-  if (s && s->rateSupported()) s->rateLaunch();
+  if (!s || !s->rateSupported()) return;
+  s->rateLaunch();
+  showNotice("rated");
+}
+
+void CreditsScreen::showNotice(const std::string& what) {
+  auto* notice = child<rt::Clip>("mcNotice");
+  if (!notice) return;
+  // A notice still fading out comes back from wherever its fade had got to.
+  const double from = notice->visible ? notice->alpha : 0;
+  notice->gotoAndStop(what);
+  notice->visible = true;
+  rt::runtime().fadeAlpha(notice->shared_from_this(), from, 1, kNoticeFadeInSeconds, rt::Ease::Default);
+  if (noticeTimer_) rt::runtime().clearTimeout(*noticeTimer_);
+  std::weak_ptr<DisplayObject> self = weak_from_this();
+  noticeTimer_ = rt::runtime().setTimeout(kNoticeShownMs, [self] {
+    auto screen = std::static_pointer_cast<CreditsScreen>(self.lock());
+    if (!screen) return;
+    screen->noticeTimer_.reset();
+    auto* shown = screen->child<rt::Clip>("mcNotice");
+    if (!shown) return;
+    std::weak_ptr<DisplayObject> fading = shown->weak_from_this();
+    rt::runtime().fadeAlpha(shown->shared_from_this(), shown->alpha, 0, kNoticeFadeOutSeconds, rt::Ease::Default,
+                            [fading] {
+                              if (auto gone = fading.lock()) gone->visible = false;
+                            });
+  });
 }
 
 void CreditsScreen::sendFeedbackHandler(rt::Event&) { showEmailComposer(Const::strAppName, ""); }

@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "platform/display/Event.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/services/Services.h"
 #include "shared/CreditsWindow.h"
 
@@ -8,6 +11,7 @@ namespace vt {
 /// The credits screen: share with a snapshot of the screen beneath, rate,
 /// feedback by e-mail and the makers' page. Fades in when added and fades out
 /// when its heading, pictures or background are clicked or back is pressed.
+/// Share and rate each confirm what they did in a short notice (mcNotice) that fades away.
 class CreditsScreen : public CreditsWindow {
  public:
   CreditsScreen();
@@ -27,6 +31,9 @@ class CreditsScreen : public CreditsWindow {
   void shareGenericMessageWithImage(rt::Event& event);
   /// Signals the rate prompt set up at start-up; does nothing when it is unsupported.
   void rateUsHandler(rt::Event& event);
+  /// Shows the notice frame `what` ("shared" or "rated") of mcNotice at full
+  /// strength, and fades it out after a while; a new notice restarts the wait.
+  void showNotice(const std::string& what);
   /// Opens the e-mail composer with the app's title as subject and an empty body.
   void sendFeedbackHandler(rt::Event& event);
   /// Opens the makers' page (FB_APPS_URL) outside the app in a new window.
@@ -57,6 +64,7 @@ class CreditsScreen : public CreditsWindow {
   rt::DisplayObject* clickedChild(const rt::MouseEvent& event);
   double authoredAlpha_ = 1;
   bool closing_ = false;
+  std::optional<rt::TimerId> noticeTimer_;
 };
 
 }  // namespace vt

@@ -44,13 +44,19 @@ class Credits : public OutreachFixture {
     picture.boxHeight = 150;
     library_.addSymbol(picture);
     library_.addSymbol(clipSymbol("headArt", 1, {place("", "box", 1, 1)}));
-    library_.addSymbol(clipSymbol(
-        "CreditsScreen", 1,
-        {place("mcBg", "fullWindow", 1, 1), place("mcHead", "headArt", 1, 1, 300, 40),
-         place("pic1", "creditPicture", 1, 1, 50, 200), place("pic2", "creditPicture", 1, 1, 450, 200),
-         place("btnShareToFriends", "plainButton", 1, 1, 100, 500), place("btnRateUs", "plainButton", 1, 1, 300, 500),
-         place("btnSendFeedback", "plainButton", 1, 1, 500, 500), place("btnOurWork", "plainButton", 1, 1, 300, 700),
-         place("txtDebug", "plainText", 1, 1, 50, 1000)}));
+    library_.addSymbol(clipSymbol("noticeArt", 2, {place("", "box", 1, 2)}, {{"shared", 1}, {"rated", 2}}));
+    std::vector<rt::Placement> parts = {place("mcBg", "fullWindow", 1, 1),
+                                        place("mcHead", "headArt", 1, 1, 300, 40),
+                                        place("pic1", "creditPicture", 1, 1, 50, 200),
+                                        place("pic2", "creditPicture", 1, 1, 450, 200),
+                                        place("btnShareToFriends", "plainButton", 1, 1, 100, 500),
+                                        place("btnRateUs", "plainButton", 1, 1, 300, 500),
+                                        place("btnSendFeedback", "plainButton", 1, 1, 500, 500),
+                                        place("btnOurWork", "plainButton", 1, 1, 300, 700),
+                                        place("txtDebug", "plainText", 1, 1, 50, 1000),
+                                        place("mcNotice", "noticeArt", 1, 1, 100, 1150)};
+    parts.back().visible = false;
+    library_.addSymbol(clipSymbol("CreditsScreen", 1, parts));
     rt::setSnapshotFunction([this](const rt::DisplayObject& root, int w, int h) {
       auto* open = vt::VelmiTorvel::creditWindow.get();
       snapshots_.push_back({&root, w, h, open ? open->alpha : -1});
@@ -80,6 +86,7 @@ class Credits : public OutreachFixture {
   }
   vt::CreditsScreen* screen() const { return dynamic_cast<vt::CreditsScreen*>(vt::VelmiTorvel::creditWindow.get()); }
   rt::DisplayObject* part(const std::string& name) const { return screen()->getChildByName(name); }
+  rt::Clip* notice() const { return screen()->child<rt::Clip>("mcNotice"); }
   bool onRoot(const rt::DisplayObject* o) const { return o && root_->contains(o); }
   /// Opens the screen on the start screen and waits until its buttons are wired.
   void openWired() {
@@ -256,6 +263,36 @@ TEST_F(Credits, ShareSendsTheTitleTheDescriptionTwiceTheAddressAndTheSnapshot) {
   EXPECT_EQ(svc_.lastShareSheet.height, 800);
 }
 
+TEST_F(Credits, ShareAndRateSayWhatTheyDidInANoticeThatFadesAway) {
+  openWired();
+  ASSERT_NE(notice(), nullptr);
+  EXPECT_FALSE(notice()->visible);
+  tap(part("btnShareToFriends"));
+  EXPECT_TRUE(notice()->visible);
+  EXPECT_EQ(notice()->currentLabel(), "shared");
+  wait(1000);
+  EXPECT_EQ(notice()->alpha, 1) << "held while it is read";
+  wait(2000);
+  EXPECT_FALSE(notice()->visible) << "faded out and hidden";
+  EXPECT_EQ(notice()->alpha, 0);
+
+  tap(part("btnRateUs"));
+  EXPECT_EQ(notice()->currentLabel(), "rated");
+  wait(2000);
+  const double fading = notice()->alpha;
+  EXPECT_GT(fading, 0);
+  EXPECT_LT(fading, 1) << "on its way out";
+  // A new notice during the fade-out takes over and is held for as long again.
+  tap(part("btnShareToFriends"));
+  EXPECT_EQ(notice()->currentLabel(), "shared");
+  wait(1500);
+  EXPECT_TRUE(notice()->visible);
+  EXPECT_EQ(notice()->alpha, 1) << "the first notice's wait no longer counts";
+  wait(1500);
+  ASSERT_NE(screen(), nullptr) << "the notice leaves the screen open";
+  EXPECT_FALSE(notice()->visible);
+}
+
 TEST_F(Credits, MailGoesToTheFeedbackAddressWithTheTitleAndAnEmptyBody) {
   openWired();
   mark();
@@ -321,6 +358,10 @@ TEST_F(Credits, UnsupportedFacilitiesLeaveTheirButtonsInert) {
     if (c.mails) expected.push_back(mailLine());
     expected.push_back(ourWorkLine());  // the makers' page needs no facility
     EXPECT_EQ(svc_.effects, expected);
+    EXPECT_EQ(notice()->visible, c.shares || c.rates) << "a notice only for what was done";
+    if (notice()->visible) {
+      EXPECT_EQ(notice()->currentLabel(), c.rates ? "rated" : "shared");
+    }
     shutDown();
   }
 }

@@ -490,6 +490,26 @@ void Generator::creditsScreen() {
   closeHint.align = "center";
   closeHint.width = kStageW;
   closeHint.height = sizeOf(*this, closeHint).h;
+  // What share and rate did, one frame each, shown by code and faded out again.
+  const double nw = 560, nh = 76;
+  std::vector<Json> noticeFrames;
+  Json noticeLabels = Json::object();
+  int noticeFrame = 0;
+  for (const char* what : {"shared", "rated"}) {
+    ++noticeFrame;
+    TextSpec words = hindiText(txt(c, what), 28, kWhite);
+    words.align = "center";
+    words.width = nw;
+    words.height = sizeOf(*this, words).h;
+    noticeFrames.push_back(
+        place("", shape({rectItem(0, 3, nw, nh, "#00000030", nh / 2), rectItem(0, 0, nw, nh, kInk, nh / 2)}),
+              At{0, 0, noticeFrame, noticeFrame}));
+    noticeFrames.push_back(place("", text(words), At{0, (nh - words.height) / 2, noticeFrame, noticeFrame}));
+    noticeLabels[what] = noticeFrame;
+  }
+  Json notice = clip(noticeFrames, noticeFrame);
+  notice["labels"] = noticeLabels;
+  addSymbol("CreditsNotice", notice, "credits");
   addSymbol(
       "CreditsScreen",
       clip({place("mcBg", shape({rectItem(0, 0, kStageW, kStageH, kPaper)})), place("mcHead", "CreditsHead"),
@@ -500,7 +520,8 @@ void Generator::creditsScreen() {
             place("btnRateUs", creditButton(txt(c, "rate"), orange), {95, 750}),
             place("btnSendFeedback", creditButton(txt(c, "feedback"), blue), {95, 860}),
             place("btnOurWork", creditButton(txt(c, "ourWork"), dark), {95, 970}),
-            place("", text(closeHint), {0, 1090}), place("txtDebug", text(debug), At{kMarginX, 1160, 0, 0, false})}),
+            place("", text(closeHint), {0, 1090}), place("txtDebug", text(debug), At{kMarginX, 1160, 0, 0, false}),
+            place("mcNotice", "CreditsNotice", At{(kStageW - nw) / 2, 1160, 0, 0, false})}),
       "credits");
 }
 
