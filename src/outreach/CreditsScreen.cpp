@@ -52,7 +52,7 @@ rt::DisplayObject* CreditsScreen::clickedChild(const rt::MouseEvent& event) {
 void CreditsScreen::onCloseClick(rt::MouseEvent& event) {
   rt::DisplayObject* clicked = clickedChild(event);
   if (!clicked) return;
-  for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
+  for (const char* target : {"mcHead", "pic1", "pic2", "mcBg", "btnClose"}) {
     if (getChildByName(target) == clicked) {
       closeHandler();
       return;

@@ -10,12 +10,13 @@ namespace vt {
 
 /// The credits screen: share with a snapshot of the screen beneath, rate,
 /// feedback by e-mail and the makers' page. Fades in when added and fades out
-/// when its heading, pictures or background are clicked or back is pressed.
+/// when its close button, heading, pictures or background are clicked or back
+/// is pressed.
 /// Share and rate each confirm what they did in a short notice (mcNotice) that fades away.
 class CreditsScreen : public CreditsWindow {
  public:
   CreditsScreen();
-  /// Wires the closing clicks on the heading, the pictures and the background;
+  /// Wires the closing clicks on the close button, the heading, the pictures and the background;
   /// they work from the moment the screen exists.
   void onConstructed() override;
 
@@ -58,7 +59,7 @@ class CreditsScreen : public CreditsWindow {
 
  private:
   void firstFrame();
-  /// Closes the screen when a click landed on the heading, a picture or the background.
+  /// Closes the screen when a click landed on the close button, the heading, a picture or the background.
   void onCloseClick(rt::MouseEvent& event);
   /// The child of this screen that a click landed on, or null.
   rt::DisplayObject* clickedChild(const rt::MouseEvent& event);

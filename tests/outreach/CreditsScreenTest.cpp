@@ -54,6 +54,7 @@ class Credits : public OutreachFixture {
                                         place("btnSendFeedback", "plainButton", 1, 1, 500, 500),
                                         place("btnOurWork", "plainButton", 1, 1, 300, 700),
                                         place("txtDebug", "plainText", 1, 1, 50, 1000),
+                                        place("btnClose", "plainButton", 1, 1, 640, 20),
                                         place("mcNotice", "noticeArt", 1, 1, 100, 1150)};
     parts.back().visible = false;
     library_.addSymbol(clipSymbol("CreditsScreen", 1, parts));
@@ -171,7 +172,7 @@ TEST_F(Credits, ButtonsWaitTwoHundredMillisecondsButTheCloseTargetsDoNot) {
   runtime_->keyDown(rt::Key::Back);
   wait(600);
   ASSERT_EQ(screen(), nullptr);
-  for (const char* target : {"mcHead", "pic1", "pic2", "mcBg"}) {
+  for (const char* target : {"btnClose", "mcHead", "pic1", "pic2", "mcBg"}) {
     SCOPED_TRACE(target);
     requestCredits();
     ASSERT_NE(screen(), nullptr);

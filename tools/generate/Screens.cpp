@@ -521,7 +521,9 @@ void Generator::creditsScreen() {
             place("btnSendFeedback", creditButton(txt(c, "feedback"), blue), {95, 860}),
             place("btnOurWork", creditButton(txt(c, "ourWork"), dark), {95, 970}),
             place("", text(closeHint), {0, 1090}), place("txtDebug", text(debug), At{kMarginX, 1160, 0, 0, false}),
-            place("mcNotice", "CreditsNotice", At{(kStageW - nw) / 2, 1160, 0, 0, false})}),
+            place("mcNotice", "CreditsNotice", At{(kStageW - nw) / 2, 1160, 0, 0, false}),
+            // Over the heading's top corner, as the bookmark list's close button stands.
+            place("btnClose", iconButton("images/close.png", 64, kHeadFace, kHeadDown), {kStageW - 64 - 20, 20})}),
       "credits");
 }
 
