@@ -50,6 +50,9 @@ quit_app() {
 }
 
 start_app "$binary" "$pack" "$work" first || fail "the window did not show a first frame"
+# Once the window manager has framed it, the app places the window again with
+# the frame counted: the place to check is the one it settles at.
+wait_until_still
 read -r x y w h < <(client_geometry "$APP_WINDOW")
 read -r ax ay aw ah < <(work_area)
 [ $((w * 1334 - h * 750)) -le 1334 ] && [ $((h * 750 - w * 1334)) -le 750 ] ||
@@ -82,12 +85,14 @@ grep -q '"width": 500' "$placement" && grep -q '"height": 900' "$placement" ||
   fail "window.json does not hold the size left: $(cat "$placement")"
 
 start_app "$binary" "$pack" "$work" second || fail "the window did not show a first frame on the second start"
+wait_until_still
 [ "$(client_geometry "$APP_WINDOW")" = "$left" ] ||
   fail "the second start opened at $(client_geometry "$APP_WINDOW"), not where the window was left ($left)"
 quit_app
 
 printf '{"x": 100, "y": ' >"$placement"
 start_app "$binary" "$pack" "$work" third || fail "the window did not show a first frame after window.json was damaged"
+wait_until_still
 [ "$(client_geometry "$APP_WINDOW")" = "$fitted" ] ||
   fail "with a damaged window.json the window opened at $(client_geometry "$APP_WINDOW"), not fitted ($fitted)"
 ls "$work/data" | grep -q '^window\.corrupt-' || fail "the damaged window.json was not set aside"
