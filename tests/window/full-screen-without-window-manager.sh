@@ -13,22 +13,6 @@ source "$source_dir/tests/window/lib/xserver.bash"
 begin_window_test
 placement=$work/data/window.json
 
-# The drawable area of window ID on the screen, "X Y W H".
-client_geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
-}
-# Ends the app the way a user would: the exit question, then yes (Left, Return).
-quit_app() {
-  local asked
-  asked=$(grep -c '^dialog Confirmation' "$APP_LOG")
-  send_keys Escape
-  wait_for_count '^dialog Confirmation' $((asked + 1)) 10 || fail "Escape on the start screen asked nothing"
-  wait_until_still
-  xdotool key Left Return
-  wait_for_exit 10 || fail "yes in the exit question did not end the app"
-}
-
 start_app "$binary" "$pack" "$work" first || fail "the window did not show a first frame"
 before=$(client_geometry "$APP_WINDOW")
 read -r x y w h <<<"$before"

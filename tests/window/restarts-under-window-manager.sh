@@ -25,10 +25,6 @@ poll_for 5 work_area_set || { echo "skipped: jwm set no work area"; exit 0; }
 read -r ax ay aw ah < <(xprop -root _NET_WORKAREA |
   sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')
 
-client_geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
-}
 geometry_is() { [ "$(client_geometry "$APP_WINDOW")" = "$1" ]; }
 # The frame's borders "LEFT RIGHT TOP BOTTOM" once the window manager has set them.
 frame_extents() {
@@ -44,16 +40,6 @@ frame_inside() {
   [ $((x - l)) -ge $((ax + m)) ] && [ $((y - t)) -ge $((ay + m)) ] && [ $((x + w + r)) -le $((ax + aw - m)) ] &&
     [ $((y + h + b)) -le $((ay + ah - m)) ] ||
     fail "$1: the frame ($((w + l + r))x$((h + t + b)) at $((x - l)),$((y - t))) is not inside the work area (${aw}x${ah} at $ax,$ay) with $m pixels clear"
-}
-# Ends the app the way a user would: the exit question, then yes (Left, Return).
-quit_app() {
-  local asked
-  asked=$(grep -c '^dialog Confirmation' "$APP_LOG")
-  send_keys Escape
-  wait_for_count '^dialog Confirmation' $((asked + 1)) 10 || fail "Escape on the start screen asked nothing"
-  wait_until_still
-  xdotool key Left Return
-  wait_for_exit 10 || fail "yes in the exit question did not end the app"
 }
 # Starts the app and waits until the window manager has framed its window and it stands.
 start_framed() {

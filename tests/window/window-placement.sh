@@ -25,12 +25,6 @@ if command -v jwm >/dev/null; then
 fi
 [ -n "$window_manager" ] || echo "note: no window manager; full screen is not tried"
 
-# The drawable area of window ID on the screen, "X Y W H" (xwininfo, which
-# unlike xdotool counts a window manager's frame once).
-client_geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
-}
 # The usable area, "X Y W H": the window manager's work area, else the screen.
 work_area() {
   xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p' |
@@ -38,16 +32,6 @@ work_area() {
 }
 geometry_is() { [ "$(client_geometry "$1")" = "$2" ]; }
 wait_for_geometry() { poll_for 5 geometry_is "$1" "$2"; }
-# Ends the app the way a user would: the exit question, then yes (Left, Return).
-quit_app() {
-  local asked
-  asked=$(grep -c '^dialog Confirmation' "$APP_LOG")
-  send_keys Escape
-  wait_for_count '^dialog Confirmation' $((asked + 1)) 10 || fail "Escape on the start screen asked nothing"
-  wait_until_still
-  xdotool key Left Return
-  wait_for_exit 10 || fail "yes in the exit question did not end the app"
-}
 
 start_app "$binary" "$pack" "$work" first || fail "the window did not show a first frame"
 # Once the window manager has framed it, the app places the window again with

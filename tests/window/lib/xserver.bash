@@ -16,6 +16,8 @@
 #                              input that returns once the app has handled it
 #   app_saw_move ID MARK       whether the app heard of the window's last move
 #   wait_until_still           until the app's picture has stopped changing
+#   client_geometry ID         the window's drawable area on the screen, "X Y W H"
+#   quit_app                   the exit question asked by Escape, then yes
 #   poll_for, wait_for_output, wait_for_count, wait_for_exit (sets APP_STATUS)
 #   log_mark, wait_for_count_after   lines of the app's output after a mark
 #   region_max, region_mean, region_min_of_max    screenshot brightness checks
@@ -100,6 +102,24 @@ _window_or_end() {
   id=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
   [ -n "$id" ] && echo "$id" && return 0
   ! kill -0 "$1" 2>/dev/null
+}
+
+# The drawable area of window ID on the screen, "X Y W H" (without the frame
+# a window manager puts round it; xwininfo, unlike xdotool, counts a frame once).
+client_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# Ends the app the way a user would: the exit question, then yes (Left, Return).
+quit_app() {
+  local asked
+  asked=$(grep -c '^dialog Confirmation' "$APP_LOG")
+  send_keys Escape
+  wait_for_count '^dialog Confirmation' $((asked + 1)) 10 || fail "Escape on the start screen asked nothing"
+  wait_until_still
+  xdotool key Left Return
+  wait_for_exit 10 || fail "yes in the exit question did not end the app"
 }
 
 # Window geometry as "X Y W H" (X and Y on the screen).
