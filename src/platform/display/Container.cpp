@@ -100,6 +100,7 @@ Rect Container::localBounds() const {
   for (const DisplayObjectPtr& c : children_) {
     if (!c->visible || c->isMask()) continue;
     Rect b = c->transform().apply(c->localBounds());
+    if (c->viewClip) b = b.intersected(*c->viewClip);
     if (DisplayObject* m = c->mask()) {
       if (m->parent() == this) {
         b = b.intersected(m->transform().apply(m->localBounds()));
@@ -115,6 +116,7 @@ Rect Container::localBounds() const {
 bool Container::coversPoint(Point local) const {
   if (hitTestArt(local)) return true;
   for (const DisplayObjectPtr& c : children_) {
+    if (c->viewClip && !c->viewClip->contains(local)) continue;
     if (c->coversPoint(c->transform().invert(local))) return true;
   }
   return false;
@@ -138,6 +140,7 @@ DisplayObject::HitResult Container::hitProbe(Point local) {
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
     DisplayObject* c = it->get();
     if (!c->visible || c->isMask()) continue;
+    if (c->viewClip && !c->viewClip->contains(local)) continue;
     Point childLocal = c->transform().invert(local);
     if (!maskAllows(this, c, local)) continue;
     HitResult h = c->hitProbe(childLocal);

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/Geometry.h"
@@ -31,6 +32,13 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   bool visible = true;
   /// Whether this object can be the target of pointer events.
   bool mouseEnabled = true;
+  /// An enlargement the viewer lays over the authored placement, in the
+  /// parent's space: x, y and scale stay what the content sets, and this
+  /// goes outside them (identity unless something is enlarged).
+  Transform view;
+  /// With a view: the part of the parent's space where the object shows and
+  /// takes input; nothing of it is drawn or hit outside.
+  std::optional<Rect> viewClip;
 
   Container* parent() const { return parent_; }
   /// The stage this object is on, or null when it is not attached to one.
@@ -44,7 +52,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   DisplayObject* mask() const { return mask_.lock().get(); }
   bool isMask() const { return maskedCount_ > 0; }
 
-  Transform transform() const { return {x, y, scaleX, scaleY}; }
+  /// The placement in the parent's space, the view included.
+  Transform transform() const { return view.compose({x, y, scaleX, scaleY}); }
   /// Transform from this object's space to the stage (or to the tree's top when off stage).
   Transform concatenatedTransform() const;
   Point localToGlobal(Point local) const;

@@ -217,7 +217,7 @@ Renderer::Cover Renderer::firstLeafCovers(const DisplayObject& object, const Tra
       if (!child || !child->visible || child->isMask()) continue;
       double a = alpha * std::clamp(child->alpha, 0.0, 1.0);
       if (a <= 0.5 / 255) continue;
-      if (child->mask()) return Cover::Not;
+      if (child->mask() || child->viewClip) return Cover::Not;
       Cover c = firstLeafCovers(*child, toPixels.compose(child->transform()), a, area);
       if (c != Cover::NothingDrawn) return c;
     }
@@ -278,11 +278,17 @@ void Renderer::drawObject(const DisplayObject& object, const Frame& frame, const
   double alpha = parentAlpha * std::clamp(object.alpha, 0.0, 1.0);
   if (alpha <= 0.5 / 255) return;
   Transform toPixels = parentToPixels.compose(object.transform());
+  SDL_Rect within = clip;
+  if (object.viewClip) {
+    // An enlarged part shows only in its area; whole pixels, as the stage's edge.
+    SDL_Rect area = pixelRect(parentToPixels.apply(*object.viewClip));
+    if (!SDL_IntersectRect(&clip, &area, &within)) return;
+  }
   if (DisplayObject* mask = object.mask()) {
-    for (const SDL_Rect& band : maskClips(*mask, frame, clip)) drawContent(object, frame, toPixels, alpha, band);
+    for (const SDL_Rect& band : maskClips(*mask, frame, within)) drawContent(object, frame, toPixels, alpha, band);
     return;
   }
-  drawContent(object, frame, toPixels, alpha, clip);
+  drawContent(object, frame, toPixels, alpha, within);
 }
 
 void Renderer::drawContent(const DisplayObject& object, const Frame& frame, const Transform& toPixels, double alpha,
