@@ -432,6 +432,7 @@ void Runtime::flushCreated() {
       if (auto clip = weak.lock()) runFirstFrameScripts(clip.get());
     }
   }
+  applyZoom();
 }
 
 // --- input ---
@@ -447,7 +448,46 @@ void Runtime::dispatchPointer(const char* type, Point stagePoint, DisplayObject*
 }
 
 void Runtime::pointerDown(Point stagePoint) {
+  applyZoom();
+  if (zoom_.enlarged() && !heldPress_ && zoom_.viewport().contains(stagePoint)) {
+    DisplayObject* target = pointerTarget(stagePoint);
+    if (inZoomedPart(target)) {
+      // Whether this is a tap or a pan is known only once the finger has
+      // moved or lifted: the app gets the press then, or never.
+      heldPress_ = HeldPress{stagePoint, stagePoint, {}, false};
+      pointerDown_ = true;
+      if (auto* button = dynamic_cast<Button*>(target)) {
+        button->setState(Button::State::Down);
+        heldPress_->button = button->weak_from_this();
+        DisplayObject::markChanged();
+      }
+      return;
+    }
+  }
+  pressNow(stagePoint);
+}
+
+void Runtime::cancelPointer() {
+  if (heldPress_) {
+    if (auto button = std::dynamic_pointer_cast<Button>(heldPress_->button.lock())) button->setState(Button::State::Up);
+    heldPress_.reset();
+    pointerDown_ = false;
+    DisplayObject::markChanged();
+    return;
+  }
+  if (!pointerDown_) return;
+  if (auto button = std::dynamic_pointer_cast<Button>(pressedButton_.lock())) button->setState(Button::State::Up);
+  pressedButton_.reset();
+  pressedRaw_ = nullptr;
+  pressed_.reset();
+  pointerDown_ = false;
+  // The app's drags end where they began, so none of them turns a page.
+  dispatchPointer(EventType::kMouseUp, pressPoint_, pointerTarget(pressPoint_));
+}
+
+void Runtime::pressNow(Point stagePoint) {
   pointerDown_ = true;
+  pressPoint_ = stagePoint;
   DisplayObject* target = pointerTarget(stagePoint);
   pressedRaw_ = target;
   pressed_ = target->weak_from_this();
@@ -460,6 +500,25 @@ void Runtime::pointerDown(Point stagePoint) {
 }
 
 void Runtime::pointerMove(Point stagePoint) {
+  if (heldPress_) {
+    HeldPress& held = *heldPress_;
+    if (!held.panning && std::hypot(stagePoint.x - held.at.x, stagePoint.y - held.at.y) <= kPanSlop) return;
+    if (!held.panning) {
+      held.panning = true;
+      if (auto button = std::dynamic_pointer_cast<Button>(held.button.lock())) button->setState(Button::State::Up);
+    }
+    const double dx = stagePoint.x - held.last.x, dy = stagePoint.y - held.last.y;
+    held.last = stagePoint;
+    const double factor = zoom_.factor();
+    Point rest = zoom_.panBy(dx, dy);
+    if (rest.x != dx || rest.y != dy) zoomChanged();
+    // What an edge of the picture stopped scrolls the page under it, if it
+    // scrolls: a long page is read on past the enlarged area's edge.
+    if (rest.x != 0 || rest.y != 0) scrollAround(pointerTarget(stagePoint), -rest.x / factor, -rest.y / factor);
+    applyZoom();
+    DisplayObject::markChanged();
+    return;
+  }
   DisplayObject* target = pointerTarget(stagePoint);
   if (pointerDown_) {
     // The pressed button shows its down art only while the finger is on it.
@@ -471,6 +530,18 @@ void Runtime::pointerMove(Point stagePoint) {
 }
 
 void Runtime::pointerUp(Point stagePoint) {
+  if (heldPress_) {
+    HeldPress held = *heldPress_;
+    heldPress_.reset();
+    pointerDown_ = false;
+    if (auto button = std::dynamic_pointer_cast<Button>(held.button.lock())) button->setState(Button::State::Up);
+    DisplayObject::markChanged();
+    if (held.panning) return;
+    // A tap after all: the app gets its press and release where the finger
+    // went down, one after the other.
+    pressNow(held.at);
+    stagePoint = held.at;
+  }
   bool wasDown = pointerDown_;
   pointerDown_ = false;
   DisplayObject* target = pointerTarget(stagePoint);
@@ -498,24 +569,155 @@ void Runtime::pointerUp(Point stagePoint) {
 
 bool Runtime::wheel(Point stagePoint, double dx, double dy) {
   if (dx == 0 && dy == 0) return false;
+  applyZoom();
   DisplayObject* target = pointerTarget(stagePoint);
   auto keep = target->weak_from_this().lock();
+  if (zoom_.enlarged() && zoom_.viewport().contains(stagePoint) && inZoomedPart(target)) {
+    // The enlarged picture moves first; what its edge stops scrolls the page.
+    const double factor = zoom_.factor();
+    Point rest = zoom_.panBy(-dx, -dy);
+    bool moved = rest.x != -dx || rest.y != -dy;
+    if (moved) {
+      zoomChanged();
+      applyZoom();
+      DisplayObject::markChanged();
+    }
+    if (rest.x == 0 && rest.y == 0) return moved;
+    dx = -rest.x / factor;
+    dy = -rest.y / factor;
+    moved = scrollAround(target, dx, dy) || moved;
+    flushCreated();
+    return moved;
+  }
+  bool moved = scrollAround(target, dx, dy);
+  flushCreated();
+  return moved;
+}
+
+bool Runtime::scrollAround(DisplayObject* target, double dx, double dy) {
   std::vector<uint64_t> ids;
   for (const auto& [id, scroller] : wheelScrollers_) ids.push_back(id);
-  bool moved = false;
-  for (const DisplayObject* over = target; over && !moved; over = over->parent()) {
+  for (const DisplayObject* over = target; over; over = over->parent()) {
     for (uint64_t id : ids) {
       auto it = wheelScrollers_.find(id);
       if (it == wheelScrollers_.end()) continue;
       WheelScroller scroller = it->second;
-      if (scroller(over, dx, dy)) {
-        moved = true;
-        break;
-      }
+      if (scroller(over, dx, dy)) return true;
     }
   }
-  flushCreated();
-  return moved;
+  return false;
+}
+
+// --- enlarging ---
+
+void Runtime::setZoomArea(ZoomArea area) {
+  zoomArea_ = std::move(area);
+  zoom_.setViewport(zoomArea_.viewport);
+  applyZoom();
+}
+
+bool Runtime::zoomAvailable() {
+  if (!zoomArea_.parts || zoomArea_.viewport.empty()) return false;
+  return !zoomArea_.parts().empty();
+}
+
+bool Runtime::zoomStep(int steps, Point anchor) {
+  if (!zoomAvailable() || !zoom_.stepAt(steps, anchor)) return false;
+  zoomChanged();
+  return true;
+}
+
+bool Runtime::zoomBy(double ratio, Point anchor) {
+  if (!zoomAvailable() || !std::isfinite(ratio) || ratio <= 0) return false;
+  // Twentieths of the size: a pinch or a touchpad goes smoothly, and the
+  // text is not shaped anew for every hair of a change.
+  // A change too small to reach the next twentieth changes nothing; the
+  // caller gathers such changes until one does.
+  double next = std::round(zoom_.factor() * ratio * 20) / 20;
+  if (!zoom_.zoomAt(next, anchor)) return false;
+  zoomChanged();
+  return true;
+}
+
+bool Runtime::zoomReset() {
+  if (!zoomAvailable() || !zoom_.zoomAt(ZoomView::kMinFactor, {})) return false;
+  zoomChanged();
+  return true;
+}
+
+bool Runtime::zoomRestore(double factor, Point origin) {
+  if (!zoom_.restore(factor, origin)) return false;
+  zoomChanged();
+  return true;
+}
+
+bool Runtime::zoomPan(double dx, double dy) {
+  if (!zoomAvailable() || !zoom_.enlarged()) return false;
+  Point rest = zoom_.panBy(dx, dy);
+  if (rest.x == dx && rest.y == dy) return false;
+  zoomChanged();
+  return true;
+}
+
+void Runtime::zoomChanged() {
+  applyZoom();
+  DisplayObject::markChanged();
+  // The factor in percent and the shown part's top-left corner, for the
+  // transcript and --trace: what a learner sees enlarged and where.
+  Point o = zoom_.origin();
+  recordEffect("zoom " + std::to_string(std::lround(zoom_.factor() * 100)) + " " + std::to_string(std::lround(o.x)) +
+               "," + std::to_string(std::lround(o.y)));
+}
+
+void Runtime::applyZoom() {
+  std::vector<DisplayObject*> parts;
+  if (zoomArea_.parts && !zoomArea_.viewport.empty()) parts = zoomArea_.parts();
+  bool changed = false;
+  // Objects that stopped being parts go back to as authored.
+  for (const auto& weak : zoomedParts_) {
+    auto part = weak.lock();
+    if (!part || std::find(parts.begin(), parts.end(), part.get()) != parts.end()) continue;
+    if (part->viewClip || part->view.x != 0 || part->view.y != 0 || part->view.scaleX != 1 || part->view.scaleY != 1) {
+      part->view = {};
+      part->viewClip.reset();
+      changed = true;
+    }
+  }
+  zoomedParts_.clear();
+  const Transform zoomed = zoom_.transform();
+  for (DisplayObject* part : parts) {
+    if (!part) continue;
+    zoomedParts_.push_back(part->weak_from_this());
+    Transform view;
+    std::optional<Rect> clip;
+    if (zoom_.enlarged()) {
+      // The zoom is in stage units; the part is placed in its parent's.
+      Transform parentToStage = part->parent() ? part->parent()->concatenatedTransform() : Transform{};
+      Transform stageToParent{parentToStage.scaleX != 0 ? -parentToStage.x / parentToStage.scaleX : 0,
+                              parentToStage.scaleY != 0 ? -parentToStage.y / parentToStage.scaleY : 0,
+                              parentToStage.scaleX != 0 ? 1 / parentToStage.scaleX : 0,
+                              parentToStage.scaleY != 0 ? 1 / parentToStage.scaleY : 0};
+      view = stageToParent.compose(zoomed).compose(parentToStage);
+      clip = stageToParent.apply(zoom_.viewport());
+    }
+    const Transform& was = part->view;
+    bool same = was.x == view.x && was.y == view.y && was.scaleX == view.scaleX && was.scaleY == view.scaleY;
+    bool sameClip = part->viewClip.has_value() == clip.has_value() &&
+                    (!clip || (part->viewClip->x == clip->x && part->viewClip->y == clip->y &&
+                               part->viewClip->width == clip->width && part->viewClip->height == clip->height));
+    if (same && sameClip) continue;
+    part->view = view;
+    part->viewClip = clip;
+    changed = true;
+  }
+  if (changed) DisplayObject::markChanged();
+}
+
+bool Runtime::inZoomedPart(const DisplayObject* object) const {
+  for (const DisplayObject* o = object; o; o = o->parent()) {
+    if (o->viewClip) return true;
+  }
+  return false;
 }
 
 uint64_t Runtime::addWheelScroller(WheelScroller scroller) {

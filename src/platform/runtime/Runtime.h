@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/base/Tween.h"
 #include "platform/display/Event.h"
 #include "platform/display/EventDispatcher.h"
+#include "platform/runtime/ZoomView.h"
 
 namespace rt {
 
@@ -163,6 +165,10 @@ class Runtime : public AppContext {
   /// Returns false when none has.
   bool enterInField();
   bool pointerIsDown() const { return pointerDown_; }
+  /// Ends the press in progress with no tap or click (a second finger made
+  /// it a pinch): its release reaches the app where it was pressed, so no
+  /// drag of the app goes anywhere.
+  void cancelPointer();
 
   /// A wheel or touchpad scroll with the pointer at `stagePoint`: `dx`, `dy`
   /// stage units towards the end of what is scrolled (right, down). Offered
@@ -177,6 +183,40 @@ class Runtime : public AppContext {
   /// Registers a scroller for wheel(); returns an id for removeWheelScroller.
   uint64_t addWheelScroller(WheelScroller scroller);
   void removeWheelScroller(uint64_t id);
+
+  // --- enlarging an area of the stage ---
+  /// What may be enlarged: an area of the stage and the objects shown in it
+  /// (its parts, asked for again after every handler, timer and tick, so a
+  /// page change brings its new parts in). A part is enlarged around the
+  /// area and clipped to it; what is not a part stays as it is. No parts
+  /// (the app is on a screen where nothing enlarges) leaves every object as
+  /// authored and the zoom keys inert, while the factor is kept for later.
+  struct ZoomArea {
+    Rect viewport;
+    std::function<std::vector<DisplayObject*>()> parts;
+  };
+  void setZoomArea(ZoomArea area);
+  /// Whether the area has parts now, so that zooming shows.
+  bool zoomAvailable();
+  const ZoomView& zoomView() const { return zoom_; }
+  /// A quarter step up or down (the keys), around `anchor` (a stage point).
+  bool zoomStep(int steps, Point anchor);
+  /// The factor times `ratio` (a wheel notch, a pinch), around `anchor`, in
+  /// twentieths; false when that changes nothing (too small a change).
+  bool zoomBy(double ratio, Point anchor);
+  /// Back to 100 %.
+  bool zoomReset();
+  /// Factor and shown part as they were kept (from an earlier run).
+  bool zoomRestore(double factor, Point origin);
+  /// Moves the enlarged picture by `dx`, `dy` stage units, as a finger does;
+  /// returns whether it moved.
+  bool zoomPan(double dx, double dy);
+  /// Puts the zoom on the parts there are now (the runtime does so after
+  /// every handler, timer and tick; a caller that changed the tree itself may too).
+  void applyZoom();
+  /// Stage units a press on the enlarged area may move and stay a tap; past
+  /// it the finger pans the picture, and the app sees neither press nor release.
+  static constexpr double kPanSlop = 12;
 
   // --- other threads ---
   /// Queues `fn` to run on the app thread in phase 1 of the next step. Thread-safe.
@@ -209,6 +249,12 @@ class Runtime : public AppContext {
   int64_t nextTimerDue() const;
   void updateTweens();
   void dispatchPointer(const char* type, Point stagePoint, DisplayObject* target);
+  /// Offers a scroll to the scrollers around `target`, innermost first.
+  bool scrollAround(DisplayObject* target, double dx, double dy);
+  /// Whether `object` lies in a part of the enlarged area.
+  bool inZoomedPart(const DisplayObject* object) const;
+  void zoomChanged();
+  void pressNow(Point stagePoint);
   /// Runs `edit` on the focused field as one input event; false when none has focus.
   bool editFocused(void (*edit)(TextField&));
   void runDueTimers(int64_t upTo);
@@ -259,6 +305,7 @@ class Runtime : public AppContext {
   bool flushing_ = false;
   // Pointer state: the object that took the press, for taps.
   bool pointerDown_ = false;
+  Point pressPoint_;
   std::weak_ptr<DisplayObject> pressed_;
   mutable std::mutex postMutex_;
   std::deque<std::function<void()>> posted_;
@@ -278,6 +325,17 @@ class Runtime : public AppContext {
   DisplayObject* pressedRaw_ = nullptr;  // the stage is not shared-owned, so the raw pointer names it
   std::weak_ptr<DisplayObject> pressedButton_;
   uint64_t fingerprint_ = 0;
+  // The enlarged area, the parts the zoom was last put on, and a press on
+  // the enlarged picture that waits to be a tap or becomes a pan.
+  ZoomArea zoomArea_;
+  ZoomView zoom_;
+  std::vector<std::weak_ptr<DisplayObject>> zoomedParts_;
+  struct HeldPress {
+    Point at, last;
+    std::weak_ptr<DisplayObject> button;
+    bool panning = false;
+  };
+  std::optional<HeldPress> heldPress_;
   // What the last full tick found: whether it changed nothing, the change
   // counter then, and the tree's timelines (so a clip told to play without
   // any other change still wakes the ticks).
