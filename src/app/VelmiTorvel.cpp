@@ -34,6 +34,12 @@ constexpr int64_t kOneDaySeconds = int64_t{24} * 60 * 60;
 const char* const kYes = "हाँ!";
 
 rt::Services* services() { return rt::Runtime::exists() ? rt::runtime().services() : nullptr; }
+
+// What a learner enlarges is the page between the book's title band (its
+// top 112 units, with the bookmarks) and the navigation bar from 1196 down:
+// the band and the bar keep their size, so the way around stays in reach.
+constexpr double kTitleBandHeight = 112;
+constexpr double kNavigationBarTop = 1196;
 }  // namespace
 
 VelmiTorvel::VelmiTorvel() {
@@ -69,6 +75,33 @@ void VelmiTorvel::onConstructed() {
   if (auto* s = services()) s->keepAwake();
   // The pause button shows while there is something to pause (see showPauseWhilePlaying).
   addEventListener(rt::EventType::kEnterFrame, this, &VelmiTorvel::showPauseWhilePlaying);
+  rt::Runtime::ZoomArea area;
+  area.viewport = {0, kTitleBandHeight, double(rt::runtime().stage().stageWidth()),
+                   kNavigationBarTop - kTitleBandHeight};
+  area.parts = [weak = weak_from_this()] {
+    auto self = std::static_pointer_cast<VelmiTorvel>(weak.lock());
+    return self ? self->zoomParts() : std::vector<rt::DisplayObject*>{};
+  };
+  rt::runtime().setZoomArea(std::move(area));
+}
+
+std::vector<rt::DisplayObject*> VelmiTorvel::zoomParts() {
+  mcCon_18* mcCon = book();
+  if (!mcCon || !onMainScreen() || creditWindow) return {};
+  // The runtime asks after every handler and tick; the page's children
+  // change only when the page does, so the choice is kept until then.
+  std::vector<rt::DisplayObject*> children;
+  for (const rt::DisplayObjectPtr& child : mcCon->children()) children.push_back(child.get());
+  if (children == zoomChildren_) return zoomParts_;
+  zoomChildren_ = std::move(children);
+  zoomParts_.clear();
+  for (rt::DisplayObject* child : zoomChildren_) {
+    // The title band, its heading and the bookmarks lie in the band and stay.
+    if (child->name == "mcBookMe") continue;
+    if (child->boundsIn(mcCon).bottom() <= kTitleBandHeight) continue;
+    zoomParts_.push_back(child);
+  }
+  return zoomParts_;
 }
 
 void VelmiTorvel::startupScript() {

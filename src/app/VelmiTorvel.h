@@ -94,11 +94,16 @@ class VelmiTorvel : public rt::Clip, public RootStatics {
   /// The back key's first use on the main screen: closes the page jump dialog,
   /// else the bookmark list under it. Whether one was open.
   bool closeTopDialog();
+  /// What the zoom enlarges: the book's page, without its title band and bookmarks.
+  std::vector<rt::DisplayObject*> zoomParts();
 
   bool startupDone_ = false;
   bool nativeServices_ = false;
   bool shareFacility_ = false;
   bool ratePrompt_ = false;
+  // The book's children when the zoom's parts were last chosen, and that choice.
+  std::vector<rt::DisplayObject*> zoomChildren_;
+  std::vector<rt::DisplayObject*> zoomParts_;
 };
 
 }  // namespace vt
