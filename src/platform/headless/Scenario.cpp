@@ -114,8 +114,9 @@ class LineParser {
         {"wait", &LineParser::wait},     {"speed", &LineParser::speed},   {"tap", &LineParser::pointer},
         {"press", &LineParser::pointer}, {"move", &LineParser::pointer},  {"release", &LineParser::pointer},
         {"drag", &LineParser::drag},     {"wheel", &LineParser::wheel},   {"key", &LineParser::key},
-        {"type", &LineParser::text},     {"answer", &LineParser::text},   {"shot", &LineParser::shot},
-        {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
+        {"zoom", &LineParser::zoom},     {"pan", &LineParser::pan},       {"type", &LineParser::text},
+        {"answer", &LineParser::text},   {"shot", &LineParser::shot},     {"dump", &LineParser::dump},
+        {"expect", &LineParser::expect},
     };
     auto found = commands.find(args[0]);
     if (found == commands.end()) {
@@ -225,6 +226,34 @@ class LineParser {
     return coordinate(a.back(), dy, command_.dy);
   }
 
+  bool zoom(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Zoom;
+    const char* form = "zoom in|out [X Y] | zoom reset | zoom wheel X Y NOTCHES";
+    if (a.empty()) return usage(form);
+    command_.zoom = a[0];
+    double x, y, notches;
+    if (a[0] == "reset") return a.size() == 1 || usage(form);
+    if (a[0] == "in" || a[0] == "out") {
+      if (a.size() == 1) return true;
+      if (a.size() != 3 || !toNumber(a[1], x) || !toNumber(a[2], y)) return usage(form);
+    } else if (a[0] == "wheel") {
+      if (a.size() != 4 || !toNumber(a[1], x) || !toNumber(a[2], y) || !toNumber(a[3], notches)) return usage(form);
+      if (!std::isfinite(notches) || std::fabs(notches) > 100) return usage(form, "(NOTCHES from -100 to 100)");
+      command_.dy = notches;
+    } else {
+      return usage(form);
+    }
+    command_.atPoint = true;
+    return coordinate(a[1], x, command_.point.x) && coordinate(a[2], y, command_.point.y);
+  }
+
+  bool pan(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Pan;
+    double dx, dy;
+    if (a.size() != 2 || !toNumber(a[0], dx) || !toNumber(a[1], dy)) return usage("pan DX DY");
+    return coordinate(a[0], dx, command_.dx) && coordinate(a[1], dy, command_.dy);
+  }
+
   bool key(const std::string&, const std::vector<std::string>& a) {
     command_.kind = Kind::Key;
     static const std::map<std::string, Key> keys = {
@@ -269,6 +298,7 @@ class LineParser {
   bool expectEffect(const std::vector<std::string>& a);
   bool expectEffects(const std::vector<std::string>& a);
   bool expectShot(const std::vector<std::string>& a);
+  bool expectZoom(const std::vector<std::string>& a);
 
   bool path(const std::string& p) {
     if (p.empty()) return fail("a path cannot be empty (the root is /)");
@@ -303,12 +333,13 @@ bool LineParser::expect(const std::string&, const std::vector<std::string>& args
       {"static", &LineParser::expectStatic},   {"playing", &LineParser::expectPlaying},
       {"silent", &LineParser::expectSilent},   {"effect", &LineParser::expectEffect},
       {"effects", &LineParser::expectEffects}, {"shot", &LineParser::expectShot},
+      {"zoom", &LineParser::expectZoom},
   };
-  if (args.empty()) return usage("expect frame|visible|exists|text|static|playing|silent|effect|effects|shot ...");
+  if (args.empty()) return usage("expect frame|visible|exists|text|static|playing|silent|effect|effects|shot|zoom ...");
   auto found = kinds.find(args[0]);
   if (found == kinds.end()) {
     return fail("unknown expectation \"" + args[0] +
-                "\" (frame, visible, exists, text, static, playing, silent, effect, effects)");
+                "\" (frame, visible, exists, text, static, playing, silent, effect, effects, shot, zoom)");
   }
   return (this->*found->second)(args);
 }
@@ -355,6 +386,18 @@ bool LineParser::expectPlaying(const std::vector<std::string>& a) {
   command_.kind = Kind::ExpectPlaying;
   if (a.size() != 2) return usage("expect playing NAME");
   return name(a[1], command_.text);
+}
+
+bool LineParser::expectZoom(const std::vector<std::string>& a) {
+  command_.kind = Kind::ExpectZoom;
+  const char* form = "expect zoom PERCENT [X Y]";
+  if ((a.size() != 2 && a.size() != 4) || !toWhole(a[1], 100, 250, command_.percent100))
+    return usage(form, "(PERCENT a whole number from 100 to 250)");
+  if (a.size() == 2) return true;
+  double x, y;
+  if (!toNumber(a[2], x) || !toNumber(a[3], y)) return usage(form);
+  command_.atPoint = true;
+  return coordinate(a[2], x, command_.point.x) && coordinate(a[3], y, command_.point.y);
 }
 
 bool LineParser::expectSilent(const std::vector<std::string>& a) {

@@ -22,6 +22,8 @@ struct ScenarioCommand {
     Release,
     Drag,
     Wheel,
+    Zoom,
+    Pan,
     Key,
     Type,
     Answer,
@@ -35,6 +37,7 @@ struct ScenarioCommand {
     ExpectEffect,
     ExpectEffects,
     ExpectShot,
+    ExpectZoom,
     Mark,
     Shot,
     Dump,
@@ -49,6 +52,11 @@ struct ScenarioCommand {
   Point point;
   double dx = 0, dy = 0;  ///< drag distance; wheel: dy, the units scrolled towards the end
   int steps = 10;         ///< drag moves
+  /// zoom: in, out, reset or wheel (dy: the notches, positive enlarges), at
+  /// `point` when `atPoint`; expect zoom: the factor in percent, and the
+  /// shown part's corner at `point` when `atPoint`.
+  std::string zoom;
+  int64_t percent100 = 100;
 
   int64_t ms = 0;    ///< wait
   double speed = 1;  ///< speed: the playback speed

@@ -1,11 +1,13 @@
 // The scenario runner's expectations: one handler per `expect` kind.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/base/StaticsRegistry.h"
 #include "platform/display/Clip.h"
 #include "platform/display/TextField.h"
 #include "platform/headless/ScenarioRunner.h"
 #include "platform/headless/ScenarioTree.h"
+#include "platform/runtime/Runtime.h"
 
 namespace rt {
 
@@ -121,6 +123,23 @@ ScenarioRunner::Outcome ScenarioRunner::expectText(const ScenarioCommand& c) {
     o.held = false;
     o.found = "text " + inQuotes(field->text());
   }
+  return o;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::expectZoom(const ScenarioCommand& c) {
+  Outcome o;
+  const ZoomView& zoom = host_.runtime().zoomView();
+  auto describe = [](long percent, Point corner) {
+    return "zoom " + std::to_string(percent) + " % showing from " + std::to_string(std::lround(corner.x)) + "," +
+           std::to_string(std::lround(corner.y));
+  };
+  const long percent = std::lround(zoom.factor() * 100);
+  o.expected = c.atPoint ? describe(long(c.percent100), c.point) : "zoom " + std::to_string(c.percent100) + " %";
+  o.found = describe(percent, zoom.origin());
+  bool corner = !c.atPoint || (std::lround(zoom.origin().x) == std::lround(c.point.x) &&
+                               std::lround(zoom.origin().y) == std::lround(c.point.y));
+  o.held = percent == c.percent100 && corner;
+  if (o.held) o.found.clear();
   return o;
 }
 

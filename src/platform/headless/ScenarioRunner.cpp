@@ -1,6 +1,7 @@
 #include "platform/headless/ScenarioRunner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -140,6 +141,8 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScenarioCommand& c) {
       {Kind::Release, {true, &ScenarioRunner::release}},
       {Kind::Drag, {true, &ScenarioRunner::drag}},
       {Kind::Wheel, {true, &ScenarioRunner::wheel}},
+      {Kind::Zoom, {true, &ScenarioRunner::zoom}},
+      {Kind::Pan, {true, &ScenarioRunner::pan}},
       {Kind::Key, {true, &ScenarioRunner::key}},
       {Kind::Type, {true, &ScenarioRunner::type}},
       {Kind::Answer, {true, &ScenarioRunner::answer}},
@@ -157,6 +160,7 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScenarioCommand& c) {
       {Kind::ExpectEffect, {false, &ScenarioRunner::expectEffect}},
       {Kind::ExpectEffects, {false, &ScenarioRunner::expectEffects}},
       {Kind::ExpectShot, {true, &ScenarioRunner::expectShot}},
+      {Kind::ExpectZoom, {true, &ScenarioRunner::expectZoom}},
   };
   Outcome o;
   auto entry = handlers.find(c.kind);
@@ -390,6 +394,38 @@ ScenarioRunner::Outcome ScenarioRunner::wheel(const ScenarioCommand& c) {
   if (!pointOf(c, p, o) || !reachableAt(c, p, o)) return o;
   // A wheel at an end of what it scrolls moves nothing, and that is no failure.
   host_.runtime().wheel(p, 0, c.dy);
+  host_.runtime().flushCreated();
+  return o;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::zoom(const ScenarioCommand& c) {
+  Outcome o;
+  Runtime& runtime = host_.runtime();
+  const Rect& area = runtime.zoomView().viewport();
+  Point at = c.atPoint ? c.point : Point{area.x + area.width / 2, area.y + area.height / 2};
+  const Stage& stage = runtime.stage();
+  if (at.x < 0 || at.y < 0 || at.x >= stage.stageWidth() || at.y >= stage.stageHeight()) {
+    o.held = false;
+    o.expected = "a pointer on the stage";
+    o.found = "the point lies outside the stage";
+    return o;
+  }
+  // As the desktop's keys and Ctrl+wheel do; where nothing enlarges, nothing happens.
+  if (c.zoom == "in")
+    runtime.zoomStep(1, at);
+  else if (c.zoom == "out")
+    runtime.zoomStep(-1, at);
+  else if (c.zoom == "reset")
+    runtime.zoomReset();
+  else
+    runtime.zoomBy(std::pow(ZoomView::kWheelNotchRatio, c.dy), at);
+  runtime.flushCreated();
+  return o;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::pan(const ScenarioCommand& c) {
+  Outcome o;
+  host_.runtime().zoomPan(c.dx, c.dy);
   host_.runtime().flushCreated();
   return o;
 }

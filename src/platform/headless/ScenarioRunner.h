@@ -114,6 +114,8 @@ class ScenarioRunner {
   Outcome pointerEvent(const ScenarioCommand& command, void (Runtime::*event)(Point));
   Outcome drag(const ScenarioCommand& command);
   Outcome wheel(const ScenarioCommand& command);
+  Outcome zoom(const ScenarioCommand& command);
+  Outcome pan(const ScenarioCommand& command);
   Outcome key(const ScenarioCommand& command);
   Outcome type(const ScenarioCommand& command);
   Outcome answer(const ScenarioCommand& command);
@@ -131,6 +133,7 @@ class ScenarioRunner {
   Outcome expectEffect(const ScenarioCommand& command);
   Outcome expectEffects(const ScenarioCommand& command);
   Outcome expectShot(const ScenarioCommand& command);
+  Outcome expectZoom(const ScenarioCommand& command);
 
   bool requireApp(Outcome& outcome) const;
   DisplayObject* targetOf(const ScenarioCommand& command, Outcome& outcome) const;
