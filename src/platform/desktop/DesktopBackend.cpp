@@ -17,6 +17,7 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/InWindowDialog.h"
 #include "platform/desktop/WindowPlacement.h"
+#include "platform/desktop/ZoomMemory.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
 #include "platform/render/Letterbox.h"
@@ -182,12 +183,13 @@ SDL_Window* openWindow(const WindowPlacement& placement, const DesktopIdentity& 
 class DesktopApp {
  public:
   DesktopApp(SDL_Window* window, SDL_Renderer* renderer, AppHost& host, SdlTextEngine& text, InWindowDialog& dialogs,
-             const WindowPlacement& placement, const WindowRect& chosen, bool fromMemory)
+             const WindowPlacement& placement, ZoomMemory& zooms, const WindowRect& chosen, bool fromMemory)
       : window_(window),
         sdlRenderer_(renderer),
         host_(host),
         dialogs_(dialogs),
         placementFile_(placement),
+        zooms_(zooms),
         drawer_(renderer, text),
         input_(host.runtime()),
         trace_(host.options().trace),
@@ -225,6 +227,7 @@ class DesktopApp {
         windowChanged_ |= handle(event);
     }
     rememberPlace();
+    rememberZoom();
     return 0;
   }
 
@@ -301,6 +304,33 @@ class DesktopApp {
   void rememberPlace() {
     std::string problem;
     if (!placementFile_.save(windowed_, &problem)) logWarning("window: cannot remember its place: " + problem);
+  }
+
+  /// Notes the zoom at the size it was chosen at, and writes what is noted.
+  void noteZoom() {
+    if (zoomWidth_ <= 0) return;
+    const ZoomView& zoom = host_.runtime().zoomView();
+    zooms_.remember(zoomWidth_, zoomHeight_, {zoom.factor(), zoom.origin()});
+  }
+
+  void rememberZoom() {
+    noteZoom();
+    std::string problem;
+    if (!zooms_.save(&problem)) logWarning("window: cannot remember the zoom: " + problem);
+  }
+
+  /// At another size the page takes the zoom chosen at that size (100 % when none was).
+  void zoomForSize(int width, int height) {
+    if (width == zoomWidth_ && height == zoomHeight_) return;
+    noteZoom();
+    zoomWidth_ = width;
+    zoomHeight_ = height;
+    auto choice = zooms_.at(width, height);
+    Runtime& runtime = host_.runtime();
+    if (choice)
+      runtime.zoomRestore(choice->factor, choice->origin);
+    else
+      runtime.zoomRestore(ZoomView::kMinFactor, {});
   }
 
   void toggleFullScreen() {
@@ -404,6 +434,7 @@ class DesktopApp {
     placement_ = Letterbox::fit(stage.stageWidth(), stage.stageHeight(), pixelWidth, pixelHeight);
     dialogs_.setStageSize(stage.stageWidth(), stage.stageHeight());
     input_.setGeometry(windowWidth, windowHeight, pixelWidth, pixelHeight, placement_);
+    if (pixelWidth > 0 && pixelHeight > 0) zoomForSize(pixelWidth, pixelHeight);
   }
 
   SDL_Window* window_;
@@ -411,6 +442,8 @@ class DesktopApp {
   AppHost& host_;
   InWindowDialog& dialogs_;
   const WindowPlacement& placementFile_;
+  ZoomMemory& zooms_;
+  int zoomWidth_ = 0, zoomHeight_ = 0;  // the output size the zoom now belongs to
   WindowRect windowed_;
   bool fullScreen_ = false;  // asked for, whether or not it came about
   bool framed_ = false;      // the frame is counted in the window's place, or it is too late to
@@ -512,8 +545,12 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
   SnapshotRenderer snapshots(text);
 
   if (!host.launch()) return 2;
+  ZoomMemory zooms(resolved.dataDir / "zoom.json");
+  std::string zoomProblem;
+  zooms.load(&zoomProblem);
+  if (!zoomProblem.empty()) logWarning("window: " + zoomProblem);
   SDL_ShowWindow(window.get());
-  DesktopApp loop(window.get(), renderer.get(), host, text, dialogs, placement, chosen, fromMemory);
+  DesktopApp loop(window.get(), renderer.get(), host, text, dialogs, placement, zooms, chosen, fromMemory);
   app = &loop;
   int status = exitBeforeLoop ? 0 : loop.run();
   app = nullptr;

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <vector>
 
 #include "platform/display/Event.h"
 #include "platform/render/Letterbox.h"
@@ -42,6 +43,8 @@ class DesktopInput {
   /// Stage units one notch of a mouse wheel scrolls; touchpads scroll by
   /// fractions of a notch.
   static constexpr double kWheelNotchUnits = 100;
+  /// Stage units an arrow key moves an enlarged page.
+  static constexpr double kKeyPanUnits = 100;
 
   /// Hands one event to the runtime when it is input. Returns whether it was
   /// pointer, key or text input (consumed or deliberately dropped).
@@ -52,6 +55,14 @@ class DesktopInput {
   ///
   /// Backspace, Delete and Return go to a focused input field (deleting, or
   /// its kEnter) and not to the app's keys.
+  ///
+  /// Enlarging (Runtime's zoom, where the app has an area for it): Ctrl with
+  /// plus (or =), minus and 0 zooms in, out and back to 100 % around the
+  /// mouse pointer (the area's middle when the pointer is elsewhere); the
+  /// wheel with Ctrl held zooms around the pointer; where zooming is
+  /// available two fingers pinch (the press of the first is cancelled, no
+  /// tap) and move the page between them, else the second is ignored. The Up and Down keys, and the arrows with Ctrl,
+  /// move an enlarged page; these keys do not reach the app when they moved it.
   ///
   /// A press in a border is dropped, and so is everything until its release;
   /// while pressed on the stage, moves and the release outside it are pulled
@@ -91,6 +102,13 @@ class DesktopInput {
   void move(double windowX, double windowY);
   void release(double windowX, double windowY);
   void wheel(const SDL_MouseWheelEvent& event);
+  /// A zoom or pan key; whether it was one (and is not the app's).
+  bool zoomKey(SDL_Keycode key, Uint16 modifiers);
+  /// Where the zoom keys zoom around: the pointer on the stage, or the area's middle.
+  Point zoomAnchor() const;
+  void fingerDown(const SDL_TouchFingerEvent& finger);
+  void fingerMotion(const SDL_TouchFingerEvent& finger);
+  void fingerUp(const SDL_TouchFingerEvent& finger);
 
   bool modalActive() const { return modal_ && modal_->active(); }
 
@@ -103,6 +121,20 @@ class DesktopInput {
   Source source_ = Source::None;
   SDL_FingerID finger_ = 0;
   bool textInputOn_ = true;  // SDL starts with text input on; the first sync turns it off
+  // The mouse's last place in window coordinates, for the zoom keys.
+  std::optional<Point> mouseAt_;
+  // Wheel notches with Ctrl held too small to zoom yet (a touchpad's).
+  double zoomNotches_ = 0;
+  // Fingers down (window coordinates) and, with two, the pinch they make: the
+  // distance and middle when the zoom last changed or the pinch began.
+  struct Finger {
+    SDL_FingerID id;
+    Point at;
+  };
+  std::vector<Finger> fingers_;
+  bool pinching_ = false;
+  double pinchDistance_ = 0;
+  Point pinchMiddle_;
 };
 
 }  // namespace rt
