@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -247,6 +248,102 @@ TEST_F(DesktopInputTest, TheWheelScrollsTheContentUnderThePointerANotchAtATime) 
   border.wheel.mouseX = 100;
   send(border);
   EXPECT_DOUBLE_EQ(content->y, -1.25 * notch) << "a wheel over the border scrolled the stage";
+}
+
+/// A page the zoom may enlarge: the stage below a band of 100 units.
+class DesktopZoomTest : public DesktopInputTest {
+ protected:
+  std::shared_ptr<rt::Container> page = std::make_shared<rt::Container>();
+  bool taps = false;
+
+  void SetUp() override {
+    DesktopInputTest::SetUp();
+    auto art = std::make_shared<rt::Shape>();
+    rt::ShapeItem item;
+    item.bounds = {0, 0, 750, 1334};
+    item.fill = rt::Color{0x808080, 1};
+    art->items.push_back(item);
+    page->addChild(art);
+    page->addEventListener(rt::EventType::kTap, rt::ListenerKey::tagged(this, 2), [this](rt::Event&) { taps = true; });
+    runtime.stage().addChild(page);
+    rt::Runtime::ZoomArea area;
+    area.viewport = {0, 100, 750, 1234};
+    area.parts = [this] { return std::vector<rt::DisplayObject*>{page.get()}; };
+    runtime.setZoomArea(area);
+    window(450, 800);  // 0.6 pixels a stage unit, no borders
+  }
+  double percent() const { return std::round(runtime.zoomView().factor() * 100); }
+  static SDL_Event ctrlWheel(float notches, int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = notches;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    return e;
+  }
+};
+
+TEST_F(DesktopZoomTest, CtrlWithPlusMinusAndZeroZoomAroundThePointerAndReachNoAppKey) {
+  send(mouse(SDL_MOUSEMOTION, 225, 400));  // the stage's middle, 375,667
+  struct Step {
+    SDL_Keycode sym;
+    Uint16 mod;
+    double percent;
+  };
+  const Step steps[] = {
+      {SDLK_EQUALS, KMOD_LCTRL, 125}, {SDLK_PLUS, KMOD_RCTRL | KMOD_LSHIFT, 150}, {SDLK_KP_PLUS, KMOD_LCTRL, 175},
+      {SDLK_MINUS, KMOD_LCTRL, 150},  {SDLK_KP_MINUS, KMOD_LCTRL, 125},          {SDLK_0, KMOD_LCTRL, 100},
+      {SDLK_EQUALS, 0, 100},  // plain = is no zoom key
+  };
+  for (const Step& step : steps) {
+    send(key(step.sym, step.mod));
+    EXPECT_EQ(percent(), step.percent) << SDL_GetKeyName(step.sym);
+  }
+  EXPECT_EQ(seen, (Lines{"mouseMove 375,667", "key other"})) << "only the plain = reached the app";
+  send(key(SDLK_EQUALS, KMOD_LCTRL));
+  const rt::Point under = runtime.zoomView().contentFromStage({375, 667});
+  EXPECT_NEAR(under.x, 375, 1e-9);
+  EXPECT_NEAR(under.y, 667, 1e-9);
+}
+
+TEST_F(DesktopZoomTest, CtrlWheelZoomsAroundThePointerAndTheArrowsPanOnlyWhatIsEnlarged) {
+  SDL_SetModState(KMOD_LCTRL);  // the keyboard's state is SDL's: the test sets it
+  send(ctrlWheel(1, 90, 300));
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_EQ(percent(), 120);
+  const rt::Point pointer{150, 300.0 * 1334 / 800};
+  const rt::Point under = runtime.zoomView().contentFromStage(pointer);
+  EXPECT_NEAR(under.x, pointer.x, 1e-9);
+  EXPECT_NEAR(under.y, pointer.y, 1e-9);
+  const rt::Point before = runtime.zoomView().origin();
+  send(key(SDLK_DOWN));
+  EXPECT_GT(runtime.zoomView().origin().y, before.y) << "Down shows what lies below";
+  send(key(SDLK_LEFT, KMOD_LCTRL));
+  EXPECT_LT(runtime.zoomView().origin().x, before.x);
+  EXPECT_TRUE(seen.empty()) << "the pan keys were the app's too";
+  // Back at 100 % the wheel scrolls and Down is the app's again.
+  send(key(SDLK_0, KMOD_LCTRL));
+  send(key(SDLK_DOWN));
+  EXPECT_EQ(seen, (Lines{"key other"}));
+}
+
+TEST_F(DesktopZoomTest, TwoFingersPinchAndTheFirstFingersPressIsNoTap) {
+  send(finger(SDL_FINGERDOWN, 1, 0.4f, 0.5f));
+  send(finger(SDL_FINGERDOWN, 2, 0.6f, 0.5f));  // 90 pixels apart
+  send(finger(SDL_FINGERMOTION, 1, 0.3f, 0.5f));
+  send(finger(SDL_FINGERMOTION, 2, 0.7f, 0.5f));  // twice as far apart
+  EXPECT_EQ(percent(), 200);
+  send(finger(SDL_FINGERUP, 1, 0.3f, 0.5f));
+  send(finger(SDL_FINGERMOTION, 2, 0.2f, 0.5f));  // one finger left of a pinch moves nothing
+  send(finger(SDL_FINGERUP, 2, 0.2f, 0.5f));
+  EXPECT_EQ(seen, (Lines{"mouseDown 300,667", "mouseUp 300,667"}));
+  EXPECT_FALSE(taps);
+  EXPECT_FALSE(input.pressed());
+  // After the pinch a finger is a pointer again.
+  send(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+  send(finger(SDL_FINGERUP, 3, 0.5f, 0.5f));
+  EXPECT_TRUE(taps);
 }
 
 }  // namespace
