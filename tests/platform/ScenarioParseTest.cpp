@@ -57,6 +57,19 @@ TEST(ScenarioParseTest, LinesItCannotHonourAreRejectedWithTheirLineNumber) {
       {"speed half", "speed FACTOR"},
       {"speed", "speed FACTOR"},
       {"speed 0.5 0.5", "speed FACTOR"},
+      {"zoom", "zoom in|out [X Y]"},
+      {"zoom wider", "zoom in|out [X Y]"},
+      {"zoom in 5", "zoom in|out [X Y]"},
+      {"zoom reset 5 5", "zoom in|out [X Y]"},
+      {"zoom wheel 5 5", "zoom in|out [X Y]"},
+      {"zoom wheel 5 5 nan", "NOTCHES from -100 to 100"},
+      {"zoom wheel 5 5 101", "NOTCHES from -100 to 100"},
+      {"zoom in nan 5", "finite"},
+      {"pan 5", "pan DX DY"},
+      {"pan 1e7 0", "within 1000000"},
+      {"expect zoom 99", "PERCENT a whole number from 100 to 250"},
+      {"expect zoom 251", "PERCENT a whole number from 100 to 250"},
+      {"expect zoom 150 5", "PERCENT a whole number from 100 to 250"},
   };
   for (const Case& c : cases) {
     rt::ScenarioParseError error;
