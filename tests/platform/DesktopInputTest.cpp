@@ -293,7 +293,7 @@ TEST_F(DesktopZoomTest, CtrlWithPlusMinusAndZeroZoomAroundThePointerAndReachNoAp
   };
   const Step steps[] = {
       {SDLK_EQUALS, KMOD_LCTRL, 125}, {SDLK_PLUS, KMOD_RCTRL | KMOD_LSHIFT, 150}, {SDLK_KP_PLUS, KMOD_LCTRL, 175},
-      {SDLK_MINUS, KMOD_LCTRL, 150},  {SDLK_KP_MINUS, KMOD_LCTRL, 125},          {SDLK_0, KMOD_LCTRL, 100},
+      {SDLK_MINUS, KMOD_LCTRL, 150},  {SDLK_KP_MINUS, KMOD_LCTRL, 125},           {SDLK_0, KMOD_LCTRL, 100},
       {SDLK_EQUALS, 0, 100},  // plain = is no zoom key
   };
   for (const Step& step : steps) {

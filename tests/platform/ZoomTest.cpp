@@ -124,7 +124,9 @@ class RuntimeZoomTest : public CoreTest {
     runtime->setEffectSink([this](const std::string& line) { effects.push_back(line); });
     Runtime::ZoomArea area;
     area.viewport = kArea;
-    area.parts = [this] { return pageIsPart ? std::vector<DisplayObject*>{page.get()} : std::vector<DisplayObject*>{}; };
+    area.parts = [this] {
+      return pageIsPart ? std::vector<DisplayObject*>{page.get()} : std::vector<DisplayObject*>{};
+    };
     runtime->setZoomArea(area);
   }
 

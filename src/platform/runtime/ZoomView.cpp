@@ -29,7 +29,8 @@ bool ZoomView::stepAt(int steps, Point anchor) {
   // to the next quarter that way, not a whole quarter past it.
   const double quarters = factor_ / kKeyStep;
   const double nearest = std::round(quarters);
-  const double base = std::abs(quarters - nearest) < 1e-6 ? nearest : (steps > 0 ? std::floor(quarters) : std::ceil(quarters));
+  const double base =
+      std::abs(quarters - nearest) < 1e-6 ? nearest : (steps > 0 ? std::floor(quarters) : std::ceil(quarters));
   return zoomAt((base + steps) * kKeyStep, anchor);
 }
 
