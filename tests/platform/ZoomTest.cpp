@@ -189,6 +189,14 @@ TEST_F(RuntimeZoomTest, ADragOnTheEnlargedPagePansAndPressesNothingAShortOneStay
   runtime->pointerUp({105, 203});
   EXPECT_EQ(events, (std::vector<std::string>{"left mouseDown", "left mouseUp", "left tap"}));
 
+  // A press held while the wheel moves the page lies over something else
+  // by its release: no tap.
+  events.clear();
+  runtime->pointerDown({100, 200});
+  runtime->wheel({100, 200}, 0, 100);
+  runtime->pointerUp({100, 200});
+  EXPECT_TRUE(events.empty());
+
   // Off the enlarged area (the band) a press is the app's at once.
   events.clear();
   runtime->pointerDown({300, 50});

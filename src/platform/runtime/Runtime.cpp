@@ -660,6 +660,12 @@ bool Runtime::zoomPan(double dx, double dy) {
 }
 
 void Runtime::zoomChanged() {
+  // A press held on the page now lies over something else: no tap for it,
+  // as a drag that moved the page under the finger gives none.
+  if (heldPress_ && !heldPress_->panning) {
+    heldPress_->panning = true;
+    if (auto button = std::dynamic_pointer_cast<Button>(heldPress_->button.lock())) button->setState(Button::State::Up);
+  }
   applyZoom();
   DisplayObject::markChanged();
   // The factor in percent and the shown part's top-left corner, for the
