@@ -191,6 +191,41 @@ TEST_F(RendererTest, TransformsPlaceAndScaleChildren) {
   EXPECT_TRUE(near(image, 90, 80, 0xFFFFFF, 0));
 }
 
+TEST_F(RendererTest, AnEnlargedPartIsDrawnAtItsSizeAndOnlyInsideItsArea) {
+  auto page = std::make_shared<rt::Container>();
+  page->addChild(rect(50, 10, 20, 10, 0x0000FF));
+  auto word = field("नमस्ते", "Noto Sans Devanagari", 60, 40);
+  word->y = 30;
+  page->addChild(word);
+  page->view = {0, 0, 2.5, 2.5};
+  page->viewClip = rt::Rect{0, 0, 150, 200};
+  root->addChild(page);
+  rt::Image zoomed = shot(200, 200);
+  // (50, 10)-(70, 20) shows at (125, 25)-(175, 50), cut at the area's edge.
+  EXPECT_TRUE(near(zoomed, 126, 26, 0x0000FF, 0));
+  EXPECT_TRUE(near(zoomed, 149, 49, 0x0000FF, 0));
+  EXPECT_TRUE(near(zoomed, 151, 30, 0xFFFFFF, 0)) << "drawn past the area";
+  EXPECT_DOUBLE_EQ(page->boundsIn(root.get()).right(), 150) << "bounds past the area";
+
+  // The text is shaped at the size it is seen: the same as a field written
+  // 2.5 times larger, not a picture of the small one stretched.
+  auto large = field("नमस्ते", "Noto Sans Devanagari", 150, 100);
+  large->style.size = 28 * 2.5;
+  large->y = 75;
+  root->removeChild(page.get());
+  root->addChild(large);
+  rt::Image authored = shot(200, 200);
+  int ink = 0, differing = 0;
+  for (int y = 75; y < 175; ++y)
+    for (int x = 0; x < 150; ++x) {
+      Rgba a = pixel(zoomed, x, y), b = pixel(authored, x, y);
+      ink += a.r < 200;
+      differing += std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24;
+    }
+  EXPECT_GT(ink, 500);
+  EXPECT_LT(differing, ink / 100) << differing << " of " << ink << " inked pixels differ";
+}
+
 TEST_F(RendererTest, MasksClipTheirContentAndAreNotDrawn) {
   struct Case {
     const char* name;

@@ -64,6 +64,12 @@ Rect DisplayObject::localBounds() const { return {}; }
 
 Rect DisplayObject::boundsIn(const DisplayObject* space) const {
   Rect r = concatenatedTransform().apply(localBounds());
+  // An enlarged part (this object or one it lies in) shows only in its area.
+  for (const DisplayObject* o = this; o; o = o->parent()) {
+    if (!o->viewClip) continue;
+    const DisplayObject* p = o->parent();
+    r = r.intersected(p ? p->concatenatedTransform().apply(*o->viewClip) : *o->viewClip);
+  }
   if (!space) return r;
   Transform s = space->concatenatedTransform();
   Point a = s.invert(Point{r.x, r.y});

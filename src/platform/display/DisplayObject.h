@@ -61,7 +61,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
 
   /// Bounds of the art and the visible children, in this object's own space.
   virtual Rect localBounds() const;
-  /// Bounds in `space`'s coordinates (the stage or tree top when null).
+  /// Bounds in `space`'s coordinates (the stage or tree top when null), cut
+  /// to the area of an enlarged part it lies in.
   Rect boundsIn(const DisplayObject* space) const;
   double width() const;
   double height() const;
