@@ -515,7 +515,7 @@ void Runtime::pointerMove(Point stagePoint) {
     // What an edge of the picture stopped scrolls the page under it, if it
     // scrolls: a long page is read on past the enlarged area's edge.
     if (rest.x != 0 || rest.y != 0) scrollAround(pointerTarget(stagePoint), -rest.x / factor, -rest.y / factor);
-    applyZoom();
+    flushCreated();
     DisplayObject::markChanged();
     return;
   }
@@ -630,9 +630,9 @@ bool Runtime::zoomStep(int steps, Point anchor) {
 bool Runtime::zoomBy(double ratio, Point anchor) {
   if (!zoomAvailable() || !std::isfinite(ratio) || ratio <= 0) return false;
   // Twentieths of the size: a pinch or a touchpad goes smoothly, and the
-  // text is not shaped anew for every hair of a change.
-  // A change too small to reach the next twentieth changes nothing; the
-  // caller gathers such changes until one does.
+  // text is not shaped anew for every hair of a change. One too small to
+  // reach the next twentieth changes nothing; the caller gathers such
+  // changes until one does.
   double next = std::round(zoom_.factor() * ratio * 20) / 20;
   if (!zoom_.zoomAt(next, anchor)) return false;
   zoomChanged();
