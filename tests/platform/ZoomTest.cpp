@@ -223,6 +223,15 @@ TEST_F(RuntimeZoomTest, TheWheelMovesTheEnlargedPageFirstThenScrollsWhatIsUnderI
   // the page, in its own units.
   runtime->wheel({200, 300}, 0, 500);
   EXPECT_EQ(scrolled, (std::vector<double>{100}));
+
+  // A finger does the same: at the bottom edge already, a drag up by 100
+  // scrolls the page 50 of its units on.
+  scrolled.clear();
+  runtime->pointerDown({200, 400});
+  runtime->pointerMove({200, 300});
+  runtime->pointerUp({200, 300});
+  EXPECT_EQ(scrolled, (std::vector<double>{50}));
+  EXPECT_TRUE(events.empty());
 }
 
 TEST_F(RuntimeZoomTest, APartThatIsNoLongerOneIsShownAsAuthoredAndTheKeysRest) {
