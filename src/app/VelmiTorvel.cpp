@@ -97,8 +97,11 @@ std::vector<rt::DisplayObject*> VelmiTorvel::zoomParts() {
   zoomParts_.clear();
   for (rt::DisplayObject* child : zoomChildren_) {
     // The title band, its heading and the bookmarks lie in the band and stay.
+    // Something with nothing to show yet (a picture still loading) belongs
+    // to the page.
     if (child->name == "mcBookMe") continue;
-    if (child->boundsIn(mcCon).bottom() <= kTitleBandHeight) continue;
+    const rt::Rect bounds = child->boundsIn(mcCon);
+    if (!bounds.empty() && bounds.bottom() <= kTitleBandHeight) continue;
     zoomParts_.push_back(child);
   }
   return zoomParts_;
