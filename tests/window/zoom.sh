@@ -43,6 +43,7 @@ wait_until_still
 # 375 - 375 / 1.25 = 75 and 112 + 542 - 542 / 1.25 = 220.
 read -r x y < <(stage_to_screen "$APP_WINDOW" 375 654)
 xdotool mousemove "$x" "$y"
+screen_shot plain
 mark=$(log_mark)
 send_keys ctrl+plus
 wait_for_count_after "$mark" '^zoom 125 ' 1 10 || fail "Ctrl+plus did not enlarge the page"
@@ -61,6 +62,9 @@ got=$(zoom_after "$mark")
 # Under the pointer lay 75 + 150 / 1.25 = 195 and 220 + 188 / 1.25 = 370.4.
 corner_near "$got" $((195 - 100)) 245 || fail "Ctrl+wheel did not enlarge around the pointer: $got"
 screen_shot zoomed
+[ "$(stage_difference "$APP_WINDOW" plain zoomed 0 0 750 110)" = 0 ] || fail "the title band changed with the zoom"
+[ "$(stage_difference "$APP_WINDOW" plain zoomed 0 1200 750 130)" = 0 ] || fail "the navigation bar changed with the zoom"
+[ "$(stage_difference "$APP_WINDOW" plain zoomed 0 120 750 1070)" != 0 ] || fail "the page looks as it did at 100 %"
 
 # A drag on the enlarged page moves it and taps nothing.
 played=$(strips)
