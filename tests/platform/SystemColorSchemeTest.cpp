@@ -16,9 +16,14 @@ using Scheme = std::optional<ColorScheme>;
 
 TEST(SystemColorScheme, ThemeNames) {
   const std::pair<const char*, Scheme> cases[] = {
-      {"Adwaita:dark", ColorScheme::Dark}, {"Adwaita-dark", ColorScheme::Dark}, {"Arc-Dark", ColorScheme::Dark},
-      {" adwaita:DARK ", ColorScheme::Dark}, {"Adwaita", ColorScheme::Light}, {"Darkish", ColorScheme::Light},
-      {"", std::nullopt},                    {"   ", std::nullopt},
+      {"Adwaita:dark", ColorScheme::Dark},
+      {"Adwaita-dark", ColorScheme::Dark},
+      {"Arc-Dark", ColorScheme::Dark},
+      {" adwaita:DARK ", ColorScheme::Dark},
+      {"Adwaita", ColorScheme::Light},
+      {"Darkish", ColorScheme::Light},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(rt::schemeOfGtkTheme(name), expected) << '"' << name << '"';
 }
