@@ -149,8 +149,8 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
   // The donation buttons come last and carry their own words: the store build
   // hides them, and nothing below them is left standing apart.
   Look gold = pillLook();
-  gold.face = "#f4a261";
-  gold.down = "#d98b4a";
+  gold.face = "#a85a20";
+  gold.down = "#8c4a19";
   pageArt.push_back(
       place("btnPaypal", faceButton(*this, gold, hindiText(txt(d, "paypal"), 26, kWhite), 330, 76), on(kMarginX, y)));
   pageArt.push_back(place("btnBankTransfer",
@@ -270,7 +270,7 @@ void Generator::startScreen(std::vector<Json>& root) {
   q.align = "center";
   q.width = 68;
   q.height = sizeOf(*this, q).h;
-  Json helpUp = clip({place("", shape({ellipseItem(0, 0, 76, 76, "#00000040"), ellipseItem(4, 4, 68, 68, "#2a9d8f")})),
+  Json helpUp = clip({place("", shape({ellipseItem(0, 0, 76, 76, "#00000040"), ellipseItem(4, 4, 68, 68, kPillFace)})),
                       place("", text(q), {4, 4 + (68 - q.height) / 2})});
   addSymbol("mcHelp_558", clip({place("btnHelp", button(helpUp, helpUp))}), "start screen");
   root.push_back(place("mcHelp", "mcHelp_558", onStart(22, 26)));
@@ -461,7 +461,7 @@ void Generator::creditsScreen() {
   head.align = "center";
   head.width = kStageW;
   head.height = sizeOf(*this, head).h;
-  TextSpec headSub = hindiText(txt(c, "heading"), 28, "#f4d58d");
+  TextSpec headSub = hindiText(txt(c, "heading"), 28, kBandSubtitle);
   headSub.align = "center";
   headSub.width = kStageW;
   headSub.height = sizeOf(*this, headSub).h;
@@ -481,11 +481,11 @@ void Generator::creditsScreen() {
     return faceButton(*this, look, hindiText(words, 28, kWhite), 560, 84);
   };
   Look blue = pillLook();
-  blue.face = "#3a86ff";
-  blue.down = "#2f6fd1";
+  blue.face = "#2a6ad0";
+  blue.down = "#2358ad";
   Look orange = pillLook();
-  orange.face = "#e76f51";
-  orange.down = "#c65a3f";
+  orange.face = kHeadFace;
+  orange.down = kHeadDown;
   Look dark = pillLook();
   dark.face = "#264653";
   dark.down = "#1b343d";
