@@ -52,6 +52,10 @@ TEST(ColorScheme, DarkTurnsLightSurfacesIntoGreysThatStayApart) {
   const int r = (page >> 16) & 0xFF, g = (page >> 8) & 0xFF, b = page & 0xFF;
   EXPECT_LT(std::max({r, g, b}) - std::min({r, g, b}), 12) << std::hex << page;
   for (uint32_t strong : {kHeader, kPill, kHead}) EXPECT_EQ(rt::themedArt(strong, ColorScheme::Dark), strong);
+  // A highlight stays a highlight: a deep amber, not one more grey.
+  const uint32_t lit = rt::themedArt(kHighlight, ColorScheme::Dark);
+  EXPECT_GT(int((lit >> 16) & 0xFF) - int(lit & 0xFF), 60) << std::hex << lit;
+  EXPECT_GT(rt::contrastRatio(lit, page), 1.5) << std::hex << lit << " stands out from the page";
 }
 
 TEST(ColorScheme, DarkInkReadsOnEveryDarkSurface) {

@@ -9,6 +9,7 @@ namespace {
 
 struct Hsl {
   double h = 0, s = 0, l = 0;  // h in 0..6 (sextants), s and l in 0..1
+  double chroma = 0;           // max - min channel, 0..1: how much colour there is at all
 };
 
 Hsl toHsl(uint32_t rgb) {
@@ -16,6 +17,7 @@ Hsl toHsl(uint32_t rgb) {
   double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
   Hsl out;
   out.l = (hi + lo) / 2;
+  out.chroma = d;
   if (d <= 0) return out;
   out.s = d / (1 - std::abs(2 * out.l - 1));
   if (hi == r)
@@ -59,11 +61,16 @@ constexpr double kDarkestSurface = 0.13;
 constexpr double kSurfaceStep = 0.55;
 // Tints survive as a hint only: the dark page is grey, not brown or blue.
 constexpr double kSurfaceTint = 0.08;
+// A light colour with this much colour in it is a light (a highlight, the
+// slowed speed's pill), not paper: it keeps its hue and strength, as a deep
+// tone dark enough for light ink.
+constexpr double kLightChroma = 0.35;
+constexpr double kDeepLight = 0.22;
 // Ink darker than this was meant for a light surface and is turned light,
 // never less light than kLeastInk, which reads on every grey above.
 constexpr double kDarkInk = 0.3;
 constexpr double kLeastInk = 0.82;
-constexpr double kInkTint = 0.4;
+constexpr double kInkTint = 0.6;
 
 }  // namespace
 
@@ -80,6 +87,10 @@ uint32_t themedArt(uint32_t rgb, ColorScheme scheme) {
   rgb &= 0xFFFFFF;
   if (scheme == ColorScheme::Light || relativeLuminance(rgb) < kLightSurface) return rgb;
   Hsl c = toHsl(rgb);
+  if (c.chroma >= kLightChroma) {
+    c.l = kDeepLight;
+    return toRgb(c);
+  }
   c.l = kDarkestSurface + (1 - c.l) * kSurfaceStep;
   c.s = std::min(c.s, kSurfaceTint);
   return toRgb(c);

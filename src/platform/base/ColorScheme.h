@@ -12,8 +12,10 @@ enum class ColorScheme { Light, Dark };
 
 /// The colour a fill or stroke authored as `rgb` (0xRRGGBB) is drawn in.
 /// Dark: light surfaces become greys of the same hue, the lightest the
-/// darkest (white a grey of about #212121, never black); colours already dark or
-/// strong enough to carry light ink (a title band, a button's face) stay.
+/// darkest (white a grey of about #212121, never black); a light colour with
+/// much colour in it (a highlight) becomes a deep tone of its hue; colours
+/// already dark or strong enough to carry light ink (a title band, a
+/// button's face) stay.
 uint32_t themedArt(uint32_t rgb, ColorScheme scheme);
 
 /// The colour text authored as `rgb` is drawn in. Dark: dark ink becomes
