@@ -27,10 +27,9 @@ class ThemeSwitch : public OutreachFixture {
     std::filesystem::create_directories(dir_ / "data");
     rt::SharedStorage::resetCache();
     library_.addSymbol(clipSymbol("switchArt", 2, {place("", "box", 1, 2)}, {{"light", 1}, {"dark", 2}}));
-    library_.addSymbol(clipSymbol(
-        "CreditsScreen", 1,
-        {place("mcBg", "fullWindow", 1, 1), place("btnRateUs", "plainButton", 1, 1, 300, 500),
-         place("mcTheme", "switchArt", 1, 1, 300, 900)}));
+    library_.addSymbol(clipSymbol("CreditsScreen", 1,
+                                  {place("mcBg", "fullWindow", 1, 1), place("btnRateUs", "plainButton", 1, 1, 300, 500),
+                                   place("mcTheme", "switchArt", 1, 1, 300, 900)}));
   }
   void TearDown() override {
     shutDown();

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,9 @@
 
 namespace rt {
 // Named in the tests' listing by what it is.
-inline void PrintTo(ColorScheme scheme, std::ostream* out) { *out << (scheme == ColorScheme::Light ? "light" : "dark"); }
+inline void PrintTo(ColorScheme scheme, std::ostream* out) {
+  *out << (scheme == ColorScheme::Light ? "light" : "dark");
+}
 }  // namespace rt
 
 namespace {
@@ -119,9 +121,7 @@ class Walker {
         scene.paints.push_back(p);
         return;
       }
-      case Kind::Button:
-        walk(def->upState, 1, t, alpha, path, scene, sceneName);
-        return;
+      case Kind::Button: walk(def->upState, 1, t, alpha, path, scene, sceneName); return;
       case Kind::Clip: break;
       default: return;
     }
