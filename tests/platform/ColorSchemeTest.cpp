@@ -9,6 +9,7 @@
 #include "platform/display/Art.h"
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlTextEngine.h"
 #include "support/TempDir.h"
@@ -136,6 +137,40 @@ class SchemeDrawing : public ::testing::Test {
   }
   rt::Image shot() { return renderer.snapshot(*root, 200, 100); }
 };
+
+// The pixel of the region whose luminance is furthest from the background's:
+// the middle of a glyph's stem, where the ink covers the pixel whole.
+uint32_t inkOf(const rt::Image& image, int x0, int y0, int x1, int y1, bool lightInk) {
+  uint32_t best = 0;
+  double bestY = lightInk ? -1 : 2;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Rgb c = at(image, x, y);
+      uint32_t rgb = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b);
+      double lum = rt::relativeLuminance(rgb);
+      if (lightInk ? lum > bestY : lum < bestY) bestY = lum, best = rgb;
+    }
+  return best;
+}
+
+TEST_F(SchemeDrawing, TextIsDrawnInTheSchemesInk) {
+  auto words = std::make_shared<rt::TextField>();
+  words->style.font = "Noto Sans";
+  words->style.size = 40;
+  words->style.bold = true;
+  words->style.color = rt::Color{kInk, 1.0};
+  words->boxWidth = 60;
+  words->boxHeight = 60;
+  words->setText("HI");
+  root->addChild(words);
+  rt::Image light = shot();
+  const uint32_t authored = inkOf(light, 0, 0, 60, 60, false);
+  EXPECT_LT(rt::contrastRatio(authored, kInk), 1.2) << std::hex << authored;
+  stage->setColorScheme(ColorScheme::Dark);
+  rt::Image dark = shot();
+  const uint32_t drawn = inkOf(dark, 0, 0, 60, 60, true);
+  EXPECT_LT(rt::contrastRatio(drawn, rt::themedInk(kInk, ColorScheme::Dark)), 1.2) << std::hex << drawn;
+}
 
 TEST_F(SchemeDrawing, TheStagesSchemeTurnsArtAndIconsButNotPictures) {
   rt::Image light = shot();
