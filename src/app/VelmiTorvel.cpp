@@ -20,6 +20,7 @@
 #include "platform/services/Services.h"
 #include "shared/Const.h"
 #include "shared/CreditsWindow.h"
+#include "shared/ThemeChoice.h"
 
 namespace vt {
 
@@ -123,6 +124,7 @@ void VelmiTorvel::startupScript() {
   _strTouchDirection.clear();
   __initTouchMode();
 
+  ThemeChoice::applyAtStart();
   nativeServices_ = s && s->nativeSupported();
   shareFacility_ = s && s->shareSupported();
   ratePrompt_ = s && s->rateSupported();

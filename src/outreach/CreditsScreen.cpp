@@ -6,6 +6,7 @@
 #include "platform/services/Snapshot.h"
 #include "shared/Const.h"
 #include "shared/RootStatics.h"
+#include "shared/ThemeChoice.h"
 
 namespace vt {
 
@@ -69,6 +70,7 @@ void CreditsScreen::firstFrame() {
   if (auto* s = services()) s->setTouchPointMode();
   // The fade-in has just begun from alpha 0, so the picture shows the screen beneath.
   if (rootClip) myBitmapData = rt::snapshotOf(*rootClip, Const::STAGE_WIDTH, Const::STAGE_HEIGHT);
+  showTheme();
   std::weak_ptr<DisplayObject> self = weak_from_this();
   rt::runtime().setTimeout(kListenDelayMs, [self] {
     if (auto screen = std::static_pointer_cast<CreditsScreen>(self.lock())) screen->addListeners();
@@ -85,6 +87,21 @@ void CreditsScreen::addListeners() {
     b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::sendFeedbackHandler);
   if (auto* b = getChildByName("btnOurWork"))
     b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::ourWorkHandler);
+  if (auto* toggle = child<rt::Clip>("mcTheme")) {
+    // The switch as a whole takes the tap, not its label or knob.
+    toggle->mouseChildren = false;
+    toggle->addEventListener(rt::EventType::kTap, this, &CreditsScreen::themeHandler);
+  }
+}
+
+void CreditsScreen::themeHandler(rt::Event&) {
+  ThemeChoice::choose(ThemeChoice::current() == rt::ColorScheme::Dark ? rt::ColorScheme::Light : rt::ColorScheme::Dark);
+  showTheme();
+}
+
+void CreditsScreen::showTheme() {
+  if (auto* toggle = child<rt::Clip>("mcTheme"))
+    toggle->gotoAndStop(ThemeChoice::current() == rt::ColorScheme::Dark ? "dark" : "light");
 }
 
 std::string CreditsScreen::shareSubject() { return Const::strAppName + " - A timepass game on android play store!"; }
@@ -107,6 +124,8 @@ void CreditsScreen::rateUsHandler(rt::Event&) {
   rt::Services* s = services();
   if (!s || !s->rateSupported()) return;
   s->rateLaunch();
+  // Counted or not, a tap is a request: waiting for the third one looked broken.
+  s->showRatePrompt();
   showNotice("rated");
 }
 

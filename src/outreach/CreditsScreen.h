@@ -25,13 +25,21 @@ class CreditsScreen : public CreditsWindow {
   /// Fades the screen out over half a second, then removes it (completeHandler).
   /// A close while the fade-out runs does nothing, so the screen is removed once.
   void closeHandler() override;
-  /// Hides txtDebug and wires taps on the four buttons; runs 200 ms after the first frame.
+  /// Hides txtDebug and wires taps on the four buttons and the colours switch;
+  /// runs 200 ms after the first frame.
   void addListeners();
   /// Opens the share sheet with the share texts and the snapshot. Does nothing
   /// unless the share facility is supported and a generic share is available.
   void shareGenericMessageWithImage(rt::Event& event);
-  /// Signals the rate prompt set up at start-up; does nothing when it is unsupported.
+  /// Signals the rate prompt set up at start-up (its counting, which decides
+  /// when it asks by itself) and shows it at once, since the learner asked;
+  /// does nothing when it is unsupported.
   void rateUsHandler(rt::Event& event);
+  /// The colours switch (mcTheme): turns the dark scheme on or off for the
+  /// whole app and keeps the choice.
+  void themeHandler(rt::Event& event);
+  /// Shows the scheme the stage is in on the switch (its frame "light" or "dark").
+  void showTheme();
   /// Shows the notice frame `what` ("shared" or "rated") of mcNotice at full
   /// strength, and fades it out after a while; a new notice restarts the wait.
   void showNotice(const std::string& what);

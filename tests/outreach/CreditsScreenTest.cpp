@@ -165,7 +165,7 @@ TEST_F(Credits, ButtonsWaitTwoHundredMillisecondsButTheCloseTargetsDoNot) {
   wait(20);
   mark();  // the start-up reminder is due by now
   tapButtons();
-  EXPECT_EQ(svc_.effects, (Lines{shareLine(), "rate launch", mailLine(), ourWorkLine()}));
+  EXPECT_EQ(svc_.effects, (Lines{shareLine(), "rate launch", "rate prompt", mailLine(), ourWorkLine()}));
   EXPECT_NE(screen(), nullptr) << "the buttons do not close the screen";
 
   // Each close target, clicked at once after opening, starts the fade-out.
@@ -302,7 +302,7 @@ TEST_F(Credits, MailGoesToTheFeedbackAddressWithTheTitleAndAnEmptyBody) {
   EXPECT_FALSE(vt::Const::FEEDBACK_EMAIL.empty());
   tap(part("btnOurWork"));
   tap(part("btnRateUs"));
-  EXPECT_EQ(svc_.effects, (Lines{mailLine(), ourWorkLine(), "rate launch"}));
+  EXPECT_EQ(svc_.effects, (Lines{mailLine(), ourWorkLine(), "rate launch", "rate prompt"}));
 }
 
 TEST_F(Credits, MailOutcomesAreAppendedToTheHiddenDebugField) {
@@ -355,7 +355,10 @@ TEST_F(Credits, UnsupportedFacilitiesLeaveTheirButtonsInert) {
     tapButtons();
     Lines expected;
     if (c.shares) expected.push_back(shareLine());
-    if (c.rates) expected.push_back("rate launch");
+    if (c.rates) {
+      expected.push_back("rate launch");
+      expected.push_back("rate prompt");
+    }
     if (c.mails) expected.push_back(mailLine());
     expected.push_back(ourWorkLine());  // the makers' page needs no facility
     EXPECT_EQ(svc_.effects, expected);

@@ -178,6 +178,21 @@ TEST_F(DesktopServicesTest, RateCountersSurviveAndTheThirdSignalAsks) {
   EXPECT_EQ(boxes.size(), 2u) << "asked again after \"never\"";
 }
 
+TEST_F(DesktopServicesTest, AskingForThePromptShowsItAtOnceAndLeavesTheCountAlone) {
+  auto services = make();
+  services.configureRate(appConfig());
+  boxAnswer = 2;  // "Don't ask again"
+  services.showRatePrompt();
+  ASSERT_EQ(boxes.size(), 1u) << "asked for, the prompt shows before any signal";
+  EXPECT_EQ(boxes[0].buttons, (std::vector<std::string>{"OK", "Maybe another time", "Don't ask again"}));
+  EXPECT_EQ(services.rateState().counters().signals, 0) << "showing is not a signal";
+  EXPECT_TRUE(services.rateState().counters().never);
+  for (int i = 0; i < 3; ++i) services.rateLaunch();
+  EXPECT_EQ(boxes.size(), 1u) << "after \"never\" it no longer asks by itself";
+  services.showRatePrompt();
+  EXPECT_EQ(boxes.size(), 2u) << "but still shows when asked for";
+}
+
 TEST_F(DesktopServicesTest, RateConfigDaysAndLaunchesHoldThePromptBack) {
   rt::RatePromptConfig config = appConfig();
   config.daysUntilPrompt = 2;

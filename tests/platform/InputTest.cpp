@@ -32,6 +32,7 @@ class ExitCounter : public Services {
   bool rateSupported() const override { return false; }
   void configureRate(const RatePromptConfig&) override {}
   void rateLaunch() override {}
+  void showRatePrompt() override {}
   bool openAddress(const std::string&, const std::string&) override { return false; }
   void exitApp() override { ++exits; }
   void keepAwake() override {}

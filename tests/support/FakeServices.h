@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ class FakeServices : public rt::Services {
     rateConfig = config;
   }
   void rateLaunch() override { effects.push_back(rt::effect::rateLaunch()); }
+  void showRatePrompt() override { effects.push_back(rt::effect::ratePrompt()); }
+  /// What systemColorScheme() answers: the system's choice, or none.
+  std::optional<rt::ColorScheme> systemScheme;
+  std::optional<rt::ColorScheme> systemColorScheme() const override { return systemScheme; }
   /// Records every address as it is given; checking it is the real services' work.
   bool openAddress(const std::string& url, const std::string& target) override {
     effects.push_back(rt::effect::open(url, target));

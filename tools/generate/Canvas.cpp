@@ -91,6 +91,13 @@ void Canvas::ring(double cx, double cy, double outer, double inner, Rgba colour)
       colour);
 }
 
+void Canvas::crescent(double cx, double cy, double r, double cutX, double cutY, double cutR, Rgba colour) {
+  fill(
+      cx - r, cy - r, cx + r, cy + r,
+      [&](double x, double y) { return std::hypot(x - cx, y - cy) <= r && std::hypot(x - cutX, y - cutY) > cutR; },
+      colour);
+}
+
 void Canvas::arc(double cx, double cy, double outer, double inner, double fromDeg, double toDeg, Rgba colour) {
   fill(
       cx - outer, cy - outer, cx + outer, cy + outer,

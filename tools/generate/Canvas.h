@@ -33,6 +33,10 @@ class Canvas {
   void circle(double cx, double cy, double r, Rgba colour);
   void ellipse(double cx, double cy, double rx, double ry, Rgba colour);
   void ring(double cx, double cy, double outer, double inner, Rgba colour);
+  /// The disc at (cx, cy) less the disc of radius `cutR` at (cutX, cutY): a
+  /// crescent, with nothing painted where the cut is, so what lies behind
+  /// (a sky, its stars) shows through it.
+  void crescent(double cx, double cy, double r, double cutX, double cutY, double cutR, Rgba colour);
   /// A ring drawn only between two angles (degrees, 0 = right, clockwise as y grows down).
   void arc(double cx, double cy, double outer, double inner, double fromDeg, double toDeg, Rgba colour);
   void roundRect(double x, double y, double w, double h, double radius, Rgba colour);

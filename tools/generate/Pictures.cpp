@@ -118,8 +118,7 @@ Canvas scene() {
     double x = std::fmod(i * 137.5, 750), y = 300 + std::fmod(i * 71.3, 240);
     k.circle(x, y, 1.5 + (i % 3), Rgba::hex(0xffffff, 150 + (i % 4) * 25));
   }
-  k.circle(600, 330, 44, Rgba::hex(0xf9e8b5));
-  k.circle(619, 318, 38, Rgba::hex(0x14586a));  // the crescent
+  k.crescent(600, 330, 44, 619, 318, 38, Rgba::hex(0xf9e8b5));
   Rgba wall = Rgba::hex(0x0b3a46);
   // Mosque: two minarets, a great dome and a hall.
   k.roundRect(150, 600, 450, 260, 6, wall);
@@ -140,6 +139,13 @@ Canvas scene() {
   k.ellipse(150, 930, 420, 120, Rgba::hex(0x1f6f5c));
   k.ellipse(640, 950, 380, 130, Rgba::hex(0x247a66));
   k.roundRect(0, 900, 750, 434, 0, Rgba::hex(0x2a8a72));
+  return k;
+}
+
+// The colours switch's sign: a crescent, in one colour like the other icons.
+Canvas moon(Rgba c) {
+  Canvas k(128, 128);
+  k.crescent(60, 68, 46, 84, 48, 40, c);
   return k;
 }
 
@@ -233,6 +239,7 @@ void Generator::buildPictures() {
   addImage("bookmark_gray", ribbon(Rgba::hex(0xc9ced6)).png());
   addImage("bookmark_red", ribbon(Rgba::hex(0xe63946)).png());
   addImage("list", list(kWhite).png());
+  addImage("moon", moon(kDark).png());
   addImage("start_scene", scene().png());
   addImage("app_icon", appLogo(1).png());
   addImage("maker", appLogo(9).png());

@@ -149,8 +149,8 @@ void Generator::donationPage(const PageRow& row, std::vector<Json>& pageArt) {
   // The donation buttons come last and carry their own words: the store build
   // hides them, and nothing below them is left standing apart.
   Look gold = pillLook();
-  gold.face = "#f4a261";
-  gold.down = "#d98b4a";
+  gold.face = "#a85a20";
+  gold.down = "#8c4a19";
   pageArt.push_back(
       place("btnPaypal", faceButton(*this, gold, hindiText(txt(d, "paypal"), 26, kWhite), 330, 76), on(kMarginX, y)));
   pageArt.push_back(place("btnBankTransfer",
@@ -270,18 +270,21 @@ void Generator::startScreen(std::vector<Json>& root) {
   q.align = "center";
   q.width = 68;
   q.height = sizeOf(*this, q).h;
-  Json helpUp = clip({place("", shape({ellipseItem(0, 0, 76, 76, "#00000040"), ellipseItem(4, 4, 68, 68, "#2a9d8f")})),
+  Json helpUp = clip({place("", shape({ellipseItem(0, 0, 76, 76, "#00000040"), ellipseItem(4, 4, 68, 68, kPillFace)})),
                       place("", text(q), {4, 4 + (68 - q.height) / 2})});
   addSymbol("mcHelp_558", clip({place("btnHelp", button(helpUp, helpUp))}), "start screen");
   root.push_back(place("mcHelp", "mcHelp_558", onStart(22, 26)));
 
-  TextSpec more = hindiText(txt(s, "moreApps"), 28, kWhite);
-  more.bold = true;
-  addSymbol(
-      "hamaregames_5",
-      clip({place("", shape({rectItem(0, 0, 300, 50, "#1b2b3a99", 25)})), place("", label(*this, more), {24, 4})}),
-      "start screen");
-  root.push_back(place("mcMoreAppsHead", "hamaregames_5", onStart(30, 1108)));
+  // The strip's caption: a flat band across the screen on top of the strip,
+  // its words at the left as a title is set, so nothing about it says "tap".
+  TextSpec more = hindiText(txt(s, "moreApps"), kMinBodySize, kWhite);
+  more.height = sizeOf(*this, more).h;
+  const double bandH = 46;
+  addSymbol("hamaregames_5",
+            clip({place("", shape({rectItem(0, 0, kStageW, bandH, "#0b3a46b3")})),
+                  place("", label(*this, more), {kMarginX, (bandH - more.height) / 2})}),
+            "start screen");
+  root.push_back(place("mcMoreAppsHead", "hamaregames_5", onStart(0, 1168 - bandH)));
 }
 
 void Generator::moreAppsStrip(std::vector<Json>& root) {
@@ -458,7 +461,7 @@ void Generator::creditsScreen() {
   head.align = "center";
   head.width = kStageW;
   head.height = sizeOf(*this, head).h;
-  TextSpec headSub = hindiText(txt(c, "heading"), 28, "#f4d58d");
+  TextSpec headSub = hindiText(txt(c, "heading"), 28, kBandSubtitle);
   headSub.align = "center";
   headSub.width = kStageW;
   headSub.height = sizeOf(*this, headSub).h;
@@ -478,11 +481,11 @@ void Generator::creditsScreen() {
     return faceButton(*this, look, hindiText(words, 28, kWhite), 560, 84);
   };
   Look blue = pillLook();
-  blue.face = "#3a86ff";
-  blue.down = "#2f6fd1";
+  blue.face = "#2a6ad0";
+  blue.down = "#2358ad";
   Look orange = pillLook();
-  orange.face = "#e76f51";
-  orange.down = "#c65a3f";
+  orange.face = kHeadFace;
+  orange.down = kHeadDown;
   Look dark = pillLook();
   dark.face = "#264653";
   dark.down = "#1b343d";
@@ -510,6 +513,25 @@ void Generator::creditsScreen() {
   Json notice = clip(noticeFrames, noticeFrame);
   notice["labels"] = noticeLabels;
   addSymbol("CreditsNotice", notice, "credits");
+  // The colours switch: a row with a crescent and its word, and a switch at
+  // the right end whose knob says whether the dark colours are on (frame
+  // "dark") or off (frame "light").
+  const double tw = 560, th = 84, trackW = 96, trackH = 52, knob = 44;
+  TextSpec themeWord = hindiText(txt(c, "theme"), 28, kInk);
+  themeWord.height = sizeOf(*this, themeWord).h;
+  const double trackX = tw - 24 - trackW, trackY = (th - trackH) / 2;
+  auto switchArt = [&](bool on, int frame) {
+    return place("",
+                 shape({rectItem(trackX, trackY, trackW, trackH, on ? kPillFace : "#c9ced6", trackH / 2),
+                        ellipseItem(on ? trackX + trackW - 4 - knob : trackX + 4, trackY + 4, knob, knob, kWhite)}),
+                 At{0, 0, frame, frame});
+  };
+  Json themeSwitch = clip(
+      {place("", card(tw, th, th / 2)), place("", bitmap("images/moon.png", 44, 44), {28, (th - 44) / 2}),
+       place("", label(*this, themeWord), {88, (th - themeWord.height) / 2}), switchArt(false, 1), switchArt(true, 2)},
+      2);
+  themeSwitch["labels"] = Json{{"light", 1}, {"dark", 2}};
+  addSymbol("CreditsThemeSwitch", themeSwitch, "credits");
   addSymbol(
       "CreditsScreen",
       clip({place("mcBg", shape({rectItem(0, 0, kStageW, kStageH, kPaper)})), place("mcHead", "CreditsHead"),
@@ -520,8 +542,9 @@ void Generator::creditsScreen() {
             place("btnRateUs", creditButton(txt(c, "rate"), orange), {95, 750}),
             place("btnSendFeedback", creditButton(txt(c, "feedback"), blue), {95, 860}),
             place("btnOurWork", creditButton(txt(c, "ourWork"), dark), {95, 970}),
-            place("", text(closeHint), {0, 1090}), place("txtDebug", text(debug), At{kMarginX, 1160, 0, 0, false}),
-            place("mcNotice", "CreditsNotice", At{(kStageW - nw) / 2, 1160, 0, 0, false}),
+            place("mcTheme", "CreditsThemeSwitch", {95, 1080}), place("", text(closeHint), {0, 1190}),
+            place("txtDebug", text(debug), At{kMarginX, 1240, 0, 0, false}),
+            place("mcNotice", "CreditsNotice", At{(kStageW - nw) / 2, 1240, 0, 0, false}),
             // Over the heading's top corner, as the bookmark list's close button stands.
             place("btnClose", iconButton("images/close.png", 64, kHeadFace, kHeadDown), {kStageW - 64 - 20, 20})}),
       "credits");

@@ -31,8 +31,12 @@ inline const std::string kMessageInk = "#b3402a";  ///< what a dialog says about
 
 inline const std::string kWordFace = "#ffffff", kWordDown = "#d8f0e4", kWordEdge = "#2e8b6f";
 inline const std::string kHindiFace = "#e9f2fb", kHindiDown = "#cfe2f5", kHindiEdge = "#3c6e9f";
-inline const std::string kHeadFace = "#e76f51", kHeadDown = "#c65a3f";
-inline const std::string kPillFace = "#2a9d8f", kPillDown = "#1f7a6f";
+// Faces that carry white words are dark enough for them to read at 4.5:1 or
+// more, in either colour scheme (the dark one keeps such faces as they are).
+inline const std::string kHeadFace = "#bf4f33", kHeadDown = "#a3432b";
+inline const std::string kPillFace = "#1f7a6f", kPillDown = "#185f56";
+/// Light words on the title bands (a subtitle under a heading).
+inline const std::string kBandSubtitle = "#fbeac4";
 inline const std::string kHighlight = "#ffd166";
 inline const std::string kCard = "#ffffff", kCardEdge = "#e2d6bb";
 

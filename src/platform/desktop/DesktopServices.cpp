@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/base/Log.h"
+#include "platform/desktop/SystemColorScheme.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/EffectLines.h"
 
@@ -202,7 +203,12 @@ void DesktopServices::rateLaunch() {
   std::string problem;
   if (!rate_.countSignal(&problem)) reportProblem("saving the rate prompt counters", problem);
   if (rateAsking_ || !rate_.due(rateConfig_, hooks_.wallClock())) return;
+  showRatePrompt();
+}
 
+void DesktopServices::showRatePrompt() {
+  if (rateAsking_) return;
+  record(effect::ratePrompt());
   std::string text = rateConfig_.text.empty() ? rateConfig_.message : rateConfig_.text + "\n\n" + rateConfig_.message;
   MessageBoxRequest request{
       rateConfig_.title, text, {rateConfig_.rateLabel, rateConfig_.laterLabel, rateConfig_.neverLabel}, 0, 1, dark_};
@@ -233,6 +239,10 @@ bool DesktopServices::openAddress(const std::string& url, const std::string& tar
 void DesktopServices::exitApp() {
   record(effect::exit());
   hooks_.onExit();
+}
+
+std::optional<ColorScheme> DesktopServices::systemColorScheme() const {
+  return rt::systemColorScheme(DataFolder::processEnvironment());
 }
 
 void DesktopServices::keepAwake() { SDL_DisableScreenSaver(); }

@@ -118,6 +118,10 @@ class DesktopServices : public Services {
   /// choice is saved when it is made, and rate then opens the configured
   /// store address (through openAddress). Return chooses rate, Escape later.
   void rateLaunch() override;
+  /// Asks as rateLaunch does when due, at once and without counting.
+  void showRatePrompt() override;
+  /// What GTK_THEME or GTK 3's settings say (SystemColorScheme.h).
+  std::optional<ColorScheme> systemColorScheme() const override;
 
   /// Hands an http, https, mailto or store address to the system's opener
   /// (SDL_OpenURL); `target` does not matter on a desktop. Anything else is

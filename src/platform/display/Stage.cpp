@@ -20,6 +20,12 @@ void Stage::setFocus(TextField* field) {
   markChanged();
 }
 
+void Stage::setColorScheme(ColorScheme scheme) {
+  if (scheme == colorScheme_) return;
+  colorScheme_ = scheme;
+  markChanged();
+}
+
 DisplayObject* Stage::hitTest(Point p) {
   DisplayObject* hit = visible ? hitProbe(p).target : nullptr;
   return hit ? hit : this;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/ColorScheme.h"
 #include "platform/display/Container.h"
 
 namespace rt {
@@ -20,6 +21,11 @@ class Stage : public Container {
   enum class ScaleMode { ShowAll, NoScale };
   ScaleMode scaleMode = ScaleMode::ShowAll;
 
+  /// The scheme the whole tree is drawn in (what the renderer maps the
+  /// authored colours through); a change repaints everything.
+  ColorScheme colorScheme() const { return colorScheme_; }
+  void setColorScheme(ColorScheme scheme);
+
   /// The input field that receives typed text, or null.
   TextField* focus() const;
   void setFocus(TextField* field);
@@ -32,6 +38,7 @@ class Stage : public Container {
 
  private:
   int width_, height_;
+  ColorScheme colorScheme_ = ColorScheme::Light;
   std::weak_ptr<DisplayObject> focus_;
 };
 

@@ -101,6 +101,7 @@ void HeadlessServices::composeMail(const std::string& to, const std::string& sub
 }
 
 void HeadlessServices::rateLaunch() { record(effect::rateLaunch()); }
+void HeadlessServices::showRatePrompt() { record(effect::ratePrompt()); }
 
 bool HeadlessServices::openAddress(const std::string& url, const std::string& target) {
   if (!isOpenableAddress(url)) {

@@ -115,6 +115,7 @@ class HeadlessServices : public Services {
   bool rateSupported() const override { return features_.rate; }
   void configureRate(const RatePromptConfig& config) override { rateConfig_ = config; }
   void rateLaunch() override;
+  void showRatePrompt() override;
 
   /// Records "open URL TARGET" for an address that may be opened; anything
   /// else is refused with a log line and false.

@@ -69,8 +69,15 @@ Renderer::CacheStats Renderer::cacheStats() const {
 
 bool Renderer::pictureMatches(const DisplayObject& root, const Letterbox& placement) const {
   const Rect& r = placement.outputRect();
-  return pictureKept_ && drawnRoot_ == &root && placement.scale() == drawnScale_ && r.x == drawnOutput_.x &&
-         r.y == drawnOutput_.y && r.width == drawnOutput_.width && r.height == drawnOutput_.height;
+  return pictureKept_ && drawnRoot_ == &root && schemeOf(root) == drawnScheme_ && placement.scale() == drawnScale_ &&
+         r.x == drawnOutput_.x && r.y == drawnOutput_.y && r.width == drawnOutput_.width &&
+         r.height == drawnOutput_.height;
+}
+
+ColorScheme Renderer::schemeOf(const DisplayObject& root) {
+  if (auto* stage = dynamic_cast<const Stage*>(&root)) return stage->colorScheme();
+  const Stage* stage = root.stage();
+  return stage ? stage->colorScheme() : ColorScheme::Light;
 }
 
 void Renderer::takeDamage(const DisplayObject& root, Look look) {
@@ -169,6 +176,7 @@ void Renderer::draw(const Stage& stage, const Letterbox& placement) {
   if (target_ == TargetPixels::LostOnPresent && !onCanvas) pictureKept_ = false;
   if (width != drawnWidth_ || height != drawnHeight_) pictureKept_ = false;
   const bool whole = !pictureMatches(stage, placement);
+  scheme_ = stage.colorScheme();
   DamageTracker::Damage damage = damageSinceLastPaint(stage, whole, Look::WhenMarked);
 
   resetClip();
@@ -185,6 +193,7 @@ void Renderer::draw(const Stage& stage, const Letterbox& placement) {
   resetClip();
   if (onCanvas) endCanvas();
   drawnRoot_ = &stage;
+  drawnScheme_ = scheme_;
   overlay_ = nullptr;
   drawnOutput_ = placement.outputRect();
   drawnScale_ = placement.scale();
@@ -205,7 +214,8 @@ void Renderer::repaint(const DisplayObject& root, const Transform& rootToPixels,
     // on it, in order, so it ends up as a whole draw would leave it. A page
     // whose first art is an opaque rectangle over all of it needs no white.
     setClip(a);
-    if (!root.mask() && firstLeafCovers(root, rootToPixels, 1.0, a) != Cover::Covers) fillRect(a, 0xFFFFFF, 1.0, a);
+    if (!root.mask() && firstLeafCovers(root, rootToPixels, 1.0, a) != Cover::Covers)
+      fillRect(a, themedArt(0xFFFFFF, scheme_), 1.0, a);
     drawRoot(root, rootToPixels, a);
   }
 }
@@ -226,9 +236,9 @@ Renderer::Cover Renderer::firstLeafCovers(const DisplayObject& object, const Tra
   auto* shape = dynamic_cast<const Shape*>(&object);
   if (!shape) return Cover::Not;
   for (const ShapeItem& item : shape->items) {
-    ItemPixels fill = item.fill ? itemPixels(item, toPixels, alpha, false) : ItemPixels{};
+    ItemPixels fill = item.fill ? itemPixels(item, toPixels, alpha, false, scheme_) : ItemPixels{};
     if (!fill.drawn) {
-      if (item.stroke && itemPixels(item, toPixels, alpha, true).drawn) return Cover::Not;
+      if (item.stroke && itemPixels(item, toPixels, alpha, true, scheme_).drawn) return Cover::Not;
       continue;
     }
     if (item.kind != ShapeItem::Kind::Rect || fill.radius >= kSquareCorner || fill.alpha < 1) return Cover::Not;

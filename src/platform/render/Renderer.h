@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/ColorScheme.h"
 #include "platform/base/Geometry.h"
 #include "platform/display/DamageTracker.h"
 #include "platform/display/DisplayObject.h"
@@ -163,6 +164,9 @@ class Renderer {
   struct Frame;
   using TextureCache = LruCache<std::unique_ptr<Texture>>;
 
+  /// The scheme `root` is drawn in: its stage's (light off any stage).
+  static ColorScheme schemeOf(const DisplayObject& root);
+
   /// Whether to look at the tree only after something was marked changed.
   enum class Look { WhenMarked, Always };
   bool pictureMatches(const DisplayObject& root, const Letterbox& placement) const;
@@ -212,6 +216,9 @@ class Renderer {
   SdlTextEngine& text_;
   TargetPixels target_;
   uint64_t frame_ = 0;
+  // The scheme of the draw under way (an overlay takes the stage's), and of the picture kept.
+  ColorScheme scheme_ = ColorScheme::Light;
+  ColorScheme drawnScheme_ = ColorScheme::Light;
   SDL_Rect currentClip_{0, 0, -1, -1};
   TextureCache textTextures_;
   TextureCache shapeTextures_;

@@ -96,11 +96,12 @@ struct ItemPixels {
   uint32_t rgb = 0;
 };
 
-inline ItemPixels itemPixels(const ShapeItem& item, const Transform& toPixels, double alpha, bool stroke) {
+inline ItemPixels itemPixels(const ShapeItem& item, const Transform& toPixels, double alpha, bool stroke,
+                             ColorScheme scheme) {
   ItemPixels out;
   const Color& color = stroke ? *item.stroke : *item.fill;
   out.alpha = alpha * std::clamp(color.alpha, 0.0, 1.0);
-  out.rgb = color.rgb;
+  out.rgb = themedArt(color.rgb, scheme);
   if (out.alpha <= 0.5 / 255 || item.bounds.width <= 0 || item.bounds.height <= 0) return out;
   out.drawn = true;
   out.px = toPixels.apply(item.bounds);

@@ -18,7 +18,7 @@ void Renderer::drawShape(const Shape& shape, const Transform& toPixels, double a
   for (size_t i = items.size(); i-- > 0;) {
     hidden[i] = above;
     if (items[i].fill) {
-      ItemPixels fill = itemPixels(items[i], toPixels, alpha, false);
+      ItemPixels fill = itemPixels(items[i], toPixels, alpha, false, scheme_);
       if (fill.drawn && fill.alpha >= 1) opaqueInside(items[i].kind, fill, above);
     }
   }
@@ -30,7 +30,7 @@ void Renderer::drawShape(const Shape& shape, const Transform& toPixels, double a
 
 void Renderer::drawShapeItem(const ShapeItem& item, const Transform& toPixels, double alpha, const SDL_Rect& clip,
                              bool stroke, const std::vector<SDL_Rect>& hidden) {
-  ItemPixels pixels = itemPixels(item, toPixels, alpha, stroke);
+  ItemPixels pixels = itemPixels(item, toPixels, alpha, stroke, scheme_);
   if (!pixels.drawn) return;
   const Rect& px = pixels.px;
   const double a = pixels.alpha, radius = pixels.radius, strokeWidth = pixels.strokeWidth;

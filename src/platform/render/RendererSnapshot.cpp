@@ -30,12 +30,14 @@ Image Renderer::snapshot(const DisplayObject& root, int width, int height) {
   // The surface keeps the last snapshot: one of the same root repaints what
   // changed. Snapshots are rare and may follow changes nobody marked, so
   // the tree is always looked at.
-  const bool whole = !painter.pictureKept_ || painter.drawnRoot_ != &root;
+  painter.scheme_ = schemeOf(root);
+  const bool whole = !painter.pictureKept_ || painter.drawnRoot_ != &root || painter.drawnScheme_ != painter.scheme_;
   DamageTracker::Damage damage = painter.damageSinceLastPaint(root, whole, Look::Always);
   painter.resetClip();
   painter.repaint(root, Transform{}, SDL_Rect{0, 0, width, height}, damage);
   painter.resetClip();
   painter.drawnRoot_ = &root;
+  painter.drawnScheme_ = painter.scheme_;
   painter.pictureKept_ = true;
   painter.endFrame();
 

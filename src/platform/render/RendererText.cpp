@@ -30,8 +30,9 @@ void Renderer::drawCaret(const TextField& field, const Transform& toPixels, doub
   if (!overlaps(rect, clip)) return;
   setClip(clip);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, (style.color.rgb >> 16) & 0xFF, (style.color.rgb >> 8) & 0xFF,
-                         style.color.rgb & 0xFF, byteOf(alpha * std::clamp(style.color.alpha, 0.0, 1.0)));
+  const uint32_t ink = themedInk(style.color.rgb, scheme_);
+  SDL_SetRenderDrawColor(renderer_, (ink >> 16) & 0xFF, (ink >> 8) & 0xFF, ink & 0xFF,
+                         byteOf(alpha * std::clamp(style.color.alpha, 0.0, 1.0)));
   SDL_RenderFillRect(renderer_, &rect);
 }
 
@@ -96,12 +97,12 @@ void Renderer::drawText(const TextField& field, const Transform& toPixels, doubl
 Renderer::Texture& Renderer::textTexture(const TextField& field, double scale) {
   const std::string& text = field.text();
   const TextStyle& style = field.style;
+  const Uint32 rgb = themedInk(style.color.rgb, scheme_);
   char buf[160];
   std::snprintf(buf, sizeof buf, "%s\x1f%d%c%c%c%d%d,%06x\x1f%.3f,%.3f,%.5f\x1f", style.font.c_str(),
                 quarters(style.size), style.bold ? 'B' : 'b', style.multiline ? 'M' : 'm',
                 style.direction == TextDirection::RightToLeft ? 'R' : 'L', static_cast<int>(style.align),
-                quarters(style.lineSpacing * 100), static_cast<unsigned>(style.color.rgb & 0xFFFFFF), field.boxWidth,
-                field.boxHeight, scale);
+                quarters(style.lineSpacing * 100), static_cast<unsigned>(rgb), field.boxWidth, field.boxHeight, scale);
   std::string key;
   key.reserve(text.size() + 64);
   key += buf;
@@ -112,7 +113,6 @@ Renderer::Texture& Renderer::textTexture(const TextField& field, double scale) {
   if (image) {
     // Ink in the text's colour, for the same fast path as the shapes.
     SDL_Surface* ink = image.surface.get();
-    const Uint32 rgb = style.color.rgb & 0xFFFFFF;
     for (int y = 0; y < ink->h; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ink->pixels) + ptrdiff_t(y) * ink->pitch);
       for (int x = 0; x < ink->w; ++x) row[x] = (row[x] & 0xFF000000u) | rgb;

@@ -24,6 +24,7 @@ std::string mail(const std::string& to, const std::string& subject, const std::s
 }
 
 std::string rateLaunch() { return "rate launch"; }
+std::string ratePrompt() { return "rate prompt"; }
 
 std::string open(const std::string& url, const std::string& target) {
   return target.empty() ? "open " + url : "open " + url + " " + target;

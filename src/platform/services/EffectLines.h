@@ -26,6 +26,8 @@ std::string share(const std::string& subject, const std::string& message, int pi
 std::string mail(const std::string& to, const std::string& subject, const std::string& body);
 /// "rate launch"
 std::string rateLaunch();
+/// "rate prompt": the prompt shown because the user asked for it
+std::string ratePrompt();
 /// "open URL TARGET", or "open URL" without a target.
 std::string open(const std::string& url, const std::string& target);
 /// "exit"

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/ColorScheme.h"
 #include "platform/base/Log.h"
 
 namespace rt {
@@ -61,6 +63,9 @@ class Services {
   virtual bool rateSupported() const = 0;
   virtual void configureRate(const RatePromptConfig& config) = 0;
   virtual void rateLaunch() = 0;
+  /// Shows the prompt now, whatever its counters say (the user asked for it);
+  /// the counters still decide when it shows by itself, after rateLaunch.
+  virtual void showRatePrompt() = 0;
 
   // Application services.
   /// Opens an address outside the app. Only what isOpenableAddress allows is
@@ -74,6 +79,8 @@ class Services {
   virtual void log(LogLevel level, const std::string& line) = 0;
   /// Input mode switches (touch points); recorded, no effect on the desktop.
   virtual void setTouchPointMode() {}
+  /// The colour scheme the system asks apps for, or nothing where it says none.
+  virtual std::optional<ColorScheme> systemColorScheme() const { return std::nullopt; }
 };
 
 /// Why `url` may not be opened outside the app, or "" when it may: it must be
