@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/services/Capture.h"
 
 namespace rt {
 
@@ -74,6 +76,14 @@ class Services {
   virtual void log(LogLevel level, const std::string& line) = 0;
   /// Input mode switches (touch points); recorded, no effect on the desktop.
   virtual void setTouchPointMode() {}
+
+  // Listening to the learner. A device without a microphone, or one the
+  // learner has not let the app use, gives null with the reason, in words a
+  // learner can be shown, in `problem`.
+  virtual std::unique_ptr<Capture> openCapture(int sampleRate, std::string& problem) {
+    problem = "no microphone";
+    return nullptr;
+  }
 };
 
 /// Why `url` may not be opened outside the app, or "" when it may: it must be
