@@ -145,11 +145,12 @@ TEST(CaptureMonitor, StopsOnASecondOfQuietAfterSpeechOrAtItsLimit) {
       // The phrase ends about 1.33 s in, padded by 0.5 s before.
       {"a phrase and then quiet", padded(r.clip, 500, 3000), rt::CaptureMonitor::Stop::QuietAfterSpeech, true,
        static_cast<size_t>((500 + 1332 + 1000) * kVoiceRate / 1000)},
-      {"quiet at first does not stop it", padded(r.clip, 1500, 3000), rt::CaptureMonitor::Stop::QuietAfterSpeech,
-       true, static_cast<size_t>((1500 + 1332 + 1000) * kVoiceRate / 1000)},
+      {"quiet at first does not stop it", padded(r.clip, 1500, 3000), rt::CaptureMonitor::Stop::QuietAfterSpeech, true,
+       static_cast<size_t>((1500 + 1332 + 1000) * kVoiceRate / 1000)},
       {"silence only", silence(10000), rt::CaptureMonitor::Stop::Limit, false, limit},
       {"noise only", noise(10000, 0.2f), rt::CaptureMonitor::Stop::Limit, false, limit},
-      {"speech that never pauses", [&] {
+      {"speech that never pauses",
+       [&] {
          std::vector<float> on;
          while (on.size() < limit * 2) on.insert(on.end(), r.clip.begin() + 1600, r.clip.begin() + 20000);
          return on;

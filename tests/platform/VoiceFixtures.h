@@ -49,7 +49,8 @@ inline std::vector<rt::VoiceWord> packWords(const std::string& sound, int fromMs
   for (const auto& [symbol, timings] : library.at("sounds").at(sound).at("words").items()) {
     for (const auto& t : timings) {
       int start = t.at(0).get<int>(), end = t.at(1).get<int>();
-      if (start >= fromMs && end <= toMs) out.push_back({start - fromMs, end - fromMs, "w" + std::to_string(out.size() + 1)});
+      if (start >= fromMs && end <= toMs)
+        out.push_back({start - fromMs, end - fromMs, "w" + std::to_string(out.size() + 1)});
     }
     break;
   }
@@ -74,7 +75,9 @@ inline std::vector<float> slowed(const std::vector<float>& clip, double factor) 
   return out;
 }
 
-inline std::vector<float> silence(int ms) { return std::vector<float>(static_cast<size_t>(ms) * kVoiceRate / 1000, 0.0f); }
+inline std::vector<float> silence(int ms) {
+  return std::vector<float>(static_cast<size_t>(ms) * kVoiceRate / 1000, 0.0f);
+}
 
 /// Steady white noise at `amplitude`, the same every run.
 inline std::vector<float> noise(int ms, float amplitude) {

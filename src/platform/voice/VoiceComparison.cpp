@@ -25,10 +25,13 @@ Trimmed trimToSpeech(const std::vector<float>& clip, const VoiceFeatures& all, c
   out.firstFrame = span.first;
   const size_t from = static_cast<size_t>(span.first) * static_cast<size_t>(hop);
   const size_t to = std::min(clip.size(), static_cast<size_t>(span.end) * static_cast<size_t>(hop));
-  if (from < to) out.samples.assign(clip.begin() + static_cast<std::ptrdiff_t>(from), clip.begin() + static_cast<std::ptrdiff_t>(to));
+  if (from < to)
+    out.samples.assign(clip.begin() + static_cast<std::ptrdiff_t>(from),
+                       clip.begin() + static_cast<std::ptrdiff_t>(to));
   out.features.frames = span.end - span.first;
-  out.features.cepstra.assign(all.cepstra.begin() + static_cast<std::ptrdiff_t>(span.first) * VoiceFeatures::kCoefficients,
-                              all.cepstra.begin() + static_cast<std::ptrdiff_t>(span.end) * VoiceFeatures::kCoefficients);
+  out.features.cepstra.assign(
+      all.cepstra.begin() + static_cast<std::ptrdiff_t>(span.first) * VoiceFeatures::kCoefficients,
+      all.cepstra.begin() + static_cast<std::ptrdiff_t>(span.end) * VoiceFeatures::kCoefficients);
   out.features.levelDb.assign(all.levelDb.begin() + span.first, all.levelDb.begin() + span.end);
   return out;
 }
@@ -93,7 +96,8 @@ VoiceComparison compareVoices(const std::vector<float>& reciter, std::vector<Voi
     // The word's frames in the trimmed clip; a word cut away by the trim
     // (silence the timing counted in) keeps what is left of it.
     int first = std::clamp(word.startMs / VoiceFeatures::kHopMs - r.firstFrame, 0, reciterFrames);
-    int end = std::clamp((word.endMs + VoiceFeatures::kHopMs - 1) / VoiceFeatures::kHopMs - r.firstFrame, 0, reciterFrames);
+    int end =
+        std::clamp((word.endMs + VoiceFeatures::kHopMs - 1) / VoiceFeatures::kHopMs - r.firstFrame, 0, reciterFrames);
     if (end <= first) continue;
     int attemptFirst = a.features.frames, attemptEnd = 0;
     double distance = 0.0;

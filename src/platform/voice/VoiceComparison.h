@@ -39,9 +39,9 @@ struct VoiceComparison {
   std::vector<WordComparison> words;
   int partsMost = -1;  ///< the word where the two part most, of those that part; -1 when none does
   int partsMostReciterMs = 0, partsMostAttemptMs = 0;
-  double gainDb = 0.0;          ///< what levelling gave the attempt
-  std::vector<float> reciter;   ///< trimmed
-  std::vector<float> attempt;   ///< trimmed and levelled to the reciter
+  double gainDb = 0.0;         ///< what levelling gave the attempt
+  std::vector<float> reciter;  ///< trimmed
+  std::vector<float> attempt;  ///< trimmed and levelled to the reciter
   VoiceFeatures reciterFeatures, attemptFeatures;
   VoiceAlignment alignment;
 

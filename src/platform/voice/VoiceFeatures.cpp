@@ -43,7 +43,8 @@ FeatureExtractor::FeatureExtractor(int sampleRate)
   p.window.resize(static_cast<size_t>(window_));
   for (int i = 0; i < window_; ++i) {
     p.window[static_cast<size_t>(i)] =
-        0.54f - 0.46f * std::cos(2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(window_ - 1));
+        0.54f -
+        0.46f * std::cos(2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(window_ - 1));
   }
   constexpr int bins = kFftSize / 2 + 1;
   const float lowMel = hzToMel(kLowestHz);
@@ -61,7 +62,8 @@ FeatureExtractor::FeatureExtractor(int sampleRate)
     std::vector<float> weights;
     for (int k = first; k <= last; ++k) {
       float x = static_cast<float>(k);
-      float w = x <= centre ? (x - left) / std::max(1e-6f, centre - left) : (right - x) / std::max(1e-6f, right - centre);
+      float w =
+          x <= centre ? (x - left) / std::max(1e-6f, centre - left) : (right - x) / std::max(1e-6f, right - centre);
       weights.push_back(std::max(0.0f, w));
     }
     // A band narrower than one bin would be empty at low rates: give it its nearest bin.
