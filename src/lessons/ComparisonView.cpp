@@ -130,7 +130,9 @@ void ComparisonView::drawContours(const rt::VoiceComparison& c) {
   if (c.partsMost >= 0) {
     const rt::WordComparison& w = c.words[static_cast<size_t>(c.partsMost)];
     const int from = w.reciterStartMs / rt::VoiceFeatures::kHopMs, to = w.reciterEndMs / rt::VoiceFeatures::kHopMs;
-    art->items.push_back(rect({xOf(from), kReciterRowTop - 8, step * (to - from), kAttemptRowTop + kRowHeight - kReciterRowTop + 16}, kParting, 8));
+    art->items.push_back(
+        rect({xOf(from), kReciterRowTop - 8, step * (to - from), kAttemptRowTop + kRowHeight - kReciterRowTop + 16},
+             kParting, 8));
   }
   const double bar = std::max(1.0, step * 0.8);
   for (int f = 0; f < c.reciterFeatures.frames; ++f) {
@@ -148,7 +150,9 @@ void ComparisonView::drawContours(const rt::VoiceComparison& c) {
   }
   for (const rt::WordComparison& w : c.words) {
     for (int ms : {w.reciterStartMs, w.reciterEndMs}) {
-      art->items.push_back(rect({xOf(ms / rt::VoiceFeatures::kHopMs) - 1, kReciterRowTop - 4, 2, kAttemptRowTop + kRowHeight - kReciterRowTop + 8}, kDivider));
+      art->items.push_back(rect({xOf(ms / rt::VoiceFeatures::kHopMs) - 1, kReciterRowTop - 4, 2,
+                                 kAttemptRowTop + kRowHeight - kReciterRowTop + 8},
+                                kDivider));
     }
   }
   addChild(art);

@@ -60,7 +60,8 @@ std::vector<float> readSegment(const std::filesystem::path& file, int startMs, i
   auto decoder = rt::AudioDecoder::open(file, RecordControl::kSampleRate);
   if (!decoder) return out;
   const int64_t from = static_cast<int64_t>(startMs) * RecordControl::kSampleRate / 1000;
-  const int64_t to = std::min<int64_t>(decoder->length(), static_cast<int64_t>(endMs) * RecordControl::kSampleRate / 1000);
+  const int64_t to =
+      std::min<int64_t>(decoder->length(), static_cast<int64_t>(endMs) * RecordControl::kSampleRate / 1000);
   std::vector<float> block;
   for (int64_t b = decoder->blockOf(from); b < decoder->blockCount() && b * decoder->blockFrames() < to; ++b) {
     if (!decoder->decodeBlock(b, block)) break;
@@ -242,15 +243,17 @@ void RecordControl::finish(const char* why) {
   effect(std::string("record stop ") + why);
   showIdle();
   Reciter reciter = reciter_.valid() ? reciter_.get() : Reciter{};
-  comparison_ = std::make_shared<rt::VoiceComparison>(
-      rt::compareVoices(reciter.samples, reciter.words, attempt_, kSampleRate));
+  comparison_ =
+      std::make_shared<rt::VoiceComparison>(rt::compareVoices(reciter.samples, reciter.words, attempt_, kSampleRate));
   effect("compare " + comparison_->summary());
   if (rt::DisplayObject* root = RootStatics::ROOT; root && root->asContainer()) {
     // Its close button only hides it: the view is still handling that tap.
-    view_ = std::make_shared<ComparisonView>(comparison_, [this] { playBoth(); }, [this] {
-      if (view_) view_->visible = false;
-      RootStatics::stopAllSound();
-    });
+    view_ = std::make_shared<ComparisonView>(
+        comparison_, [this] { playBoth(); },
+        [this] {
+          if (view_) view_->visible = false;
+          RootStatics::stopAllSound();
+        });
     root->asContainer()->addChild(view_);
   }
   playBoth();
@@ -263,13 +266,16 @@ void RecordControl::playBoth() {
   RootStatics::stopAllSound();
   if (laterTimer_) rt::runtime().clearTimeout(laterTimer_);
   laterTimer_ = 0;
-  auto reciter = std::make_shared<rt::DecodedSound>(rt::resampleVoice(comparison_->reciter, kSampleRate, mixer->sampleRate()));
-  auto attempt = std::make_shared<rt::DecodedSound>(rt::resampleVoice(comparison_->attempt, kSampleRate, mixer->sampleRate()));
+  auto reciter =
+      std::make_shared<rt::DecodedSound>(rt::resampleVoice(comparison_->reciter, kSampleRate, mixer->sampleRate()));
+  auto attempt =
+      std::make_shared<rt::DecodedSound>(rt::resampleVoice(comparison_->attempt, kSampleRate, mixer->sampleRate()));
   RootStatics::SndChannel = mixer->play(reciter, 0, "reciter");
   effect("sound reciter");
   if (attempt->length() == 0) return;
   const double speed = std::max(0.25, rt::runtime().playbackSpeed());
-  const auto afterMs = static_cast<int64_t>(static_cast<double>(comparison_->reciter.size()) * 1000 / kSampleRate / speed) + kGapMs;
+  const auto afterMs =
+      static_cast<int64_t>(static_cast<double>(comparison_->reciter.size()) * 1000 / kSampleRate / speed) + kGapMs;
   laterTimer_ = rt::runtime().setTimeout(afterMs, [this, attempt] {
     laterTimer_ = 0;
     if (rt::Mixer* m = rt::appContext().mixer()) RootStatics::SndChannel = m->play(attempt, 0, "attempt");
