@@ -49,8 +49,11 @@ inline std::vector<rt::VoiceWord> packWords(const std::string& sound, int fromMs
   for (const auto& [symbol, timings] : library.at("sounds").at(sound).at("words").items()) {
     for (const auto& t : timings) {
       int start = t.at(0).get<int>(), end = t.at(1).get<int>();
-      if (start >= fromMs && end <= toMs)
-        out.push_back({start - fromMs, end - fromMs, "w" + std::to_string(out.size() + 1)});
+      if (start < fromMs || end > toMs) continue;
+      // Built up in steps: GCC 12 at -O3 misreads "w" + std::to_string(...) as an overlapping copy.
+      std::string name = "w";
+      name += std::to_string(out.size() + 1);
+      out.push_back({start - fromMs, end - fromMs, name});
     }
     break;
   }
