@@ -12,6 +12,7 @@
 #include "platform/services/Services.h"
 #include "platform/sound/AudioDecoder.h"
 #include "platform/sound/Mixer.h"
+#include "platform/storage/VoiceRecordings.h"
 #include "platform/voice/VoiceResample.h"
 #include "shared/RootStatics.h"
 
@@ -246,6 +247,7 @@ void RecordControl::finish(const char* why) {
   comparison_ =
       std::make_shared<rt::VoiceComparison>(rt::compareVoices(reciter.samples, reciter.words, attempt_, kSampleRate));
   effect("compare " + comparison_->summary());
+  if (comparison_->heard) keepAttempt();
   if (rt::DisplayObject* root = RootStatics::ROOT; root && root->asContainer()) {
     // Its close button only hides it: the view is still handling that tap.
     view_ = std::make_shared<ComparisonView>(
@@ -257,6 +259,15 @@ void RecordControl::finish(const char* why) {
     root->asContainer()->addChild(view_);
   }
   playBoth();
+}
+
+void RecordControl::keepAttempt() {
+  // The last attempt at each word, in the data folder; a failed write costs
+  // only the copy on disk.
+  rt::VoiceRecordings kept = rt::VoiceRecordings::ofApp();
+  std::string problem;
+  if (!kept.keep(sound_ + " " + label0_, comparison_->attempt, kSampleRate, &problem))
+    rt::logWarning("recordings: the attempt could not be kept (" + problem + ")");
 }
 
 void RecordControl::playBoth() {

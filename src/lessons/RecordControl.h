@@ -58,6 +58,7 @@ class RecordControl : public rt::Container {
   void unavailable(const std::string& problem, const char* hindi);
   void showIdle();
   void closeView();
+  void keepAttempt();
 
   rt::TextField* label_ = nullptr;
   rt::DisplayObject* dot_ = nullptr;

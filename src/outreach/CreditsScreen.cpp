@@ -1,5 +1,6 @@
 #include "outreach/CreditsScreen.h"
 
+#include "outreach/RecordingsEraser.h"
 #include "platform/content/Library.h"
 #include "platform/display/TextField.h"
 #include "platform/runtime/Runtime.h"
@@ -85,6 +86,7 @@ void CreditsScreen::addListeners() {
     b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::sendFeedbackHandler);
   if (auto* b = getChildByName("btnOurWork"))
     b->addEventListener(rt::EventType::kTap, this, &CreditsScreen::ourWorkHandler);
+  addRecordingsEraser(*this);
 }
 
 std::string CreditsScreen::shareSubject() { return Const::strAppName + " - A timepass game on android play store!"; }
