@@ -20,6 +20,11 @@ class ComparisonView : public rt::Container {
 
   ComparisonView(std::shared_ptr<const rt::VoiceComparison> comparison, std::function<void()> onAgain,
                  std::function<void()> onClose);
+  /// Forgets its callbacks, for when the record button that made it goes.
+  void detach() {
+    onAgain_ = nullptr;
+    onClose_ = nullptr;
+  }
 
  private:
   void drawContours(const rt::VoiceComparison& c);

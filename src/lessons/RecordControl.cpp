@@ -118,7 +118,18 @@ RecordControl::~RecordControl() {
     if (ticker_) rt::runtime().removeTicker(ticker_);
     if (laterTimer_) rt::runtime().clearTimeout(laterTimer_);
   }
-  closeView();
+  // The button goes with its page, in the middle of a page change: the view
+  // is taken off the root afterwards, on the app thread's queue, and hidden
+  // and cut off from this button until then.
+  if (view_) {
+    view_->detach();
+    view_->visible = false;
+    if (rt::AppContext::exists()) {
+      rt::appContext().post([view = view_] {
+        if (auto* parent = view->parent()) parent->removeChild(view.get());
+      });
+    }
+  }
   if (reciter_.valid()) reciter_.wait();
 }
 
