@@ -164,8 +164,10 @@ void ComparisonView::drawNotes(const rt::VoiceComparison& c) {
   const double top = kAttemptRowTop + kRowHeight + 14;
   for (size_t k = 0; k < c.words.size(); ++k) {
     const rt::WordComparison& w = c.words[k];
-    const double from = kRowsLeft + step * (w.reciterStartMs / rt::VoiceFeatures::kHopMs);
-    const double width = std::max(90.0, step * ((w.reciterEndMs - w.reciterStartMs) / rt::VoiceFeatures::kHopMs));
+    const int firstFrame = w.reciterStartMs / rt::VoiceFeatures::kHopMs;
+    const int frameCount = (w.reciterEndMs - w.reciterStartMs) / rt::VoiceFeatures::kHopMs;
+    const double from = kRowsLeft + step * firstFrame;
+    const double width = std::max(90.0, step * frameCount);
     const double centre = std::clamp(from + width / 2, kRowsLeft, kRowsLeft + kRowsWidth);
     std::string note = lengthNote(w);
     if (w.quieter) note += "\nधीमा";

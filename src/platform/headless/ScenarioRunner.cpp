@@ -239,7 +239,8 @@ ScenarioRunner::Outcome ScenarioRunner::capture(const ScenarioCommand& c) {
     o.found = file.string() + " ends before " + std::to_string(c.ms) + " ms";
     return o;
   }
-  source.samples.assign(samples->begin() + from, samples->begin() + std::min<int64_t>(to, samples->size()));
+  source.samples.assign(samples->begin() + from,
+                        samples->begin() + std::min<int64_t>(to, static_cast<int64_t>(samples->size())));
   if (c.slower != 1) source.samples = slowedDown(source.samples, source.sampleRate, c.slower);
   source.kind = Source::Kind::Samples;
   services_.setCaptureSource(std::move(source));

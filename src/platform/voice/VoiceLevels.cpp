@@ -55,7 +55,8 @@ double loudnessOf(const float* samples, size_t count, int sampleRate) {
   std::nth_element(squares.begin(), half, squares.end(), std::greater<>());
   double sum = 0.0;
   for (auto it = squares.begin(); it <= half && it != squares.end(); ++it) sum += *it;
-  double mean = sum / static_cast<double>(count / 2 + 1);
+  const size_t loudest = count / 2 + 1;
+  double mean = sum / static_cast<double>(loudest);
   if (mean <= 1e-12) return kSilenceLufs;
   return std::max(kSilenceLufs, 10.0 * std::log10(mean) - 0.691);
 }
