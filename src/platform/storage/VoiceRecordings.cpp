@@ -22,7 +22,8 @@ void putWord(std::string& out, uint32_t v) {
 }
 uint32_t getWord(const std::string& in, size_t at) {
   uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + static_cast<size_t>(i)])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + static_cast<size_t>(i)])) << (8 * i);
   return v;
 }
 // FNV-1a over the samples' bytes: enough to tell a file cut short or scribbled over.
@@ -42,8 +43,10 @@ VoiceRecordings VoiceRecordings::ofApp() { return VoiceRecordings(SharedStorage:
 std::filesystem::path VoiceRecordings::fileOf(const std::string& word) const {
   std::string name;
   for (unsigned char c : word) name.push_back(std::isalnum(c) || c == '-' ? static_cast<char>(c) : '_');
-  if (name.empty()) name = "_";
-  return folder_ / (name + kExtension);
+  // Built by appending: GCC 12 at -O3 misreads assigning a literal here as an overlapping copy.
+  if (name.empty()) name.push_back('_');
+  name.append(kExtension);
+  return folder_ / name;
 }
 
 std::optional<VoiceRecordings::Attempt> VoiceRecordings::read(const std::filesystem::path& file) {
