@@ -23,7 +23,8 @@ std::string bytesOf(const std::filesystem::path& file) {
 }
 
 void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(VoiceRecordings, KeepsTheLastAttemptOfEachWord) {
@@ -66,7 +67,11 @@ TEST(VoiceRecordings, ADamagedAttemptIsSetAsideAndNotCounted) {
     std::function<std::string(std::string)> damage;
   } cases[] = {
       {"cut short", [](std::string b) { return b.substr(0, b.size() / 2); }},
-      {"a sample changed", [](std::string b) { b[b.size() - 3] ^= 0x55; return b; }},
+      {"a sample changed",
+       [](std::string b) {
+         b[b.size() - 3] ^= 0x55;
+         return b;
+       }},
       {"another program's file", [](std::string) { return std::string("RIFF....WAVEfmt "); }},
       {"empty", [](std::string) { return std::string(); }},
   };
