@@ -71,6 +71,8 @@ void LessonLayout::firstFrame() {
     }
   }
   watchHeard();
+  if (!cls_.containers.empty() && !record_)
+    record_ = static_cast<RecordControl*>(addChild(std::make_shared<RecordControl>()));
 }
 
 bool LessonLayout::hasOwnIndicatorFor(std::string_view strip) const {
@@ -198,6 +200,7 @@ void LessonLayout::segmentTap(size_t index, rt::Event& event) {
     if (!strip->hasLabel(label)) return;
     startTapped(*strip, label);
     words_.heardStrip(button);
+    if (record_) record_->wordHeard(*strip, label, symbol() ? symbol()->name : className, *button);
     for (const OwnIndicator& indicator : cls_.ownIndicators) {
       if (indicator.pairedStrip != container.strip) continue;
       if (auto* own = child<rt::Clip>(std::string(indicator.name))) startTapped(*own, label);

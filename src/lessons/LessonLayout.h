@@ -6,6 +6,7 @@
 #include "catalogue/LayoutCatalogue.h"
 #include "lessons/HeardFollower.h"
 #include "lessons/HeardHighlight.h"
+#include "lessons/RecordControl.h"
 #include "lessons/WordLights.h"
 #include "platform/content/SoundAsset.h"
 #include "platform/display/Clip.h"
@@ -55,6 +56,8 @@ class LessonLayout : public rt::Clip {
   HeardHighlight heard_;
   HeardFollower follower_;
   WordLights words_;
+  /// On layouts whose words are buttons: listens to the learner saying the word heard last.
+  RecordControl* record_ = nullptr;
   std::map<std::string, std::unique_ptr<rt::SoundAsset>, std::less<>> sounds_;
 };
 

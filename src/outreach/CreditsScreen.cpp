@@ -1,5 +1,6 @@
 #include "outreach/CreditsScreen.h"
 
+#include "outreach/RecordingsEraser.h"
 #include "platform/content/Library.h"
 #include "platform/display/TextField.h"
 #include "platform/runtime/Runtime.h"
@@ -92,6 +93,7 @@ void CreditsScreen::addListeners() {
     toggle->mouseChildren = false;
     toggle->addEventListener(rt::EventType::kTap, this, &CreditsScreen::themeHandler);
   }
+  addRecordingsEraser(*this);
 }
 
 void CreditsScreen::themeHandler(rt::Event&) {

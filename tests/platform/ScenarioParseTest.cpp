@@ -70,6 +70,17 @@ TEST(ScenarioParseTest, LinesItCannotHonourAreRejectedWithTheirLineNumber) {
       {"expect zoom 99", "PERCENT a whole number from 100 to 250"},
       {"expect zoom 251", "PERCENT a whole number from 100 to 250"},
       {"expect zoom 150 5", "PERCENT a whole number from 100 to 250"},
+      // A capture is cut from a time to a later one and slowed within what the stretcher can do.
+      {"capture", "capture none|fails|noise|FILE"},
+      {"capture none please", "capture none|fails|noise|FILE"},
+      {"capture a.ogg from 100", "capture none|fails|noise|FILE"},
+      {"capture a.ogg from 500 to 500", "from a time to a later one"},
+      {"capture a.ogg from -1 to 500", "from a time to a later one"},
+      {"capture a.ogg from 0 til 500", "from a time to a later one"},
+      {"capture a.ogg slower 5", "from 0.5 to 4"},
+      {"capture a.ogg slower nan", "from 0.5 to 4"},
+      {"capture a.ogg slower", "from 0.5 to 4"},
+      {"capture a.ogg slower 2 from 0 to 10", "capture none|fails|noise|FILE"},
   };
   for (const Case& c : cases) {
     rt::ScenarioParseError error;
@@ -130,6 +141,26 @@ TEST(ScenarioParseTest, ExpectShotNamesItsReferenceAndTolerance) {
   EXPECT_EQ(commands[0].text, "ref/a.png");
   EXPECT_DOUBLE_EQ(commands[0].percent, rt::ScenarioCommand::kDefaultShotPercent);
   EXPECT_DOUBLE_EQ(commands[1].percent, 2.5);
+}
+
+TEST(ScenarioParseTest, ACaptureNamesWhatTheMicrophoneHears) {
+  rt::ScenarioParseError error;
+  auto s = rt::Scenario::parse(
+      "capture none\ncapture noise\ncapture in.raw\ncapture a.ogg from 2791 to 4125 slower 1.5\n", &error);
+  ASSERT_TRUE(s) << error.message;
+  const auto& c = s->commands();
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(c[0].kind, Kind::Capture);
+  EXPECT_EQ(c[0].capture, "none");
+  EXPECT_EQ(c[1].capture, "noise");
+  EXPECT_EQ(c[2].capture, "file");
+  EXPECT_EQ(c[2].text, "in.raw");
+  EXPECT_EQ(c[2].ms, 0);
+  EXPECT_EQ(c[2].toMs, 0);
+  EXPECT_EQ(c[2].slower, 1);
+  EXPECT_EQ(c[3].ms, 2791);
+  EXPECT_EQ(c[3].toMs, 4125);
+  EXPECT_EQ(c[3].slower, 1.5);
 }
 
 }  // namespace

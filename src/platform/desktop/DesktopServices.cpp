@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/base/Log.h"
+#include "platform/desktop/SdlCapture.h"
 #include "platform/desktop/SystemColorScheme.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/services/EffectLines.h"
@@ -251,6 +252,10 @@ void DesktopServices::log(LogLevel level, const std::string& line) {
   // Not an effect as well: a traced run prints its effects to the process's
   // log, so the line would be printed twice there.
   hooks_.writeLog(level, line);
+}
+
+std::unique_ptr<Capture> DesktopServices::openCapture(int sampleRate, std::string& problem) {
+  return openSdlCapture(sampleRate, problem);
 }
 
 }  // namespace rt

@@ -133,6 +133,8 @@ class DesktopServices : public Services {
   void keepAwake() override;
   /// Writes the line to the process's log (not recorded as an effect: see the class).
   void log(LogLevel level, const std::string& line) override;
+  /// SDL's default recording device (openSdlCapture).
+  std::unique_ptr<Capture> openCapture(int sampleRate, std::string& problem) override;
 
   /// The mailto: address composeMail opens.
   static std::string mailtoAddress(const std::string& to, const std::string& subject, const std::string& body);

@@ -125,4 +125,51 @@ void HeadlessServices::log(LogLevel level, const std::string& line) {
     writeProcessLog(level, line);
 }
 
+namespace {
+class FileCapture : public Capture {
+ public:
+  FileCapture(std::vector<float> samples, int sampleRate, bool fails, bool noise)
+      : samples_(std::move(samples)), sampleRate_(sampleRate), fails_(fails), noise_(noise) {}
+
+  void take(std::vector<float>& into, int64_t nowMs) override {
+    if (fails_) return;
+    if (startMs_ < 0) startMs_ = nowMs;
+    const int64_t due = (nowMs - startMs_) * sampleRate_ / 1000;
+    for (; given_ < due; ++given_) {
+      if (noise_) {
+        // A steady hiss about 20 dB below full scale, the same every run.
+        seed_ = seed_ * 1664525u + 1013904223u;
+        into.push_back((static_cast<float>(seed_ >> 8) / 16777216.0f - 0.5f) * 0.2f);
+      } else {
+        into.push_back(given_ < static_cast<int64_t>(samples_.size()) ? samples_[static_cast<size_t>(given_)] : 0.0f);
+      }
+    }
+  }
+  std::string problem() const override { return fails_ ? "the microphone stopped" : ""; }
+
+ private:
+  std::vector<float> samples_;
+  int sampleRate_;
+  bool fails_;
+  bool noise_;
+  uint32_t seed_ = 20;
+  int64_t startMs_ = -1;
+  int64_t given_ = 0;
+};
+}  // namespace
+
+std::unique_ptr<Capture> HeadlessServices::openCapture(int sampleRate, std::string& problem) {
+  if (capture_.kind == CaptureSource::Kind::None) {
+    problem = "no microphone";
+    return nullptr;
+  }
+  if (capture_.kind == CaptureSource::Kind::Samples && capture_.sampleRate != sampleRate) {
+    problem =
+        "the capture file is at " + std::to_string(capture_.sampleRate) + " Hz, not " + std::to_string(sampleRate);
+    return nullptr;
+  }
+  return std::make_unique<FileCapture>(capture_.samples, sampleRate, capture_.kind == CaptureSource::Kind::Fails,
+                                       capture_.kind == CaptureSource::Kind::Noise);
+}
+
 }  // namespace rt

@@ -67,6 +67,18 @@ class HeadlessServices : public Services {
   /// The notifications waiting, read from the data folder at the first use.
   const std::vector<PendingNotification>& pendingNotifications();
 
+  /// What the simulated microphone hears: nothing (no microphone), a device
+  /// that fails as soon as it is opened, a room with a steady hiss and no
+  /// voice, or these samples, heard in step with the app clock from when the
+  /// capture is opened, then silence, as SDL's disk driver plays a capture file.
+  struct CaptureSource {
+    enum class Kind { None, Fails, Noise, Samples };
+    Kind kind = Kind::None;
+    std::vector<float> samples;
+    int sampleRate = 16000;
+  };
+  void setCaptureSource(CaptureSource source) { capture_ = std::move(source); }
+
   /// The dialog waiting for an answer, or null.
   const OpenDialog* openDialog() const { return dialog_ ? &*dialog_ : nullptr; }
   /// Chooses the button labelled `label` of the open dialog: the dialog closes
@@ -126,6 +138,7 @@ class HeadlessServices : public Services {
   /// line to the process's log instead.
   void log(LogLevel level, const std::string& line) override;
   void setTouchPointMode() override { ++touchPointModeCalls_; }
+  std::unique_ptr<Capture> openCapture(int sampleRate, std::string& problem) override;
 
  private:
   void record(const std::string& line);
@@ -144,6 +157,7 @@ class HeadlessServices : public Services {
   int touchPointModeCalls_ = 0;
   std::optional<RatePromptConfig> rateConfig_;
   Image sharedImage_;
+  CaptureSource capture_;
 };
 
 }  // namespace rt

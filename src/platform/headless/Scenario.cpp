@@ -110,13 +110,13 @@ class LineParser {
   std::optional<ScenarioCommand> parse(const std::vector<std::string>& args, std::string& problem) {
     using Parse = bool (LineParser::*)(const std::string& verb, const std::vector<std::string>& a);
     static const std::map<std::string, Parse> commands = {
-        {"launch", &LineParser::bare},   {"relaunch", &LineParser::bare}, {"mark", &LineParser::bare},
-        {"wait", &LineParser::wait},     {"speed", &LineParser::speed},   {"tap", &LineParser::pointer},
-        {"press", &LineParser::pointer}, {"move", &LineParser::pointer},  {"release", &LineParser::pointer},
-        {"drag", &LineParser::drag},     {"wheel", &LineParser::wheel},   {"key", &LineParser::key},
-        {"zoom", &LineParser::zoom},     {"pan", &LineParser::pan},       {"type", &LineParser::text},
-        {"answer", &LineParser::text},   {"shot", &LineParser::shot},     {"dump", &LineParser::dump},
-        {"expect", &LineParser::expect},
+        {"launch", &LineParser::bare},     {"relaunch", &LineParser::bare}, {"mark", &LineParser::bare},
+        {"wait", &LineParser::wait},       {"speed", &LineParser::speed},   {"capture", &LineParser::capture},
+        {"tap", &LineParser::pointer},     {"press", &LineParser::pointer}, {"move", &LineParser::pointer},
+        {"release", &LineParser::pointer}, {"drag", &LineParser::drag},     {"wheel", &LineParser::wheel},
+        {"key", &LineParser::key},         {"type", &LineParser::text},     {"answer", &LineParser::text},
+        {"shot", &LineParser::shot},       {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
+        {"zoom", &LineParser::zoom},       {"pan", &LineParser::pan},
     };
     auto found = commands.find(args[0]);
     if (found == commands.end()) {
@@ -167,6 +167,33 @@ class LineParser {
     }
     command_.speed = value;
     return true;
+  }
+
+  // capture none | capture fails | capture noise | capture FILE [from MS to MS] [slower FACTOR]
+  bool capture(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Capture;
+    const std::string form = "capture none|fails|noise|FILE [from MS to MS] [slower FACTOR]";
+    if (a.empty()) return usage(form);
+    command_.capture = a[0] == "none" || a[0] == "fails" || a[0] == "noise" ? a[0] : "file";
+    if (command_.capture != "file") return a.size() == 1 || usage(form);
+    command_.text = a[0];
+    size_t i = 1;
+    if (i < a.size() && a[i] == "from") {
+      if (a.size() < i + 4) return usage(form);
+      if (a[i + 2] != "to" || !toWhole(a[i + 1], 0, Scenario::kLongestWaitMs, command_.ms) ||
+          !toWhole(a[i + 3], command_.ms + 1, Scenario::kLongestWaitMs, command_.toMs)) {
+        return usage(form, "(from a time to a later one, in milliseconds)");
+      }
+      i += 4;
+    }
+    if (i < a.size() && a[i] == "slower") {
+      if (i + 1 >= a.size() || !toNumber(a[i + 1], command_.slower) || !std::isfinite(command_.slower) ||
+          command_.slower < 0.5 || command_.slower > 4) {
+        return usage(form, "(slower by a factor from 0.5 to 4)");
+      }
+      i += 2;
+    }
+    return i == a.size() || usage(form);
   }
 
   bool pointer(const std::string& verb, const std::vector<std::string>& a) {

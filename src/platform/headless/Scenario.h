@@ -16,6 +16,7 @@ struct ScenarioCommand {
     Relaunch,
     Wait,
     Speed,
+    Capture,
     Tap,
     Press,
     Move,
@@ -60,6 +61,11 @@ struct ScenarioCommand {
 
   int64_t ms = 0;    ///< wait
   double speed = 1;  ///< speed: the playback speed
+  /// capture: "none", "fails", "noise", or a file heard from `ms` to `toMs` (0: its
+  /// end) said `slower` times as slowly (the file is in `text`).
+  std::string capture;
+  int64_t toMs = 0;
+  double slower = 1;
   rt::Key key = rt::Key::Other;
   /// type: the text; answer: the label; expect text/static/effect: the value;
   /// expect playing: the asset name or strip path; shot and expect shot: the file.

@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
+#include "platform/headless/CaptureFile.h"
 #include "platform/headless/ScenarioTree.h"
 #include "platform/render/ImageCompare.h"
 #include "platform/render/Renderer.h"
@@ -135,6 +136,8 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScenarioCommand& c) {
       {Kind::Relaunch, {false, &ScenarioRunner::relaunch}},
       {Kind::Wait, {true, &ScenarioRunner::wait}},
       {Kind::Speed, {true, &ScenarioRunner::speed}},
+      // What the microphone will hear is set before or after a launch alike.
+      {Kind::Capture, {false, &ScenarioRunner::capture}},
       {Kind::Tap, {true, &ScenarioRunner::tap}},
       {Kind::Press, {true, &ScenarioRunner::press}},
       {Kind::Move, {true, &ScenarioRunner::move}},
@@ -209,6 +212,43 @@ ScenarioRunner::Outcome ScenarioRunner::relaunch(const ScenarioCommand&) {
 ScenarioRunner::Outcome ScenarioRunner::wait(const ScenarioCommand& c) {
   advance(c.ms);
   return {};
+}
+
+ScenarioRunner::Outcome ScenarioRunner::capture(const ScenarioCommand& c) {
+  using Source = HeadlessServices::CaptureSource;
+  Source source;
+  if (c.capture == "none") {
+    services_.setCaptureSource(source);
+    return {};
+  }
+  if (c.capture == "fails" || c.capture == "noise") {
+    source.kind = c.capture == "fails" ? Source::Kind::Fails : Source::Kind::Noise;
+    services_.setCaptureSource(source);
+    return {};
+  }
+  Outcome o;
+  std::filesystem::path file = c.text;
+  if (file.is_relative()) file = std::filesystem::path(fileName_).parent_path() / file;
+  std::string problem;
+  std::optional<std::vector<float>> samples = readCaptureFile(file, source.sampleRate, problem);
+  if (!samples) {
+    o.unreadable = true;
+    o.found = "cannot use " + file.string() + " as a capture: " + problem;
+    return o;
+  }
+  const int64_t from = c.ms * source.sampleRate / 1000;
+  const int64_t to = c.toMs > 0 ? c.toMs * source.sampleRate / 1000 : static_cast<int64_t>(samples->size());
+  if (from >= static_cast<int64_t>(samples->size())) {
+    o.unreadable = true;
+    o.found = file.string() + " ends before " + std::to_string(c.ms) + " ms";
+    return o;
+  }
+  source.samples.assign(samples->begin() + from,
+                        samples->begin() + std::min<int64_t>(to, static_cast<int64_t>(samples->size())));
+  if (c.slower != 1) source.samples = slowedDown(source.samples, source.sampleRate, c.slower);
+  source.kind = Source::Kind::Samples;
+  services_.setCaptureSource(std::move(source));
+  return o;
 }
 
 ScenarioRunner::Outcome ScenarioRunner::speed(const ScenarioCommand& c) {

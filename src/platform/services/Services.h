@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/ColorScheme.h"
 #include "platform/base/Log.h"
+#include "platform/services/Capture.h"
 
 namespace rt {
 
@@ -81,6 +83,14 @@ class Services {
   virtual void setTouchPointMode() {}
   /// The colour scheme the system asks apps for, or nothing where it says none.
   virtual std::optional<ColorScheme> systemColorScheme() const { return std::nullopt; }
+
+  // Listening to the learner. A device without a microphone, or one the
+  // learner has not let the app use, gives null with the reason, in words a
+  // learner can be shown, in `problem`.
+  virtual std::unique_ptr<Capture> openCapture(int sampleRate, std::string& problem) {
+    problem = "no microphone";
+    return nullptr;
+  }
 };
 
 /// Why `url` may not be opened outside the app, or "" when it may: it must be
