@@ -8,7 +8,7 @@ namespace vt {
 
 namespace {
 constexpr char kName[] = "btnEraseRecordings";
-constexpr rt::Rect kBox{95, 1160, 560, 72};
+constexpr rt::Rect kBox{95, 1236, 560, 72};
 constexpr rt::Color kInk{0x1b2b3a, 1.0};
 constexpr char kErased[] = "आपकी रिकॉर्डिंग मिटा दी गईं";
 
