@@ -57,6 +57,9 @@ TEST(ScenarioParseTest, LinesItCannotHonourAreRejectedWithTheirLineNumber) {
       {"speed half", "speed FACTOR"},
       {"speed", "speed FACTOR"},
       {"speed 0.5 0.5", "speed FACTOR"},
+      {"set repeatCount", "set NAME VALUE"},
+      {"set repeatCount 3 5", "set NAME VALUE"},
+      {"set repeatCount \"\"", "not empty"},
   };
   for (const Case& c : cases) {
     rt::ScenarioParseError error;
@@ -94,6 +97,18 @@ TEST(ScenarioParseTest, TheLimitsThemselvesAreAccepted) {
   EXPECT_EQ(commands[7].speed, 0.25);
   EXPECT_EQ(commands[8].speed, 2.0);
   EXPECT_EQ(commands[9].speed, 0.75);
+}
+
+TEST(ScenarioParseTest, SetNamesAValueToGive) {
+  rt::ScenarioParseError error;
+  auto scenario = rt::Scenario::parse("set testSeed 7\nset repeatGap \"twice\"\n", &error);
+  ASSERT_TRUE(scenario) << error.line << ": " << error.message;
+  const auto& commands = scenario->commands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, Kind::Set);
+  EXPECT_EQ(commands[0].name, "testSeed");
+  EXPECT_EQ(commands[0].text, "7");
+  EXPECT_EQ(commands[1].text, "twice");
 }
 
 TEST(ScenarioParseTest, ExpectEffectsTakesEveryLineAsOneWholeEffect) {

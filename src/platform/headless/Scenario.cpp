@@ -115,7 +115,7 @@ class LineParser {
         {"press", &LineParser::pointer}, {"move", &LineParser::pointer},  {"release", &LineParser::pointer},
         {"drag", &LineParser::drag},     {"wheel", &LineParser::wheel},   {"key", &LineParser::key},
         {"type", &LineParser::text},     {"answer", &LineParser::text},   {"shot", &LineParser::shot},
-        {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
+        {"dump", &LineParser::dump},     {"expect", &LineParser::expect}, {"set", &LineParser::set},
     };
     auto found = commands.find(args[0]);
     if (found == commands.end()) {
@@ -166,6 +166,14 @@ class LineParser {
     }
     command_.speed = value;
     return true;
+  }
+
+  bool set(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Set;
+    if (a.size() != 2) return usage("set NAME VALUE");
+    command_.text = a[1];
+    if (command_.text.empty()) return usage("set NAME VALUE", "(a value that is not empty)");
+    return name(a[0], command_.name);
   }
 
   bool pointer(const std::string& verb, const std::vector<std::string>& a) {

@@ -16,6 +16,7 @@ struct ScenarioCommand {
     Relaunch,
     Wait,
     Speed,
+    Set,
     Tap,
     Press,
     Move,

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/base/Log.h"
+#include "platform/base/StaticsRegistry.h"
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
 #include "platform/headless/ScenarioTree.h"
@@ -134,6 +135,7 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScenarioCommand& c) {
       {Kind::Relaunch, {false, &ScenarioRunner::relaunch}},
       {Kind::Wait, {true, &ScenarioRunner::wait}},
       {Kind::Speed, {true, &ScenarioRunner::speed}},
+      {Kind::Set, {true, &ScenarioRunner::set}},
       {Kind::Tap, {true, &ScenarioRunner::tap}},
       {Kind::Press, {true, &ScenarioRunner::press}},
       {Kind::Move, {true, &ScenarioRunner::move}},
@@ -205,6 +207,18 @@ ScenarioRunner::Outcome ScenarioRunner::relaunch(const ScenarioCommand&) {
 ScenarioRunner::Outcome ScenarioRunner::wait(const ScenarioCommand& c) {
   advance(c.ms);
   return {};
+}
+
+ScenarioRunner::Outcome ScenarioRunner::set(const ScenarioCommand& c) {
+  Outcome o;
+  std::string refused = StaticsRegistry::instance().set(c.name, c.text);
+  if (!refused.empty()) {
+    o.held = false;
+    o.expected = c.name + " set to " + c.text;
+    o.found = refused;
+  }
+  host_.runtime().flushCreated();
+  return o;
 }
 
 ScenarioRunner::Outcome ScenarioRunner::speed(const ScenarioCommand& c) {

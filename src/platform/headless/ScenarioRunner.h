@@ -106,6 +106,7 @@ class ScenarioRunner {
   Outcome relaunch(const ScenarioCommand& command);
   Outcome wait(const ScenarioCommand& command);
   Outcome speed(const ScenarioCommand& command);
+  Outcome set(const ScenarioCommand& command);
   Outcome tap(const ScenarioCommand& command);
   Outcome press(const ScenarioCommand& command);
   Outcome move(const ScenarioCommand& command);
