@@ -2,6 +2,7 @@
 
 #include "app/SpeedControl.h"
 #include "app/TouchTool.h"
+#include "book/mcBookMe_38.h"
 #include "book/mcCon_18.h"
 #include "catalogue/ChapterCatalogue.h"
 #include "catalogue/ContentNames.h"
@@ -10,6 +11,8 @@
 #include "lessons/LessonLayout.h"
 #include "lessons/PageStrips.h"
 #include "lessons/QaLayout.h"
+#include "lessons/RepeatControl.h"
+#include "lessons/RepeatMode.h"
 #include "lessons/mcLoop_563.h"
 #include "platform/base/Log.h"
 #include "platform/base/StaticsRegistry.h"
@@ -39,6 +42,7 @@ rt::Services* services() { return rt::Runtime::exists() ? rt::runtime().services
 VelmiTorvel::VelmiTorvel() {
   // A new root is a new run of the app: the shared state starts afresh.
   resetStatics();
+  RepeatMode::reset();
   addFrameScript(kStartupFrame, [this] { startupScript(); });
   addFrameScript(kMainFrame, [this] { mainScreenScript(); });
   THIS = this;
@@ -51,6 +55,7 @@ VelmiTorvel::VelmiTorvel() {
     return THIS ? std::to_string(static_cast<VelmiTorvel*>(THIS)->NOTIFICATION_ID) : std::string("0");
   });
   statics.add("creditWindow", [] { return std::string(creditWindow ? "set" : "null"); });
+  RepeatControl::publishStatics();
   statics.add("strDescription", [] { return Const::strDescription; });
   statics.add("_strTouchDirection",
               [] { return THIS ? static_cast<VelmiTorvel*>(THIS)->_strTouchDirection : std::string(); });
@@ -122,7 +127,31 @@ void VelmiTorvel::mainScreenScript() {
   stop();
   if (auto* s = services()) s->setTouchPointMode();
   rt::runtime().setTimeout(40, [this] { delayCall1(); });
+  placeRepeatControl();
   showPlayControls();
+}
+
+void VelmiTorvel::placeRepeatControl() {
+  if (child<RepeatControl>(RepeatControl::kName)) return;
+  auto control = RepeatControl::create();
+  // Just above the loop toggle in drawing order: under the dialogs that cover the screen.
+  rt::DisplayObject* loop = getChildByName(names::kLoopToggle);
+  addChildAt(control, loop ? getChildIndex(loop) + 1 : numChildren());
+}
+
+void VelmiTorvel::showRepeatControl() {
+  auto* control = child<RepeatControl>(RepeatControl::kName);
+  if (!control) return;
+  if (!onMainScreen()) {
+    removeChild(control);
+    return;
+  }
+  // The chips stand over the page's foot, so they make way for what opens over the page.
+  bool covered = false;
+  if (auto* dialog = getChildByName(names::kPageDialog)) covered = dialog->visible;
+  if (mcCon_18* mcCon = book())
+    if (auto* marks = mcCon->child<mcBookMe_38>("mcBookMe")) covered = covered || marks->listShown();
+  if (control->visible == covered) control->visible = !covered;
 }
 
 void VelmiTorvel::showNotification() {
@@ -262,6 +291,7 @@ void VelmiTorvel::loopHandler(rt::Event&) {
 }
 
 void VelmiTorvel::showPauseWhilePlaying(rt::Event&) {
+  showRepeatControl();
   if (currentFrame() <= kLastStartScreenFrame) return;
   auto* pause = getChildByName(names::kPauseButton);
   rt::Mixer* mixer = rt::runtime().mixer();
@@ -287,6 +317,7 @@ void VelmiTorvel::showPlayControls() {
   const bool plays = pagePlays();
   if (auto* speed = child<SpeedControl>(names::kSpeedControl)) speed->setEnabled(plays);
   if (auto* loop = child<mcLoop_563>(names::kLoopToggle)) loop->setEnabled(plays);
+  if (auto* repeat = child<RepeatControl>(RepeatControl::kName)) repeat->setEnabled(plays);
 }
 
 mcCon_18* VelmiTorvel::book() const { return child<mcCon_18>(names::kBook); }

@@ -85,6 +85,10 @@ class VelmiTorvel : public rt::Clip, public RootStatics {
   void showPauseWhilePlaying(rt::Event& event);
   /// Enables the speed control and the loop toggle only where the page plays something.
   void showPlayControls();
+  /// The repeat control beside the loop toggle, made on each entry into the main screen.
+  void placeRepeatControl();
+  /// Takes the repeat control away off the main screen, and out of sight under a dialog.
+  void showRepeatControl();
   /// Whether the book's current page can play: it carries strips, or a layout that a tap makes play.
   bool pagePlays() const;
   void closeCreditWindow();
