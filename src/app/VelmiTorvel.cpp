@@ -2,6 +2,7 @@
 
 #include "app/SpeedControl.h"
 #include "app/TouchTool.h"
+#include "book/ReadingProgress.h"
 #include "book/mcBookMe_38.h"
 #include "book/mcCon_18.h"
 #include "catalogue/ChapterCatalogue.h"
@@ -43,6 +44,7 @@ VelmiTorvel::VelmiTorvel() {
   // A new root is a new run of the app: the shared state starts afresh.
   resetStatics();
   RepeatMode::reset();
+  ReadingProgress::reset();
   addFrameScript(kStartupFrame, [this] { startupScript(); });
   addFrameScript(kMainFrame, [this] { mainScreenScript(); });
   THIS = this;
@@ -56,12 +58,20 @@ VelmiTorvel::VelmiTorvel() {
   });
   statics.add("creditWindow", [] { return std::string(creditWindow ? "set" : "null"); });
   RepeatControl::publishStatics();
+  statics.add("pageScroll", [] {
+    auto* root = THIS ? static_cast<VelmiTorvel*>(THIS) : nullptr;
+    mcCon_18* mcCon = root ? root->book() : nullptr;
+    if (!mcCon || !mcCon->_scroller) return std::string("0");
+    return std::to_string(static_cast<long>(std::lround(mcCon->_scroller->position())));
+  });
   statics.add("strDescription", [] { return Const::strDescription; });
   statics.add("_strTouchDirection",
               [] { return THIS ? static_cast<VelmiTorvel*>(THIS)->_strTouchDirection : std::string(); });
 }
 
 VelmiTorvel::~VelmiTorvel() {
+  // An app that ends keeps where it was: the scroll since the last page change too.
+  keepPlace();
   if (THIS == this) THIS = nullptr;
   if (ROOT == this) ROOT = nullptr;
   if (rt::Runtime::exists()) rt::runtime().application().removeListenersOf(this);
@@ -177,6 +187,7 @@ void VelmiTorvel::checkKeypress(rt::KeyboardEvent& event) {
           mcCon->gotoAndStop(1);
           manageNP();
         } else {
+          keepPlace();
           gotoAndStop(names::kStartLabel);
         }
         return;
@@ -293,6 +304,8 @@ void VelmiTorvel::loopHandler(rt::Event&) {
 void VelmiTorvel::showPauseWhilePlaying(rt::Event&) {
   showRepeatControl();
   if (currentFrame() <= kLastStartScreenFrame) return;
+  // Every frame, so a scroll is noted before whatever turns the page away.
+  notePlace();
   auto* pause = getChildByName(names::kPauseButton);
   rt::Mixer* mixer = rt::runtime().mixer();
   if (!pause || !mixer) return;
