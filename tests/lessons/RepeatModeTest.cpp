@@ -161,7 +161,7 @@ struct Case {
 
 TEST_F(Repeats, PassesAndGapsAsHeardInTheMix) {
   const Case cases[] = {
-      {Count::Three, Gap::None, 1, 3},      {Count::Three, Gap::Length, 1, 3}, {Count::Five, Gap::Twice, 1, 5},
+      {Count::Three, Gap::None, 1, 3},     {Count::Three, Gap::Length, 1, 3}, {Count::Five, Gap::Twice, 1, 5},
       {Count::Three, Gap::Length, 0.5, 3}, {Count::Once, Gap::Length, 1, 1},  {Count::Forever, Gap::Length, 1, 6},
       {Count::Ten, Gap::None, 0.5, 10},
   };
