@@ -14,6 +14,7 @@
 #include "lessons/QaLayout.h"
 #include "lessons/RepeatControl.h"
 #include "lessons/RepeatMode.h"
+#include "lessons/SelfTestSwitch.h"
 #include "lessons/mcLoop_563.h"
 #include "platform/base/Log.h"
 #include "platform/base/StaticsRegistry.h"
@@ -58,6 +59,7 @@ VelmiTorvel::VelmiTorvel() {
   });
   statics.add("creditWindow", [] { return std::string(creditWindow ? "set" : "null"); });
   RepeatControl::publishStatics();
+  SelfTestSwitch::publishStatics();
   statics.add("pageScroll", [] {
     auto* root = THIS ? static_cast<VelmiTorvel*>(THIS) : nullptr;
     mcCon_18* mcCon = root ? root->book() : nullptr;
@@ -142,6 +144,11 @@ void VelmiTorvel::mainScreenScript() {
 }
 
 void VelmiTorvel::placeRepeatControl() {
+  if (!child<SelfTestSwitch>(SelfTestSwitch::kName)) {
+    auto testMe = SelfTestSwitch::create();
+    rt::DisplayObject* loop = getChildByName(names::kLoopToggle);
+    addChildAt(testMe, loop ? getChildIndex(loop) + 1 : numChildren());
+  }
   if (child<RepeatControl>(RepeatControl::kName)) return;
   auto control = RepeatControl::create();
   // Just above the loop toggle in drawing order: under the dialogs that cover the screen.
@@ -150,6 +157,8 @@ void VelmiTorvel::placeRepeatControl() {
 }
 
 void VelmiTorvel::showRepeatControl() {
+  auto* testMe = child<SelfTestSwitch>(SelfTestSwitch::kName);
+  if (testMe && !onMainScreen()) removeChild(testMe);
   auto* control = child<RepeatControl>(RepeatControl::kName);
   if (!control) return;
   if (!onMainScreen()) {
@@ -162,6 +171,10 @@ void VelmiTorvel::showRepeatControl() {
   if (mcCon_18* mcCon = book())
     if (auto* marks = mcCon->child<mcBookMe_38>("mcBookMe")) covered = covered || marks->listShown();
   if (control->visible == covered) control->visible = !covered;
+  if (testMe) {
+    testMe->refresh();
+    if (covered) testMe->visible = false;
+  }
 }
 
 void VelmiTorvel::showNotification() {

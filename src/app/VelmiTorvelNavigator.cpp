@@ -145,9 +145,10 @@ void VelmiTorvel::manageNP() {
   // everything is silent, so memory stays bounded by what this page can play.
   if (rt::Library* library = rt::runtime().library()) library->trimSoundCache();
   showPlayControls();
-  // Noted, not written: a page turn writes nothing; leaving the book, the
-  // app's end and every progress write carry the place.
+  // The place is noted, not written: leaving the book, the app's end and
+  // every progress write carry it. What the page left was heard is written now.
   notePlace();
+  ReadingProgress::keepNoted();
 }
 
 std::string VelmiTorvel::getPageNumber(int page) {

@@ -32,6 +32,8 @@ struct State {
   std::optional<ReadingProgress::Place> written;
   std::map<int, PageProgress> pages;
   std::map<int, std::set<std::string>> tapped;
+  /// Something noted that the record does not hold yet.
+  bool dirty = false;
 };
 
 State& state() {
@@ -99,8 +101,7 @@ void load() {
     if (page) {
       s.place = ReadingProgress::Place{*page, offset && std::isfinite(*offset) ? *offset : 0};
       s.written = s.place;
-    }
-    else
+    } else
       dropped += " place";
   }
   if (std::optional<rt::StoredValue> pages = record->get(kPagesKey)) {
@@ -144,7 +145,9 @@ void write() {
     if (!entry.empty()) pages[std::to_string(page)] = rt::StoredValue(std::move(entry));
   }
   record->set(kPagesKey, rt::StoredValue(std::move(pages)));
-  if (!record->flush()) rt::logWarning(std::string(kRecord) + " record could not be written; it holds until the app ends");
+  s.dirty = false;
+  if (!record->flush())
+    rt::logWarning(std::string(kRecord) + " record could not be written; it holds until the app ends");
 }
 }  // namespace
 
@@ -165,8 +168,8 @@ void ReadingProgress::notePlace(Place place) {
 void ReadingProgress::keepPlace() {
   load();
   State& s = state();
-  if (!s.place) return;
-  if (s.written && s.written->page == s.place->page && s.written->scroll == s.place->scroll) return;
+  if (!s.place && !s.dirty) return;
+  if (!s.dirty && s.written && s.written->page == s.place->page && s.written->scroll == s.place->scroll) return;
   write();
 }
 
@@ -179,7 +182,12 @@ bool ReadingProgress::heard(int page) {
 void ReadingProgress::markHeard(int page) {
   if (heard(page)) return;
   state().pages[page].heard = true;
-  write();
+  // Written with the next change of page or place, not in the middle of a tap.
+  state().dirty = true;
+}
+
+void ReadingProgress::keepNoted() {
+  if (state().dirty) write();
 }
 
 void ReadingProgress::noteTapped(int page, const std::string& button, size_t buttons) {
@@ -200,7 +208,8 @@ bool ReadingProgress::keepScore(int page, Score score) {
   // A better share wins; of equal shares, the longer round.
   if (before && static_cast<int64_t>(score.right) * before->asked < static_cast<int64_t>(before->right) * score.asked)
     return false;
-  if (before && static_cast<int64_t>(score.right) * before->asked == static_cast<int64_t>(before->right) * score.asked &&
+  if (before &&
+      static_cast<int64_t>(score.right) * before->asked == static_cast<int64_t>(before->right) * score.asked &&
       score.asked <= before->asked)
     return false;
   state().pages[page].best = score;

@@ -36,7 +36,10 @@ class ReadingProgress {
   static void keepPlace();
 
   static bool heard(int page);
+  /// Notes the page heard; the record holds it from the next write on.
   static void markHeard(int page);
+  /// Writes what was noted since the last write, if anything.
+  static void keepNoted();
   /// Notes a tap on word button `button` of `page`, which has `buttons` of
   /// them: once every one has been tapped this launch, the page is heard.
   static void noteTapped(int page, const std::string& button, size_t buttons);

@@ -36,6 +36,7 @@ std::optional<std::string> keptText(const rt::SharedStorage& record, const char*
 
 RepeatMode::Count RepeatMode::count = RepeatMode::Count::Forever;
 RepeatMode::Gap RepeatMode::gap = RepeatMode::Gap::None;
+bool RepeatMode::held = false;
 
 int RepeatMode::passes(Count c) {
   switch (c) {
@@ -109,6 +110,7 @@ void RepeatMode::keep() {
 void RepeatMode::reset() {
   count = Count::Forever;
   gap = Gap::None;
+  held = false;
 }
 
 }  // namespace vt

@@ -17,6 +17,9 @@ struct RepeatMode {
 
   static Count count;
   static Gap gap;
+  /// True while a segment must be heard once whatever the mode (a self-test
+  /// question): no loop end replays then.
+  static bool held;
 
   /// Passes heard in all, a tap's own included; 0 for no end.
   static int passes(Count count);

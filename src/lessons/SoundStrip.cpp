@@ -66,7 +66,7 @@ int SoundStrip::segmentFrames(int segment) const {
 void SoundStrip::endScript(int segment) {
   stop();
   gap_ = 0;
-  if (segmentEndsInStop(cls_, segment) || !RootStatics::LOOPING) return;
+  if (segmentEndsInStop(cls_, segment) || !RootStatics::LOOPING || RepeatMode::held) return;
   // A sound strip is started only after all sound stopped, so a stop since
   // its own last replay means this pass began a new run of repeats.
   if (cls_.kind == StripKind::Sound && replayedAt_ != RootStatics::soundStops) passes_ = 0;

@@ -76,6 +76,7 @@ TEST_F(Resume, ARecordWithEntriesOfTheWrongFormIsKeptAsideBeforeItIsRewritten) {
   EXPECT_FALSE(vt::ReadingProgress::heard(3));
   EXPECT_FALSE(vt::ReadingProgress::best(3));
   vt::ReadingProgress::markHeard(6);
+  vt::ReadingProgress::keepNoted();
   int copies = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_ / "data"))
     copies += entry.path().filename().string().rfind("progress", 0) == 0;
