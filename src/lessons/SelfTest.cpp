@@ -212,10 +212,10 @@ void SelfTest::showScore() {
                        {95, 490, 560, 80}, rt::Color{0x1b2b3a, 1.0}));
   std::string verdict = right_ == questions() ? "शाबाश! सब सही।" : "फिर से सुनकर पहचानिए।";
   panel->addChild(text("verdict", verdict, 26, {95, 580, 560, 40}, rt::Color{0x455a64, 1.0}));
-  auto again = panelButton(kAgainButton, "फिर से", {130, 660, 230, 96}, rt::Color{0xffd166, 1.0},
-                           rt::Color{0x1b2b3a, 1.0});
-  auto onward = panelButton(kNextPageButton, "अगला पेज", {390, 660, 230, 96}, rt::Color{0x1f5f56, 1.0},
-                            rt::Color{0xffffff, 1.0});
+  auto again =
+      panelButton(kAgainButton, "फिर से", {130, 660, 230, 96}, rt::Color{0xffd166, 1.0}, rt::Color{0x1b2b3a, 1.0});
+  auto onward =
+      panelButton(kNextPageButton, "अगला पेज", {390, 660, 230, 96}, rt::Color{0x1f5f56, 1.0}, rt::Color{0xffffff, 1.0});
   std::weak_ptr<bool> alive = alive_;
   again->addEventListener(rt::EventType::kTap, rt::ListenerKey::tagged(this, 1), [this, alive](rt::Event&) {
     if (!alive.expired()) start();

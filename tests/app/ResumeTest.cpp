@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "book/ChapterMarks.h"
 #include "book/ReadingProgress.h"
 #include "support/AppFixture.h"
 
@@ -95,6 +96,30 @@ TEST_F(Resume, TheBestScoreIsKept) {
   ASSERT_TRUE(vt::ReadingProgress::best(3));
   EXPECT_EQ(vt::ReadingProgress::best(3)->right, 9);
   EXPECT_EQ(vt::ReadingProgress::best(3)->asked, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Resume, AChapterIsMarkedHeardOnceEveryWordOfAPageIsTappedAndTestedWithItsScores) {
+  openMainScreen();
+  EXPECT_EQ(vt::chapterMarkText(2, 4), "अभी शुरू नहीं");
+  vt::ReadingProgress::noteTapped(4, "0/btn1", 2);
+  vt::ReadingProgress::noteTapped(4, "0/btn1", 2);
+  EXPECT_FALSE(vt::ReadingProgress::heard(4)) << "one word tapped twice is not the page heard";
+  vt::ReadingProgress::noteTapped(4, "0/btn2", 2);
+  EXPECT_TRUE(vt::ReadingProgress::heard(4));
+  EXPECT_EQ(vt::chapterMarkText(2, 4), "सुना हुआ");
+  EXPECT_EQ(vt::chapterMarkText(5, 7), "अभी शुरू नहीं");
+  vt::ReadingProgress::keepScore(3, {9, 10});
+  vt::ReadingProgress::keepScore(2, {3, 5});
+  EXPECT_EQ(vt::chapterMarkText(2, 4), "परखा: 15 में से 12 सही");
+  // What was noted is written when the page turns, and read again at the next start.
+  turnTo(5);
+  relaunch();
+  EXPECT_TRUE(vt::ReadingProgress::heard(4));
+  EXPECT_EQ(vt::chapterMarkText(2, 4), "परखा: 15 में से 12 सही");
 }
 
 }  // namespace
