@@ -170,7 +170,9 @@ void VelmiTorvel::showRepeatControl() {
   if (auto* dialog = getChildByName(names::kPageDialog)) covered = dialog->visible;
   if (mcCon_18* mcCon = book())
     if (auto* marks = mcCon->child<mcBookMe_38>("mcBookMe")) covered = covered || marks->listShown();
-  if (control->visible == covered) control->visible = !covered;
+  // Dimmed chips over a page that plays nothing would only cover it.
+  const bool shown = !covered && control->enabled();
+  if (control->visible != shown) control->visible = shown;
   if (testMe) {
     testMe->refresh();
     if (covered) testMe->visible = false;
