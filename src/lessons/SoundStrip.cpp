@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lessons/RepeatMode.h"
+#include "platform/base/Log.h"
 #include "platform/content/SoundAsset.h"
 #include "platform/runtime/Runtime.h"
 
@@ -72,7 +73,10 @@ void SoundStrip::endScript(int segment) {
   if (cls_.kind == StripKind::Sound && replayedAt_ != RootStatics::soundStops) passes_ = 0;
   ++passes_;
   const int wanted = RepeatMode::passes(RepeatMode::count);
-  if (wanted && passes_ >= wanted) return;
+  if (wanted && passes_ >= wanted) {
+    rt::logDebug(name + ": the repeat ends after " + std::to_string(passes_) + " passes");
+    return;
+  }
   if (RepeatMode::gapFactor(RepeatMode::gap) > 0) {
     waitGap(segment);
     return;
