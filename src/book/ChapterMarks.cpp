@@ -76,8 +76,7 @@ std::string pageTitle(const rt::Library& library, int page) {
   const rt::SymbolDef* book = library.symbol("mcCon_18");
   if (!book) return {};
   for (const rt::Placement& placement : book->placements) {
-    if (placement.firstFrame > page || placement.lastFrame < page || placement.transform.y > kTitleBandBottom)
-      continue;
+    if (placement.firstFrame > page || placement.lastFrame < page || placement.transform.y > kTitleBandBottom) continue;
     const rt::SymbolDef* def = library.symbol(placement.symbol);
     if (def && def->kind == rt::SymbolDef::Kind::Text && !def->text.empty()) return def->text;
   }
