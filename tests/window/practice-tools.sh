@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The practice tools through a real window on the shipped pack: on page 3 the
-# repeat control set to "3 बार" with a gap as long as the word, a tapped word
+# repeat control set by clicks and keys to "3 बार" with a gap as long as the word, a tapped word
 # heard three times; a listen-and-find round, one answer wrong and the rest
 # right, to its score; and after a restart the play button opens page 3
 # again, whose chapter the contents page marks with the score.
@@ -38,11 +38,13 @@ wait_for_output '^sound fehrist$' 10 || fail "the play button did not open the b
 send_keys Right Right
 wait_until_still
 
-# "हमेशा" -> "एक बार" -> "3 बार", and the gap to the word's length.
+# "हमेशा" -> "एक बार" by a click, -> "3 बार" by the R key, and the G key sets the gap to the
+# word's length; a click on the gap chip and two more G presses go round to it again.
 click_stage "$APP_WINDOW" "$(at btnCount)"
-click_stage "$APP_WINDOW" "$(at btnCount)"
+send_keys r g
 click_stage "$APP_WINDOW" "$(at btnGap)"
-wait_for_count '^storage write settings$' 3 10 || fail "the chips kept no mode"
+send_keys g g
+wait_for_count '^storage write settings$' 6 10 || fail "the chips and keys kept no mode"
 grep -q '"repeatCount": "3"' "$settings" || fail "the kept count is not 3: $(cat "$settings")"
 grep -q '"repeatGap": "length"' "$settings" || fail "the kept gap is not the length: $(cat "$settings")"
 shot repeat-control
