@@ -44,7 +44,7 @@ void writeShortTone(const std::filesystem::path& file) {
 rt::SymbolDef toneStrip(const std::string& cls) {
   rt::SymbolDef d = clipSymbol(cls, 51);
   for (int k = 1; k <= 5; ++k) {
-    d.labels.push_back({"_" + std::to_string(k), 10 * k - 8});
+    d.labels.push_back({std::string("_").append(std::to_string(k)), 10 * k - 8});
     d.scriptFrames.push_back(10 * k + 1);
   }
   d.recording = "rec_tone";
