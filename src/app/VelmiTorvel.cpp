@@ -2,6 +2,8 @@
 
 #include "app/SpeedControl.h"
 #include "app/TouchTool.h"
+#include "book/ReadingProgress.h"
+#include "book/mcBookMe_38.h"
 #include "book/mcCon_18.h"
 #include "catalogue/ChapterCatalogue.h"
 #include "catalogue/ContentNames.h"
@@ -10,6 +12,9 @@
 #include "lessons/LessonLayout.h"
 #include "lessons/PageStrips.h"
 #include "lessons/QaLayout.h"
+#include "lessons/RepeatControl.h"
+#include "lessons/RepeatMode.h"
+#include "lessons/SelfTestSwitch.h"
 #include "lessons/mcLoop_563.h"
 #include "platform/base/Log.h"
 #include "platform/base/StaticsRegistry.h"
@@ -46,6 +51,8 @@ constexpr double kNavigationBarTop = 1196;
 VelmiTorvel::VelmiTorvel() {
   // A new root is a new run of the app: the shared state starts afresh.
   resetStatics();
+  RepeatMode::reset();
+  ReadingProgress::reset();
   addFrameScript(kStartupFrame, [this] { startupScript(); });
   addFrameScript(kMainFrame, [this] { mainScreenScript(); });
   THIS = this;
@@ -58,12 +65,22 @@ VelmiTorvel::VelmiTorvel() {
     return THIS ? std::to_string(static_cast<VelmiTorvel*>(THIS)->NOTIFICATION_ID) : std::string("0");
   });
   statics.add("creditWindow", [] { return std::string(creditWindow ? "set" : "null"); });
+  RepeatControl::publishStatics();
+  SelfTestSwitch::publishStatics();
+  statics.add("pageScroll", [] {
+    auto* root = THIS ? static_cast<VelmiTorvel*>(THIS) : nullptr;
+    mcCon_18* mcCon = root ? root->book() : nullptr;
+    if (!mcCon || !mcCon->_scroller) return std::string("0");
+    return std::to_string(static_cast<long>(std::lround(mcCon->_scroller->position())));
+  });
   statics.add("strDescription", [] { return Const::strDescription; });
   statics.add("_strTouchDirection",
               [] { return THIS ? static_cast<VelmiTorvel*>(THIS)->_strTouchDirection : std::string(); });
 }
 
 VelmiTorvel::~VelmiTorvel() {
+  // An app that ends keeps where it was: the scroll since the last page change too.
+  keepPlace();
   if (THIS == this) THIS = nullptr;
   if (ROOT == this) ROOT = nullptr;
   if (rt::Runtime::exists()) rt::runtime().application().removeListenersOf(this);
@@ -160,7 +177,44 @@ void VelmiTorvel::mainScreenScript() {
   stop();
   if (auto* s = services()) s->setTouchPointMode();
   rt::runtime().setTimeout(40, [this] { delayCall1(); });
+  placeRepeatControl();
   showPlayControls();
+}
+
+void VelmiTorvel::placeRepeatControl() {
+  if (!child<SelfTestSwitch>(SelfTestSwitch::kName)) {
+    auto testMe = SelfTestSwitch::create();
+    rt::DisplayObject* loop = getChildByName(names::kLoopToggle);
+    addChildAt(testMe, loop ? getChildIndex(loop) + 1 : numChildren());
+  }
+  if (child<RepeatControl>(RepeatControl::kName)) return;
+  auto control = RepeatControl::create();
+  // Just above the loop toggle in drawing order: under the dialogs that cover the screen.
+  rt::DisplayObject* loop = getChildByName(names::kLoopToggle);
+  addChildAt(control, loop ? getChildIndex(loop) + 1 : numChildren());
+}
+
+void VelmiTorvel::showRepeatControl() {
+  auto* testMe = child<SelfTestSwitch>(SelfTestSwitch::kName);
+  if (testMe && !onMainScreen()) removeChild(testMe);
+  auto* control = child<RepeatControl>(RepeatControl::kName);
+  if (!control) return;
+  if (!onMainScreen()) {
+    removeChild(control);
+    return;
+  }
+  // The chips stand over the page's foot, so they make way for what opens over the page.
+  bool covered = false;
+  if (auto* dialog = getChildByName(names::kPageDialog)) covered = dialog->visible;
+  if (mcCon_18* mcCon = book())
+    if (auto* marks = mcCon->child<mcBookMe_38>("mcBookMe")) covered = covered || marks->listShown();
+  // Dimmed chips over a page that plays nothing would only cover it.
+  const bool shown = !covered && control->enabled();
+  if (control->visible != shown) control->visible = shown;
+  if (testMe) {
+    testMe->refresh();
+    if (covered) testMe->visible = false;
+  }
 }
 
 void VelmiTorvel::showNotification() {
@@ -186,6 +240,7 @@ void VelmiTorvel::checkKeypress(rt::KeyboardEvent& event) {
           mcCon->gotoAndStop(1);
           manageNP();
         } else {
+          keepPlace();
           gotoAndStop(names::kStartLabel);
         }
         return;
@@ -300,7 +355,10 @@ void VelmiTorvel::loopHandler(rt::Event&) {
 }
 
 void VelmiTorvel::showPauseWhilePlaying(rt::Event&) {
+  showRepeatControl();
   if (currentFrame() <= kLastStartScreenFrame) return;
+  // Every frame, so a scroll is noted before whatever turns the page away.
+  notePlace();
   auto* pause = getChildByName(names::kPauseButton);
   rt::Mixer* mixer = rt::runtime().mixer();
   if (!pause || !mixer) return;
@@ -325,6 +383,7 @@ void VelmiTorvel::showPlayControls() {
   const bool plays = pagePlays();
   if (auto* speed = child<SpeedControl>(names::kSpeedControl)) speed->setEnabled(plays);
   if (auto* loop = child<mcLoop_563>(names::kLoopToggle)) loop->setEnabled(plays);
+  if (auto* repeat = child<RepeatControl>(RepeatControl::kName)) repeat->setEnabled(plays);
 }
 
 mcCon_18* VelmiTorvel::book() const { return child<mcCon_18>(names::kBook); }

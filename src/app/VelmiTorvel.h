@@ -58,6 +58,13 @@ class VelmiTorvel : public rt::Clip, public RootStatics {
   /// "01" to "09", then the plain number.
   static std::string getPageNumber(int page);
   void openPagePopup(rt::Event& event);
+  /// Opens the lesson page, and its scroll position, last open; the contents
+  /// when none is kept or the page kept is not in the book.
+  void openLastPlace();
+  /// Keeps the page shown and its scroll position as the place to open next.
+  void keepPlace();
+  /// Notes the page shown and its scroll position for the next write of the progress.
+  void notePlace();
 
   // --- swipe paging ---
   void __initTouchMode();  // NOLINT(bugprone-reserved-identifier): the name the content's code gives it
@@ -85,6 +92,10 @@ class VelmiTorvel : public rt::Clip, public RootStatics {
   void showPauseWhilePlaying(rt::Event& event);
   /// Enables the speed control and the loop toggle only where the page plays something.
   void showPlayControls();
+  /// The repeat control beside the loop toggle, made on each entry into the main screen.
+  void placeRepeatControl();
+  /// Takes the repeat control away off the main screen, and out of sight under a dialog.
+  void showRepeatControl();
   /// Whether the book's current page can play: it carries strips, or a layout that a tap makes play.
   bool pagePlays() const;
   void closeCreditWindow();

@@ -6,10 +6,13 @@
 #include "app/TouchTool.h"
 #include "app/TouchToolEvent.h"
 #include "app/VelmiTorvel.h"
+#include "book/ReadingProgress.h"
 #include "book/mcBookMe_38.h"
 #include "book/mcCon_18.h"
 #include "book/mcPageDialog_568.h"
+#include "catalogue/ChapterCatalogue.h"
 #include "catalogue/ContentNames.h"
+#include "platform/base/Log.h"
 #include "platform/content/Library.h"
 #include "platform/display/TextField.h"
 #include "platform/runtime/Runtime.h"
@@ -18,6 +21,8 @@ namespace vt {
 
 namespace {
 constexpr double kFadeInSeconds = 1.0;
+// After the page's own scroll set-up (50 ms after its entry).
+constexpr int64_t kScrollSetUpMs = 60;
 constexpr int32_t kSwipeDistance = 100;
 }  // namespace
 
@@ -34,6 +39,8 @@ void VelmiTorvel::delayCall1() {
   }
   if (auto* next = getChildByName(names::kNextButton))
     next->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::nextHandler);
+  // The book opens where the learner left it, before it fades in.
+  openLastPlace();
   mcCon_18* mcCon = book();
   if (mcCon) {
     mcCon->alpha = 0;
@@ -47,10 +54,54 @@ void VelmiTorvel::delayCall1() {
     loop->addEventListener(rt::EventType::kTap, this, &VelmiTorvel::loopHandler);
 }
 
+void VelmiTorvel::openLastPlace() {
+  mcCon_18* mcCon = book();
+  std::optional<ReadingProgress::Place> place = ReadingProgress::lastPlace();
+  if (!mcCon || !place) return;
+  if (place->page > mcCon->totalFrames()) {
+    rt::logInfo("the place kept names page " + std::to_string(place->page) + ", and the book has " +
+                std::to_string(mcCon->totalFrames()) + ": opening the contents");
+    return;
+  }
+  if (place->page != mcCon->currentFrame()) {
+    mcCon->gotoAndStop(place->page);
+    manageNP();
+  }
+  if (place->scroll == 0) return;
+  // The page sets its scroller up a moment after it is entered; the scroll follows.
+  std::weak_ptr<rt::DisplayObject> weakBook = mcCon->weak_from_this();
+  const int page = place->page;
+  const double scroll = place->scroll;
+  rt::runtime().setTimeout(kScrollSetUpMs, [weakBook, page, scroll] {
+    auto shown = std::dynamic_pointer_cast<mcCon_18>(weakBook.lock());
+    if (!shown || shown->currentFrame() != page || !shown->_scroller) return;
+    shown->_scroller->scrollTo(scroll);
+  });
+}
+
+void VelmiTorvel::keepPlace() {
+  notePlace();
+  ReadingProgress::keepPlace();
+}
+
+void VelmiTorvel::notePlace() {
+  mcCon_18* mcCon = book();
+  // The contents are the way in and out of every lesson (the back button and
+  // key pass through them), so the place is the last page read past them.
+  if (!mcCon || !onMainScreen() || mcCon->currentFrame() == 1) return;
+  ReadingProgress::Place place{mcCon->currentFrame(), 0};
+  // The scroller outlives its page's content: only the shown page's offset counts.
+  rt::DisplayObject* content = mcCon->getChildByName(std::string(kScrollContent));
+  if (mcCon->_scroller && content && mcCon->_scroller->content() == content)
+    place.scroll = mcCon->_scroller->position();
+  ReadingProgress::notePlace(place);
+}
+
 void VelmiTorvel::backHandler(rt::Event&) {
   stopAllSound();
   mcCon_18* mcCon = book();
   if (!mcCon || mcCon->currentFrame() == 1) {
+    keepPlace();
     gotoAndStop(names::kStartLabel);
     return;
   }
@@ -94,6 +145,10 @@ void VelmiTorvel::manageNP() {
   // everything is silent, so memory stays bounded by what this page can play.
   if (rt::Library* library = rt::runtime().library()) library->trimSoundCache();
   showPlayControls();
+  // The place is noted, not written: leaving the book, the app's end and
+  // every progress write carry it. What the page left was heard is written now.
+  notePlace();
+  ReadingProgress::keepNoted();
 }
 
 std::string VelmiTorvel::getPageNumber(int page) {

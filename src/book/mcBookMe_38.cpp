@@ -1,4 +1,6 @@
 #include "book/mcBookMe_38.h"
+
+#include "book/ChapterMarks.h"
 #include "catalogue/ContentNames.h"
 
 #include "platform/base/Log.h"
@@ -20,6 +22,7 @@ rt::Registration<LanguageCaption> captionRegistration("lblBookmarkThisPage_43");
 
 constexpr int kSetUpDelayMs = 50;
 constexpr double kFirstRowY = 162;
+constexpr double kRowTitleLeft = 200, kRowTitleTop = 14, kRowTitleWidth = 212, kRowTitleHeight = 56;
 constexpr double kListWidth = 750;
 constexpr double kListHeight = 610;
 const char* const kKey = "arrBookMe";
@@ -234,20 +237,62 @@ void mcBookMe_38::manageTop2Buttons() {
   list->removeChildren();
   rt::Library* library = rt::runtime().library();
   if (!library) return;
+  bool anyMarked = false;
   for (size_t k = 0; k < RootStatics::arrBookMe.size(); ++k) {
     if (!RootStatics::arrBookMe[k]) continue;
+    anyMarked = true;
     auto row = library->create<BarBgBookRow>("BarBgBookRow");
     if (!row) return;
+    // Named by its page, so a row can be found by what it lists.
+    row->name = "row" + std::to_string(k);
     row->x = 0;
     row->y = kFirstRowY + list->height();
     list->addChild(row);
     row->num = static_cast<int>(k);
     if (auto* t = row->child<rt::TextField>("txtPageNumber")) t->setText(std::to_string(k));
+    // The lesson's own title beside its number, between the number and the buttons.
+    std::string title = pageTitle(*library, static_cast<int>(k));
+    if (!title.empty()) {
+      auto lesson = std::make_shared<rt::TextField>();
+      lesson->name = "txtTitle";
+      lesson->mouseEnabled = false;
+      lesson->x = kRowTitleLeft;
+      lesson->y = kRowTitleTop;
+      lesson->boxWidth = kRowTitleWidth;
+      lesson->boxHeight = kRowTitleHeight;
+      lesson->style.font = "Noto Sans Devanagari";
+      lesson->style.size = 18;
+      lesson->style.multiline = true;
+      lesson->style.lineSpacing = 1.3;
+      lesson->style.color = rt::Color{0x3d4a5c, 1.0};
+      lesson->setText(title);
+      row->addChild(lesson);
+    }
     if (auto* b = row->getChildByName("btnOpen"))
       b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::openPageHandler);
     if (auto* b = row->getChildByName("btnDeleteBook"))
       b->addEventListener(rt::EventType::kClick, this, &mcBookMe_38::deleteBookBarkHandler);
   }
+  // An empty list says what it is for. The line stands beside the rows, not among them.
+  auto* none = w->child<rt::TextField>("txtNoMarks");
+  if (!none && !anyMarked) {
+    auto made = std::make_shared<rt::TextField>();
+    made->name = "txtNoMarks";
+    made->mouseEnabled = false;
+    made->x = list->x + 65;
+    made->y = list->y + kFirstRowY + 24;
+    made->boxWidth = 620;
+    made->boxHeight = 80;
+    made->style.font = "Noto Sans Devanagari";
+    made->style.size = 24;
+    made->style.multiline = true;
+    made->style.align = rt::TextAlign::Center;
+    made->style.color = rt::Color{0x3d4a5c, 1.0};
+    made->setText("अभी कोई पेज चुना नहीं गया है। किसी पेज को याद रखने के लिए ऊपर निशान छुएँ।");
+    w->addChild(made);
+    none = made.get();
+  }
+  if (none && none->visible == anyMarked) none->visible = !anyMarked;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "book/mcCon_18.h"
 
+#include "book/ChapterMarks.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -151,6 +153,7 @@ void mcCon_18::wireChapterButtons() {
     button->addEventListener(rt::EventType::kMouseDown, this, &mcCon_18::downHandler);
     button->addEventListener(rt::EventType::kMouseUp, this, &mcCon_18::gotoChapter);
   }
+  showChapterMarks(*this, *buttons);
 }
 
 void mcCon_18::downHandler(rt::MouseEvent& event) {

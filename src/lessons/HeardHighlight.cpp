@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lessons/SoundStrip.h"
 #include "platform/display/Art.h"
 #include "platform/display/Clip.h"
 #include "platform/display/SymbolDef.h"
@@ -50,7 +51,10 @@ void HeardHighlight::drawnHeard(rt::Clip& glow, rt::Channel channel) {
 
 bool HeardHighlight::playsSegment(const rt::Clip& strip, const std::string& label) {
   const int start = strip.frameOfLabel(label);
-  if (!start || !strip.isPlaying() || !strip.recordingActive()) return false;
+  // Between two passes of a repeat the word stays lit, so the learner knows what to say back.
+  const auto* segmented = dynamic_cast<const SoundStrip*>(&strip);
+  const bool waiting = segmented && segmented->inGap();
+  if (!start || (!waiting && (!strip.isPlaying() || !strip.recordingActive()))) return false;
   const int frame = strip.currentFrame();
   if (frame < start) return false;
   // The segment ends on the first end frame at or after its label.
@@ -87,7 +91,8 @@ void HeardHighlight::showDrawn(Drawn& drawn, const rt::Container* book, const rt
   bool heard = false;
   if (!drawn.strip.empty()) {
     const auto* strip = book ? book->child<rt::Clip>(drawn.strip) : nullptr;
-    heard = strip && strip->isPlaying() && strip->recordingActive();
+    const auto* segmented = dynamic_cast<const SoundStrip*>(strip);
+    heard = strip && ((strip->isPlaying() && strip->recordingActive()) || (segmented && segmented->inGap()));
   } else {
     heard = mixer && mixer->isPlaying(drawn.channel);
   }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "book/ReadingProgress.h"
 #include "book/mcCon_18.h"
 #include "catalogue/ChapterCatalogue.h"
+#include "lessons/RepeatMode.h"
 #include "lessons/SoundStrip.h"
 #include "platform/base/AppContext.h"
 #include "platform/content/Library.h"
@@ -103,7 +105,19 @@ void LessonLayout::watchHeard() {
 }
 
 void LessonLayout::lightHeard(rt::Event&) {
-  heard_.update(parents, rt::AppContext::exists() ? rt::appContext().mixer() : nullptr);
+  const rt::Mixer* mixer = rt::AppContext::exists() ? rt::appContext().mixer() : nullptr;
+  // The whole text heard to its end, not cut by a stop of all sound, is the page heard.
+  if (!recital_.idle() && mixer && !mixer->isPlaying(recital_)) {
+    if (recitalStops_ == RootStatics::soundStops && parents) ReadingProgress::markHeard(parents->currentFrame());
+    recital_ = {};
+  }
+  if (test_) {
+    // A lit word would give the answer away.
+    heard_.clear();
+    words_.clear();
+    return;
+  }
+  heard_.update(parents, mixer);
   words_.update();
   rt::KineticScroller* scroller = pageScroller();
   rt::DisplayObject* window = parents ? parents->getChildByName(std::string(kScrollMask)) : nullptr;
@@ -157,6 +171,8 @@ void LessonLayout::startTapped(rt::Clip& strip, const std::string& label) {
 
 void LessonLayout::reciteWhole(const SingleButton& b, rt::DisplayObject* tapped) {
   RootStatics::SndChannel = playKept(b.asset);
+  recital_ = RootStatics::SndChannel;
+  recitalStops_ = RootStatics::soundStops;
   words_.heardAsset(std::string(b.asset), RootStatics::SndChannel, tapped);
   if (tapped) heard_.heard(*tapped, RootStatics::SndChannel);
   rt::Clip* strip = pageClip(b.strip.empty() ? kFirstStrip : b.strip);
@@ -186,10 +202,16 @@ rt::Channel LessonLayout::playKept(std::string_view asset) {
 
 void LessonLayout::segmentTap(size_t index, rt::Event& event) {
   if (guardRejects()) return;
+  rt::DisplayObject* button = event.currentTargetObject();
+  // In a round a tile is an answer, and nothing else plays.
+  if (test_) {
+    if (button && !test_->finished()) test_->answer(*button);
+    return;
+  }
   followAgain();
   RootStatics::stopAllSound();
-  rt::DisplayObject* button = event.currentTargetObject();
   if (!button) return;
+  noteHeard(*button, index);
   const SegmentContainer& container = cls_.containers[index];
   const std::string label = labelFromButtonName(button->name);
   runSteps(container.before);
@@ -218,6 +240,7 @@ void LessonLayout::segmentTap(size_t index, rt::Event& event) {
 
 void LessonLayout::buttonTap(size_t index, rt::Event& event) {
   const SingleButton& b = cls_.buttons[index];
+  if (test_) return;
   // The vowel marks are the one behaviour without a guard step.
   if (b.action != ButtonAction::VowelMark && guardRejects()) return;
   followAgain();
@@ -262,6 +285,64 @@ void LessonLayout::buttonTap(size_t index, rt::Event& event) {
     case ButtonAction::NoHandler: break;
   }
   lightHeard(event);
+}
+
+std::vector<SelfTest::Word> LessonLayout::testWords() const {
+  std::vector<SelfTest::Word> words;
+  for (size_t c = 0; c < cls_.containers.size(); ++c) {
+    auto* container = child<rt::Container>(std::string(cls_.containers[c].name));
+    rt::Clip* strip = stripOf(c);
+    if (!container || !strip) continue;
+    for (int i = 0; i < container->numChildren(); ++i) {
+      auto* button = dynamic_cast<rt::Button*>(container->getChildAt(i));
+      if (button && strip->hasLabel(labelFromButtonName(button->name))) words.push_back({button->weak_from_this(), c});
+    }
+  }
+  return words;
+}
+
+bool LessonLayout::testable() const { return testWords().size() >= 2; }
+
+void LessonLayout::toggleTest() {
+  if (test_) {
+    test_.reset();
+    RepeatMode::held = false;
+    RootStatics::stopAllSound();
+    return;
+  }
+  std::vector<SelfTest::Word> words = testWords();
+  if (words.size() < 2) return;
+  // A question is said once: the loop and the repeat control wait for the round's end.
+  RepeatMode::held = true;
+  test_ = std::make_unique<SelfTest>(*this, std::move(words));
+  test_->start();
+}
+
+rt::Clip* LessonLayout::stripOf(size_t container) const {
+  return container < cls_.containers.size() ? pageClip(cls_.containers[container].strip) : nullptr;
+}
+
+void LessonLayout::sayWord(rt::DisplayObject& button, size_t index) {
+  RootStatics::stopAllSound();
+  const SegmentContainer& container = cls_.containers[index];
+  runSteps(container.before);
+  // The layout's own indicators stay still: they would point at the answer.
+  for (const OwnIndicator& indicator : cls_.ownIndicators) reset(child<rt::Clip>(std::string(indicator.name)));
+  rt::Clip* strip = stripOf(index);
+  const std::string label = labelFromButtonName(button.name);
+  if (!strip || !strip->hasLabel(label)) return;
+  repeatOnLoop(strip, label);
+  strip->gotoAndPlay(label);
+}
+
+void LessonLayout::noteHeard(rt::DisplayObject& button, size_t container) {
+  if (!parents) return;
+  size_t buttons = testWords().size();
+  ReadingProgress::noteTapped(parents->currentFrame(), std::to_string(container) + "/" + button.name, buttons);
+}
+
+LessonLayout::~LessonLayout() {
+  if (test_) RepeatMode::held = false;
 }
 
 mc6_496::mc6_496() {

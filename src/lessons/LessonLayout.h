@@ -7,6 +7,7 @@
 #include "lessons/HeardFollower.h"
 #include "lessons/HeardHighlight.h"
 #include "lessons/RecordControl.h"
+#include "lessons/SelfTest.h"
 #include "lessons/WordLights.h"
 #include "platform/content/SoundAsset.h"
 #include "platform/display/Clip.h"
@@ -22,10 +23,23 @@ class mcCon_18;
 class LessonLayout : public rt::Clip {
  public:
   explicit LessonLayout(const LayoutClass& cls);
+  ~LessonLayout() override;
   const LayoutClass& layoutClass() const { return cls_; }
 
   /// The book page that holds the layout, taken when its first frame runs.
   mcCon_18* parents = nullptr;
+
+  /// Whether the page's words are buttons enough for a listen-and-find round.
+  bool testable() const;
+  /// Starts a round, or ends the one running.
+  void toggleTest();
+  /// Whether a round runs (its score may be showing).
+  bool testing() const { return test_ != nullptr; }
+  SelfTest* selfTest() const { return test_.get(); }
+  /// Says the word of `button` as a tap would, but for the round: nothing lit, no label recorded.
+  void sayWord(rt::DisplayObject& button, size_t container);
+  /// The page strip a segment container starts, or null.
+  rt::Clip* stripOf(size_t container) const;
 
  private:
   void firstFrame();
@@ -51,6 +65,9 @@ class LessonLayout : public rt::Clip {
   /// A tap: the page follows what is lit again, whatever the learner scrolled before.
   void followAgain();
   bool hasOwnIndicatorFor(std::string_view strip) const;
+  std::vector<SelfTest::Word> testWords() const;
+  /// Notes what the learner heard on the page, for its progress mark.
+  void noteHeard(rt::DisplayObject& button, size_t container);
 
   const LayoutClass& cls_;
   HeardHighlight heard_;
@@ -59,6 +76,10 @@ class LessonLayout : public rt::Clip {
   /// On layouts whose words are buttons: listens to the learner saying the word heard last.
   RecordControl* record_ = nullptr;
   std::map<std::string, std::unique_ptr<rt::SoundAsset>, std::less<>> sounds_;
+  std::unique_ptr<SelfTest> test_;
+  /// The whole text being recited, and the count of stops of all sound when it began.
+  rt::Channel recital_;
+  uint64_t recitalStops_ = 0;
 };
 
 /// The dismissable panel (translation): a tap anywhere hides it and stops all sound.

@@ -1,5 +1,7 @@
 #include "lessons/PageStrips.h"
 
+#include "lessons/SoundStrip.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -37,8 +39,11 @@ std::vector<rt::Clip*> pageStrips(const rt::Container& book) {
 
 bool pageStripMoving(const rt::Container& book) {
   std::vector<rt::Clip*> strips = pageStrips(book);
-  return std::any_of(strips.begin(), strips.end(),
-                     [](const rt::Clip* clip) { return clip->isPlaying() && clip->totalFrames() > 1; });
+  return std::any_of(strips.begin(), strips.end(), [](const rt::Clip* clip) {
+    // A repeat's gap is part of what plays: pause ends it.
+    const auto* segmented = dynamic_cast<const SoundStrip*>(clip);
+    return (clip->isPlaying() && clip->totalFrames() > 1) || (segmented && segmented->inGap());
+  });
 }
 
 }  // namespace vt

@@ -15,6 +15,7 @@ std::string RootStatics::FRAME_STR = "_1";
 std::string RootStatics::lang = "hi";
 std::vector<bool> RootStatics::arrBookMe;
 std::shared_ptr<rt::SharedStorage> RootStatics::so_Bookmark;
+uint64_t RootStatics::soundStops = 0;
 
 void RootStatics::resetStatics() {
   THIS = nullptr;
@@ -29,6 +30,7 @@ void RootStatics::resetStatics() {
 }
 
 void RootStatics::stopAllSound() {
+  ++soundStops;
   if (!SndChannel.idle()) rt::stopChannel(SndChannel);
   rt::stopAllSounds();
   rt::Clip* root = ROOT;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct RootStatics {
   /// One entry per page (index 0 unused): true when the page is marked.
   static std::vector<bool> arrBookMe;
   static std::shared_ptr<rt::SharedStorage> so_Bookmark;
+  /// Counts the calls of stopAllSound: whatever waits to play again (a repeat
+  /// in its gap) notes the count and gives way when it has moved on.
+  static uint64_t soundStops;
   /// Puts the statics back to their start values (a new launch in the same process).
   static void resetStatics();
 

@@ -81,6 +81,9 @@ TEST(ScenarioParseTest, LinesItCannotHonourAreRejectedWithTheirLineNumber) {
       {"capture a.ogg slower nan", "from 0.5 to 4"},
       {"capture a.ogg slower", "from 0.5 to 4"},
       {"capture a.ogg slower 2 from 0 to 10", "capture none|fails|noise|FILE"},
+      {"set repeatCount", "set NAME VALUE"},
+      {"set repeatCount 3 5", "set NAME VALUE"},
+      {"set repeatCount \"\"", "not empty"},
   };
   for (const Case& c : cases) {
     rt::ScenarioParseError error;
@@ -118,6 +121,18 @@ TEST(ScenarioParseTest, TheLimitsThemselvesAreAccepted) {
   EXPECT_EQ(commands[7].speed, 0.25);
   EXPECT_EQ(commands[8].speed, 2.0);
   EXPECT_EQ(commands[9].speed, 0.75);
+}
+
+TEST(ScenarioParseTest, SetNamesAValueToGive) {
+  rt::ScenarioParseError error;
+  auto scenario = rt::Scenario::parse("set testSeed 7\nset repeatGap \"twice\"\n", &error);
+  ASSERT_TRUE(scenario) << error.line << ": " << error.message;
+  const auto& commands = scenario->commands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, Kind::Set);
+  EXPECT_EQ(commands[0].name, "testSeed");
+  EXPECT_EQ(commands[0].text, "7");
+  EXPECT_EQ(commands[1].text, "twice");
 }
 
 TEST(ScenarioParseTest, ExpectEffectsTakesEveryLineAsOneWholeEffect) {

@@ -22,6 +22,7 @@
 #include "platform/runtime/OfflineClock.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/sound/Mixer.h"
+#include "platform/storage/SharedStorage.h"
 #include "support/FakeServices.h"
 #include "support/Symbols.h"
 #include "support/TempDir.h"
@@ -57,6 +58,10 @@ struct BookPlan {
 class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each test keeps its records (the place left, the marks) in its own folder.
+    rt::SharedStorage::setDataDirectory(dir_ / "data");
+    std::filesystem::create_directories(dir_ / "data");
+    rt::SharedStorage::resetCache();
     std::filesystem::create_directories(dir_ / "sounds");
     writeTone(dir_ / "sounds/fehrist.wav", 3.0);
     writeTone(dir_ / "sounds/strip.wav", 4.0);

@@ -21,4 +21,22 @@ std::vector<std::string> StaticsRegistry::names() const {
   return out;
 }
 
+void StaticsRegistry::addSetter(const std::string& name, Setter setter) { setters_[name] = std::move(setter); }
+
+std::string StaticsRegistry::set(const std::string& name, const std::string& value) const {
+  auto it = setters_.find(name);
+  if (it == setters_.end() || !it->second) {
+    std::string known;
+    for (const auto& [settable, setter] : setters_) known += " " + settable;
+    return "nothing settable is named " + name + (known.empty() ? "" : " (settable:" + known + ")");
+  }
+  return it->second(value);
+}
+
+std::vector<std::string> StaticsRegistry::settableNames() const {
+  std::vector<std::string> out;
+  for (const auto& [name, setter] : setters_) out.push_back(name);
+  return out;
+}
+
 }  // namespace rt

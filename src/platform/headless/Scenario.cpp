@@ -116,7 +116,7 @@ class LineParser {
         {"release", &LineParser::pointer}, {"drag", &LineParser::drag},     {"wheel", &LineParser::wheel},
         {"key", &LineParser::key},         {"type", &LineParser::text},     {"answer", &LineParser::text},
         {"shot", &LineParser::shot},       {"dump", &LineParser::dump},     {"expect", &LineParser::expect},
-        {"zoom", &LineParser::zoom},       {"pan", &LineParser::pan},
+        {"zoom", &LineParser::zoom},       {"pan", &LineParser::pan},       {"set", &LineParser::set},
     };
     auto found = commands.find(args[0]);
     if (found == commands.end()) {
@@ -194,6 +194,14 @@ class LineParser {
       i += 2;
     }
     return i == a.size() || usage(form);
+  }
+
+  bool set(const std::string&, const std::vector<std::string>& a) {
+    command_.kind = Kind::Set;
+    if (a.size() != 2) return usage("set NAME VALUE");
+    command_.text = a[1];
+    if (command_.text.empty()) return usage("set NAME VALUE", "(a value that is not empty)");
+    return name(a[0], command_.name);
   }
 
   bool pointer(const std::string& verb, const std::vector<std::string>& a) {

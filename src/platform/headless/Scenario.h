@@ -17,6 +17,7 @@ struct ScenarioCommand {
     Wait,
     Speed,
     Capture,
+    Set,
     Tap,
     Press,
     Move,

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/base/Log.h"
+#include "platform/base/StaticsRegistry.h"
 #include "platform/display/Container.h"
 #include "platform/display/Stage.h"
 #include "platform/headless/CaptureFile.h"
@@ -138,6 +139,7 @@ ScenarioRunner::Outcome ScenarioRunner::execute(const ScenarioCommand& c) {
       {Kind::Speed, {true, &ScenarioRunner::speed}},
       // What the microphone will hear is set before or after a launch alike.
       {Kind::Capture, {false, &ScenarioRunner::capture}},
+      {Kind::Set, {true, &ScenarioRunner::set}},
       {Kind::Tap, {true, &ScenarioRunner::tap}},
       {Kind::Press, {true, &ScenarioRunner::press}},
       {Kind::Move, {true, &ScenarioRunner::move}},
@@ -248,6 +250,18 @@ ScenarioRunner::Outcome ScenarioRunner::capture(const ScenarioCommand& c) {
   if (c.slower != 1) source.samples = slowedDown(source.samples, source.sampleRate, c.slower);
   source.kind = Source::Kind::Samples;
   services_.setCaptureSource(std::move(source));
+  return o;
+}
+
+ScenarioRunner::Outcome ScenarioRunner::set(const ScenarioCommand& c) {
+  Outcome o;
+  std::string refused = StaticsRegistry::instance().set(c.name, c.text);
+  if (!refused.empty()) {
+    o.held = false;
+    o.expected = c.name + " set to " + c.text;
+    o.found = refused;
+  }
+  host_.runtime().flushCreated();
   return o;
 }
 

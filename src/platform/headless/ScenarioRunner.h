@@ -107,6 +107,7 @@ class ScenarioRunner {
   Outcome wait(const ScenarioCommand& command);
   Outcome speed(const ScenarioCommand& command);
   Outcome capture(const ScenarioCommand& command);
+  Outcome set(const ScenarioCommand& command);
   Outcome tap(const ScenarioCommand& command);
   Outcome press(const ScenarioCommand& command);
   Outcome move(const ScenarioCommand& command);

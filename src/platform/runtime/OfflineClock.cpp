@@ -71,6 +71,7 @@ void OfflineClock::renderSoundTo(int64_t appMs) {
     const int chunk = static_cast<int>(std::min<int64_t>(wanted - framesRendered_, kMaxRenderChunk));
     scratch_.resize(static_cast<size_t>(chunk));
     mixer_.render(scratch_.data(), chunk, 1);
+    if (onRendered) onRendered(scratch_.data(), chunk);
     framesRendered_ += chunk;
   }
 }

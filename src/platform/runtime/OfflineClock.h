@@ -57,6 +57,9 @@ class OfflineClock {
   FrameHooks& hooks() { return hooks_; }
   /// Sample frames rendered since start().
   int64_t framesRendered() const { return framesRendered_; }
+  /// Sees every buffer mixed (mono, at the mixer's rate), for tests that
+  /// judge what was heard from the sound itself.
+  std::function<void(const float* samples, int frames)> onRendered;
 
  private:
   void hung(const std::string& what) const;
