@@ -46,7 +46,7 @@ class FontCatalog {
 
   /// The folder whose font files a build without fontconfig lists (read when
   /// the first catalog is made); a fontconfig build ignores it.
-  static void setFontFolder(std::filesystem::path folder);
+  static void setFontFolder(const std::filesystem::path& folder);
 
  private:
   static std::string lowered(std::string s);

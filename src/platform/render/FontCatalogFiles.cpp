@@ -75,8 +75,8 @@ FontCatalog::FontCatalog() { listFolder(); }
 
 FontCatalog::~FontCatalog() = default;
 
-void FontCatalog::setFontFolder(std::filesystem::path folder) {
-  gFolder = std::move(folder);
+void FontCatalog::setFontFolder(const std::filesystem::path& folder) {
+  gFolder = folder;
   gListed = false;
   gFaces.clear();
 }

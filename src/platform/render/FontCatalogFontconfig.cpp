@@ -85,6 +85,6 @@ std::vector<std::string> FontCatalog::familiesFor(const std::string& lang) const
   return families;
 }
 
-void FontCatalog::setFontFolder(std::filesystem::path) {}
+void FontCatalog::setFontFolder(const std::filesystem::path&) {}
 
 }  // namespace rt
