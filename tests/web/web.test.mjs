@@ -239,3 +239,13 @@ test("a bookmark survives a reload", async () => {
   // The mark is wired a moment after the page shows: red once it is.
   await waitForProbe(mark, "o.visible && o.label === 'red'", "the page still marked");
 });
+
+test("the browser's back action is the app's back key", async () => {
+  // On a lesson page back returns to the contents, and the page stays open.
+  assert.equal((await probe("mcCon")).frame, 3);
+  await page.evaluate(() => history.back());
+  await waitForProbe("mcCon", "o.frame === 1", "the contents page");
+  await page.evaluate(() => history.back());
+  await page.waitForFunction(() => Module.vtProbe("mcCon") === null, {timeout: deadline(20000), polling: 50});
+  assert.ok(await probe("mcPlay"), "the start screen shows again");
+});
