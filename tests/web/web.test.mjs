@@ -185,7 +185,7 @@ after(async () => {
   if (profile) fs.rmSync(profile, {recursive: true, force: true});
 });
 
-test("the start screen draws as its reference picture, after a start-up of", async () => {
+test("the start screen draws as its reference picture", async () => {
   const shot = await standingShot();
   await keepShot("start-screen.png");
   console.log(`first frame ${Math.round(await page.evaluate(() => Module.vtFirstFrameMs))} ms after the page began loading`);
