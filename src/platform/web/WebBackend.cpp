@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -193,6 +192,7 @@ class WebApp {
     services_ = std::make_unique<WebServices>(options_.dataDir);
     services_->setExitHandler([this] { quit_ = true; });
     host_ = std::make_unique<AppHost>(options_, *services_, *mixer_, text_.get());
+    // The share sheet's picture of the stage is drawn through it.
     snapshots_ = std::make_unique<SnapshotRenderer>(*text_);
     if (!host_->launch()) return 2;
     gHost = host_.get();
