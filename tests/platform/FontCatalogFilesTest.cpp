@@ -53,11 +53,11 @@ TEST_F(FontCatalogFilesTest, FamiliesAreFoundByTheNamesInsideTheFiles) {
     const char* file;
   } cases[] = {
       {"Noto Sans", false, "a.ttf"},
-      {"noto sans", false, "a.ttf"},             // names compare without case
-      {"Noto Sans", true, "b.ttf"},              // the bold face when there is one
-      {"Noto Sans Devanagari", true, "c.ttf"},   // else the regular one (emboldened by the engine)
-      {"Amiri", false, "e.ttf"},                 // upright before slanted
-      {"Noto", false, "(none)"},                 // exactly the family asked for, never a near one
+      {"noto sans", false, "a.ttf"},            // names compare without case
+      {"Noto Sans", true, "b.ttf"},             // the bold face when there is one
+      {"Noto Sans Devanagari", true, "c.ttf"},  // else the regular one (emboldened by the engine)
+      {"Amiri", false, "e.ttf"},                // upright before slanted
+      {"Noto", false, "(none)"},                // exactly the family asked for, never a near one
       {"Lateef", false, "(none)"},
   };
   for (const Case& c : cases) EXPECT_EQ(fileOf(catalog.find(c.family, c.bold)), c.file) << c.family;
