@@ -93,3 +93,22 @@ TEST_F(AtomicFileTest, AWriteReplacesTheWholeFileAndLeavesNothingElse) {
 }
 
 }  // namespace
+
+// The path taken where the file system has no hard links: a taken name is
+// refused with both files left as they were, a free one receives the file,
+// and a rename that fails leaves no claim behind.
+TEST_F(AtomicFileTest, ClaimedRenameNeverReplaces) {
+  put("new", "fresh");
+  put("taken", "earlier");
+  EXPECT_FALSE(rt::renameIntoClaimedName(dir_ / "new", dir_ / "taken"));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(bytesOf(dir_ / "taken"), "earlier");
+  EXPECT_EQ(bytesOf(dir_ / "new"), "fresh");
+
+  EXPECT_TRUE(rt::renameIntoClaimedName(dir_ / "new", dir_ / "free"));
+  EXPECT_EQ(bytesOf(dir_ / "free"), "fresh");
+  EXPECT_EQ(names(), (std::vector<std::string>{"free", "taken"}));
+
+  EXPECT_FALSE(rt::renameIntoClaimedName(dir_ / "gone", dir_ / "other"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"free", "taken"}));
+}

@@ -1,7 +1,7 @@
 #include "platform/display/DamageTracker.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -21,7 +21,12 @@ constexpr double kInvisibleAlpha = 0.5 / 255;
 struct Digest {
   uint64_t value = 0xCBF29CE484222325ull;
   void bits(uint64_t v) { value ^= v + 0x9E3779B97F4A7C15ull + (value << 6) + (value >> 2); }
-  void number(double d) { bits(std::bit_cast<uint64_t>(d)); }
+  void number(double d) {
+    // memcpy, not std::bit_cast: the web build's standard library lacks it.
+    uint64_t v;
+    std::memcpy(&v, &d, sizeof v);
+    bits(v);
+  }
   void text(const std::string& s) {
     bits(std::hash<std::string>{}(s));
     bits(s.size());

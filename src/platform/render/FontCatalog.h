@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -6,7 +7,9 @@
 
 namespace rt {
 
-/// Finds font files by family name through fontconfig. Only a font whose family
+/// Finds font files by family name through fontconfig (FontCatalogFontconfig.cpp),
+/// or, in a build without it (the browser's), among the font files of one
+/// folder by the names inside them (FontCatalogFiles.cpp). Only a font whose family
 /// is exactly the one asked for is accepted, so a missing family is noticed
 /// instead of being replaced by whatever fontconfig considers close.
 /// Catalogs are made and dropped on the app thread only.
@@ -41,7 +44,12 @@ class FontCatalog {
   /// The Debian package that provides `family`, or "" when unknown.
   static std::string packageFor(const std::string& family);
 
+  /// The folder whose font files a build without fontconfig lists (read when
+  /// the first catalog is made); a fontconfig build ignores it.
+  static void setFontFolder(const std::filesystem::path& folder);
+
  private:
+  static std::string lowered(std::string s);
   std::optional<Face> lookUp(const std::string& family, bool bold) const;
   std::map<std::pair<std::string, bool>, std::optional<Face>> cache_;
 };

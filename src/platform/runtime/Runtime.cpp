@@ -3,7 +3,6 @@
 #include "platform/storage/Files.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -66,7 +65,12 @@ uint64_t mix(uint64_t h, uint64_t v) {
   return h;
 }
 
-uint64_t bitsOf(double d) { return std::bit_cast<uint64_t>(d); }
+// memcpy, not std::bit_cast: the web build's standard library lacks it.
+uint64_t bitsOf(double d) {
+  uint64_t v;
+  std::memcpy(&v, &d, sizeof v);
+  return v;
+}
 
 void fingerprintInto(const Container& container, uint64_t& h) {
   for (const DisplayObjectPtr& c : container.children()) {

@@ -1,12 +1,13 @@
 #include "platform/sound/SoundPreparation.h"
 
 #include <SDL_thread.h>
-#include <pthread.h>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include "platform/base/ThreadName.h"
 
 namespace rt {
 
@@ -39,7 +40,7 @@ class DecoderThread {
         // SDL keeps an error text per thread (a missing file sets one) and frees
         // it only when asked; a thread SDL did not start must ask before it ends.
         thread_ = std::thread([this] {
-          pthread_setname_np(pthread_self(), "vt-decoder");  // as profilers and /proc show it
+          nameThisThread("vt-decoder");
           run();
           SDL_TLSCleanup();
         });

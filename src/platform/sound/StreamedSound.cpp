@@ -2,12 +2,12 @@
 
 #include <SDL_log.h>
 #include <SDL_thread.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include "platform/base/ThreadName.h"
 #include "platform/sound/AudioDecoder.h"
 #include "platform/sound/SoundPreparation.h"
 
@@ -72,7 +72,7 @@ StreamedSound::StreamedSound(std::unique_ptr<AudioDecoder> decoder, std::filesys
   // SDL's per-thread error text outlives a thread it did not start unless
   // the thread frees it itself.
   thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "vt-stream");  // as profilers and /proc show it
+    nameThisThread("vt-stream");
     run();
     SDL_TLSCleanup();
   });

@@ -38,12 +38,32 @@ bool writeAll(int fd, std::string_view bytes) {
 
 /// Renames without ever replacing an existing file.
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
+#if defined(__GLIBC__) && defined(RENAME_NOREPLACE)
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without the no-replace flag: a hard link fails when the name is taken.
+#endif
+  // File systems without the no-replace flag (and C libraries without
+  // renameat2): a hard link fails when the name is taken.
   if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
+  if (errno == EEXIST) return false;
+  // No hard links either (the browser's file systems): claim the name first.
+  return renameIntoClaimedName(from, to);
+}
+
+}  // namespace
+
+bool renameIntoClaimedName(const fs::path& from, const fs::path& to) {
+  int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (claim < 0) return false;
+  ::close(claim);
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  int err = errno;
+  ::unlink(to.c_str());
+  errno = err;
   return false;
 }
+
+namespace {
 
 /// Copies `from` to a new file `to`, never replacing an existing one, and
 /// flushes the copy. A copy that fails part way is removed; errno tells why.

@@ -71,4 +71,12 @@ class AtomicFile {
   std::filesystem::path file_;
 };
 
+/// Renames `from` to `to` only while `to` does not exist, where the file
+/// system has neither a no-replace rename nor hard links (the browser's): the
+/// name is claimed by creating it exclusively, and the rename then replaces
+/// only that claim, which nothing else in the app writes. Returns false with
+/// errno set, and both names as they were, when `to` is taken or the rename
+/// fails.
+bool renameIntoClaimedName(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace rt
