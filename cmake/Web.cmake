@@ -35,6 +35,21 @@ target_link_libraries(PkgConfig::SOUNDTOUCH INTERFACE SoundTouch::SoundTouch)
 # The sources include SoundTouch.h as its pkg-config file has it: from its own folder.
 target_include_directories(PkgConfig::SOUNDTOUCH INTERFACE ${VT_WEB_PREFIX}/include/soundtouch)
 
+# The comparison of a learner's attempt: FFT, loudness and resampling.
+add_library(PkgConfig::KISSFFT INTERFACE IMPORTED)
+target_include_directories(PkgConfig::KISSFFT INTERFACE ${VT_WEB_PREFIX}/include/kissfft)
+target_compile_definitions(PkgConfig::KISSFFT INTERFACE kiss_fft_scalar=float)
+foreach(pair "KISSFFT;kissfft-float" "EBUR128;ebur128" "SAMPLERATE;samplerate")
+  list(GET pair 0 target)
+  list(GET pair 1 lib)
+  if(NOT TARGET PkgConfig::${target})
+    add_library(PkgConfig::${target} INTERFACE IMPORTED)
+    target_include_directories(PkgConfig::${target} INTERFACE ${VT_WEB_PREFIX}/include)
+  endif()
+  find_library(VT_WEB_LIB_${lib} NAMES ${lib} PATHS ${VT_WEB_PREFIX}/lib NO_DEFAULT_PATH REQUIRED)
+  target_link_libraries(PkgConfig::${target} INTERFACE ${VT_WEB_LIB_${lib}})
+endforeach()
+
 # The fonts the pack names, from the Debian packages scripts/deps installs.
 set(VT_WEB_FONTS
     /usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf

@@ -5,10 +5,10 @@
 
 # Source packages, in the order they are built (a library after what it needs).
 # Raised whenever a recipe below changes, so the cache is built anew.
-web_recipe=1
+web_recipe=2
 
 web_source_packages=(zlib libpng1.6 freetype harfbuzz libsdl2 libsdl2-ttf libsdl2-image
-  libogg libvorbis flac opus libsndfile soundtouch pugixml nlohmann-json3)
+  libogg libvorbis flac opus libsndfile soundtouch pugixml nlohmann-json3 kissfft libebur128 libsamplerate)
 
 # Debian's emscripten needs three things from this node: its own modules
 # (NODE_PATH), no built-in fetch (with it, loading a wasm file by path fails
@@ -160,7 +160,12 @@ web_chain_sound() {
     sed -i 's/set(COMPILE_OPTIONS -Ofast)/set(COMPILE_OPTIONS -O3 -ffast-math)/' "$WEB_SRC/soundtouch/CMakeLists.txt" &&
     web_cmake_lib soundtouch "$j" -DSOUNDSTRETCH=OFF -DSOUNDTOUCH_DLL=OFF -DOPENMP=OFF &&
     web_cmake_lib pugixml "$j" -DPUGIXML_BUILD_TESTS=OFF &&
-    web_cmake_lib nlohmann-json3 "$j" -DJSON_BuildTests=OFF -DJSON_Install=ON
+    web_cmake_lib nlohmann-json3 "$j" -DJSON_BuildTests=OFF -DJSON_Install=ON &&
+    # What compares a learner's attempt with the reciter's.
+    web_cmake_lib kissfft "$j" -DCMAKE_INSTALL_INCLUDEDIR=include -DCMAKE_INSTALL_LIBDIR=lib -DKISSFFT_DATATYPE=float -DKISSFFT_STATIC=ON -DKISSFFT_TEST=OFF \
+      -DKISSFFT_TOOLS=OFF -DKISSFFT_OPENMP=OFF &&
+    web_cmake_lib libebur128 "$j" -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF &&
+    web_cmake_lib libsamplerate "$j" -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
 }
 
 web_sdl_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=ON

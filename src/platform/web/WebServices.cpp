@@ -127,6 +127,11 @@ void WebServices::rateLaunch() {
   std::string problem;
   if (!rate_.countSignal(&problem)) reportProblem("saving the rate prompt counters", problem);
   if (!rate_.due(rateConfig_, hooks_.wallClock())) return;
+  showRatePrompt();
+}
+
+void WebServices::showRatePrompt() {
+  record(effect::ratePrompt());
   // Two answers in the browser: rate, or later; "never" is not offered.
   std::string text = rateConfig_.text.empty() ? rateConfig_.message : rateConfig_.text + "\n\n" + rateConfig_.message;
   const bool rate = hooks_.confirm(rateConfig_.title + "\n\n" + text + "\n\nOK: " + rateConfig_.rateLabel +

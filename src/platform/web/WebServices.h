@@ -54,6 +54,7 @@ class WebServices : public Services {
   bool rateSupported() const override { return true; }
   void configureRate(const RatePromptConfig& config) override;
   void rateLaunch() override;
+  void showRatePrompt() override;
   bool openAddress(const std::string& url, const std::string& target) override;
   /// A page cannot close its tab: the loop ends and the page says so.
   void exitApp() override;
