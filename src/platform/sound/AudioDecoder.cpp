@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -167,12 +168,34 @@ int64_t trustedFrames(const std::string& file, const SF_INFO& info) {
 
 thread_local uint64_t tOpens = 0;
 
+std::atomic<int> gWorking{0};
+std::atomic<int> gPeakWorking{0};
+
+// Counts the calling thread as decoding while it lives.
+class Working {
+ public:
+  Working() {
+    const int now = gWorking.fetch_add(1) + 1;
+    int peak = gPeakWorking.load();
+    while (now > peak && !gPeakWorking.compare_exchange_weak(peak, now)) {
+    }
+  }
+  ~Working() { gWorking.fetch_sub(1); }
+  Working(const Working&) = delete;
+  Working& operator=(const Working&) = delete;
+};
+
 }  // namespace
 
 uint64_t AudioDecoder::opensOnThisThread() { return tOpens; }
 
+int AudioDecoder::peakConcurrentWork() { return gPeakWorking.load(); }
+
+void AudioDecoder::resetPeakConcurrentWork() { gPeakWorking.store(gWorking.load()); }
+
 std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& file, int targetRate) {
   ++tOpens;
+  const Working working;
   const std::string name = file.string();
   if (targetRate < kLowestRate || targetRate > kHighestRate) {
     logFailure(name, "cannot decode for a mixer rate of " + std::to_string(targetRate) + " Hz");
@@ -258,6 +281,7 @@ AudioDecoder::~AudioDecoder() {
 }
 
 bool AudioDecoder::decodeBlock(int64_t index, std::vector<float>& out) {
+  const Working working;
   out.clear();
   if (index < 0 || index >= blockCount()) {
     logFailure(file_, "block " + std::to_string(index) + " lies outside the sound");

@@ -34,6 +34,10 @@ class AudioDecoder {
   /// sets up the codec (Vorbis reads its codebooks), which no input handler
   /// on the app thread may wait for; tests read this across a tap.
   static uint64_t opensOnThisThread();
+  /// The most decoders that were opening or decoding a block at one moment,
+  /// on all threads, since the last reset: how many cores decoding took.
+  static int peakConcurrentWork();
+  static void resetPeakConcurrentWork();
   ~AudioDecoder();
   AudioDecoder(const AudioDecoder&) = delete;
   AudioDecoder& operator=(const AudioDecoder&) = delete;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/sound/AudioDecoder.h"
+#include "platform/sound/DecodeSlots.h"
 #include "platform/sound/SoundPreparation.h"
 
 namespace rt {
@@ -316,14 +317,28 @@ bool StreamedSound::waitUntilReady(std::chrono::milliseconds timeout) const {
   }
 }
 
+bool StreamedSound::stopping() const {
+  std::lock_guard lock(mutex_);
+  return stop_;
+}
+
 void StreamedSound::run() {
-  if (!decoder_ && !openOnThread()) return;
+  if (!decoder_) {
+    const DecodeSlots::Held slot([this] { return stopping(); });
+    if (!slot) {
+      SoundPreparation::end();  // never opened: counted off all the same
+      return;
+    }
+    if (!openOnThread()) return;
+  }
   while (true) {
     freeRetired();
     std::vector<Span> urgent;
     const std::vector<Span> wanted = wantedSpans(&urgent);
     int64_t index = -1;
     if (nextBlockToDecode(index, urgent, wanted)) {
+      const DecodeSlots::Held slot([this] { return stopping(); });
+      if (!slot) return;
       auto* block = new Block;
       if (!decoder_->decodeBlock(index, block->samples)) {
         // Logged by the decoder; the block plays as silence rather than being
