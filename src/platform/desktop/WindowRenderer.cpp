@@ -41,8 +41,8 @@ std::string glRendererOf(SDL_Renderer* renderer) {
 
 bool isSoftwareGlRenderer(std::string_view glRenderer) {
   const std::string name = lowered(glRenderer);
-  for (const char* known : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer", "software renderer",
-                            "swrast", "basic render driver"})
+  for (const char* known : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer", "software renderer", "swrast",
+                            "basic render driver"})
     if (name.find(known) != std::string::npos) return true;
   return false;
 }
