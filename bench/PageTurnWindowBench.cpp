@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -182,6 +183,20 @@ class XTestClick {
   ButtonFn button_ = nullptr;
 };
 
+/// CPU time `pid` has used so far, all its threads (those ended too), in ms.
+double cpuMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = all.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::stringstream fields(all.substr(close + 2));
+  std::vector<std::string> f;
+  for (std::string w; fields >> w;) f.push_back(w);
+  if (f.size() < 13) return 0;
+  // utime and stime: the 14th and 15th fields of the line, counted from the pid.
+  return (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 /// The rows of a window that are watched for a change.
 class Rows {
  public:
@@ -223,6 +238,7 @@ std::optional<double> measureTurn(XTestClick& x11, const Rows& rows, int x, int 
 struct Figures {
   std::vector<double> ms;
   int missed = 0;
+  double cpuPerTurn = -1;  ///< the program's CPU over the pass, all threads, per turn
   void add(std::optional<double> v) {
     if (v)
       ms.push_back(*v);
@@ -237,7 +253,12 @@ struct Figures {
     std::snprintf(line, sizeof line, "%.2f / %.2f / %.2f ms (min / median / max), %d of %zu over %.0f ms%s",
                   *std::min_element(ms.begin(), ms.end()), median(ms), *std::max_element(ms.begin(), ms.end()), above,
                   ms.size(), over, missed ? (", " + std::to_string(missed) + " unchanged").c_str() : "");
-    return line;
+    std::string text = line;
+    if (cpuPerTurn >= 0) {
+      std::snprintf(line, sizeof line, "; CPU %.1f ms a turn, all threads", cpuPerTurn);
+      text += line;
+    }
+    return text;
   }
 };
 
@@ -255,9 +276,9 @@ bool measureApp(const Settings& settings, Display* display, XTestClick& x11, con
   std::vector<std::string> env = rendererEnv(renderer);
   env.push_back("SDL_AUDIODRIVER=dummy");
   env.push_back("VT_LOG=debug");
-  const pid_t app = spawn({settings.app.string(), "--content", settings.pack.string(), "--data",
-                           (settings.work / "data").string()},
-                          env, log);
+  const pid_t app =
+      spawn({settings.app.string(), "--content", settings.pack.string(), "--data", (settings.work / "data").string()},
+            env, log);
   if (app <= 0 || !window.find(app) || !waitForLine(log, "first frame drawn", 20)) {
     std::cerr << "PageTurnWindowBench: the app did not show its window (see " << log << ")\n";
     stop(app);
@@ -291,6 +312,7 @@ bool measureApp(const Settings& settings, Display* display, XTestClick& x11, con
   x11.click();
   std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   for (int pass = 0; pass < 2; ++pass) {
+    const double cpuBefore = cpuMs(app);
     for (int turn = 0; turn < settings.turns; ++turn) {
       const std::optional<double> ms = measureTurn(x11, rows, next->first, next->second);
       (pass == 0 ? first : warm).add(ms);
@@ -299,6 +321,7 @@ bool measureApp(const Settings& settings, Display* display, XTestClick& x11, con
                     ms ? (std::to_string(*ms) + " ms").c_str() : "unchanged");
       std::this_thread::sleep_for(std::chrono::milliseconds(settings.settleMs));
     }
+    (pass == 0 ? first : warm).cpuPerTurn = (cpuMs(app) - cpuBefore) / settings.turns;
     // Back to the contents page (Home), to turn through the same pages again.
     output("xdotool key --window " + std::to_string(window.id) + " Home");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -311,8 +334,8 @@ Figures measurePeer(const Settings& settings, Display* display, XTestClick& x11,
                     const ProgramWindow& like, std::string& chosen) {
   Figures figures;
   const fs::path log = settings.work / ("peer-" + renderer + ".log");
-  const pid_t peer =
-      spawn({settings.peer.string(), std::to_string(like.width), std::to_string(like.height)}, rendererEnv(renderer), log);
+  const pid_t peer = spawn({settings.peer.string(), std::to_string(like.width), std::to_string(like.height)},
+                           rendererEnv(renderer), log);
   ProgramWindow window;
   if (peer <= 0 || !window.find(peer) || !waitForLine(log, "ready", 10)) {
     std::cerr << "PageTurnWindowBench: the peer did not show its window (see " << log << ")\n";

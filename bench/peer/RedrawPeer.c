@@ -1,7 +1,7 @@
 /* The peer of the window page-turn benchmark: the smallest SDL program that
- * redraws its whole window when it is clicked. A stage-sized picture (what a
- * page's art is to the app) is drawn scaled to the window, tinted anew on each
- * press so every pixel changes, and presented. The renderer is SDL's choice
+ * redraws its whole window when it is clicked. A window-sized picture (what a
+ * page's art is to the app) is copied to the window, tinted anew on each press
+ * so every pixel changes, and presented. The renderer is SDL's choice
  * (SDL_RENDER_DRIVER picks one), as in any SDL program.
  *
  *   RedrawPeer WIDTH HEIGHT
@@ -37,12 +37,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "RedrawPeer: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Texture* stage = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 750, 1334);
-  Uint32* pixels = malloc(sizeof(Uint32) * 750 * 1334);
-  for (int y = 0; y < 1334; ++y)
-    for (int x = 0; x < 750; ++x)
-      pixels[y * 750 + x] = 0xff000000u | (Uint32)((x * 255 / 750) << 16) | (Uint32)((y * 255 / 1334) << 8) | 0x80u;
-  SDL_UpdateTexture(stage, NULL, pixels, 750 * sizeof(Uint32));
+  SDL_Texture* stage = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  Uint32* pixels = malloc(sizeof(Uint32) * (size_t)width * (size_t)height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels[y * width + x] = 0xff000000u | (Uint32)((x * 255 / width) << 16) | (Uint32)((y * 255 / height) << 8) | 0x80u;
+  SDL_UpdateTexture(stage, NULL, pixels, width * (int)sizeof(Uint32));
   free(pixels);
   SDL_RendererInfo info;
   SDL_GetRendererInfo(renderer, &info);
