@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMostDecoders = 4;
 // How often a waiting decoder asks whether it is still wanted (its sound was
-// let go): a stop is never told through the slots themselves.
+// let go), besides when wakeWaiting() says so.
 constexpr std::chrono::milliseconds kAskAgain{20};
 
 struct Slots {
@@ -52,6 +52,12 @@ DecodeSlots::Held::~Held() {
     --s.inUse;
   }
   s.freed.notify_one();
+}
+
+void DecodeSlots::wakeWaiting() {
+  Slots& s = slots();
+  { std::lock_guard lock(s.mutex); }
+  s.freed.notify_all();
 }
 
 int DecodeSlots::capacity() { return slots().capacity; }

@@ -47,6 +47,7 @@ void StreamedSound::release(StreamedSound* sound) {
     sound->stop_ = true;
   }
   sound->wake_.notify_all();
+  DecodeSlots::wakeWaiting();
   SoundPreparation::queue([sound] { delete sound; });
 }
 
@@ -117,6 +118,7 @@ StreamedSound::~StreamedSound() {
     stop_ = true;
   }
   wake_.notify_all();
+  DecodeSlots::wakeWaiting();
   if (thread_.joinable()) thread_.join();
   for (int64_t i = 0; i < blockCount_; ++i) delete blocks_[static_cast<size_t>(i)].exchange(nullptr);
   for (Block* block : retired_) delete block;
