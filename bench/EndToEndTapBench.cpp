@@ -61,7 +61,10 @@ using Clock = std::chrono::steady_clock;
 using bench::median;
 
 constexpr int kRate = 48000;
-constexpr double kTargetMs = 512.0 * 1000.0 / kRate;  // one buffer of the app's device
+// One period of the app's device, as the app reports the device it opened
+// (its log at debug level); until then the buffer it asks for.
+double gTargetFrames = 256;
+double targetMs() { return gTargetFrames * 1000.0 / kRate; }
 
 struct Settings {
   fs::path app, peer;
@@ -467,7 +470,7 @@ struct Figures {
     char line[200];
     std::snprintf(line, sizeof line, "%.2f / %.2f / %.2f ms (min / median / max), %d of %zu over %.1f ms%s",
                   *std::min_element(ms.begin(), ms.end()), median(ms), *std::max_element(ms.begin(), ms.end()),
-                  over(kTargetMs), ms.size(), kTargetMs,
+                  over(targetMs()), ms.size(), targetMs(),
                   missed ? (", " + std::to_string(missed) + " silent").c_str() : "");
     return line;
   }
@@ -560,6 +563,16 @@ int main(int argc, char** argv) {
   Output output(appOut, 4);  // float samples, stereo
   clickAt(window, play);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  {
+    // "audio: DRIVER at RATE Hz, N-frame buffers (MS ms)"
+    std::ifstream in(appLog);
+    for (std::string line; std::getline(in, line);) {
+      const auto at = line.find("-frame buffers");
+      if (line.find("audio: ") == std::string::npos || at == std::string::npos) continue;
+      const auto from = line.rfind(' ', at);
+      if (from != std::string::npos) gTargetFrames = std::atof(line.c_str() + from + 1);
+    }
+  }
   Figures first, repeat;
   int page = 1;
   for (const PlannedTap& tap : taps) {

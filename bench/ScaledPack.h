@@ -3,7 +3,9 @@
 // symbol copied FACTOR - 1 times under new names (the copies refer to each
 // other as the originals do), and the book FACTOR times as long, its later
 // pages built from the copies. Sounds, pictures and the rest are the same
-// files, linked from the original pack.
+// files, hard-linked from the original pack (copied where a link cannot be
+// made): the app reads nothing through a symbolic link that leaves its pack,
+// so a pack of those would start without its pictures.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -71,9 +73,17 @@ inline std::filesystem::path scaledPack(const std::filesystem::path& pack, int f
   std::error_code ec;
   fs::remove_all(into, ec);
   fs::create_directories(into);
-  for (const auto& entry : fs::directory_iterator(pack))
-    if (entry.path().filename() != "library.json")
-      fs::create_symlink(fs::absolute(entry.path()), into / entry.path().filename(), ec);
+  for (auto entry = fs::recursive_directory_iterator(pack); entry != fs::recursive_directory_iterator(); ++entry) {
+    const fs::path relative = fs::relative(entry->path(), pack);
+    if (relative == "library.json") continue;
+    const fs::path target = into / relative;
+    if (entry->is_directory()) {
+      fs::create_directories(target, ec);
+      continue;
+    }
+    fs::create_hard_link(entry->path(), target, ec);
+    if (ec) fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing, ec);
+  }
   std::ofstream(into / "library.json") << doc.dump();
   return into;
 }

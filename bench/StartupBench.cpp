@@ -6,9 +6,12 @@
 // The start-up of a whole desktop process is measured by bench/desktop-idle.sh.
 //
 //   StartupBench [--content DIR] [--scale N] [benchmark flags]     (or VT_BENCH_CONTENT=DIR)
+//   StartupBench [--content DIR] --scale N --write-pack OUT
 //
 // --scale N measures a pack N times the size of DIR's (bench/ScaledPack.h):
-// every symbol N times and a book N times as long.
+// every symbol N times and a book N times as long. With --write-pack the grown
+// pack is written to OUT and kept, and nothing is measured (scripts/bench
+// starts the app's process on it).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -104,9 +107,12 @@ int main(int argc, char** argv) {
   if (const char* dir = std::getenv("VT_BENCH_CONTENT")) pack() = dir;
   std::vector<char*> rest = {argv[0]};
   int scale = 1;
+  fs::path writeTo;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--content" && i + 1 < argc)
       pack() = argv[++i];
+    else if (std::string(argv[i]) == "--write-pack" && i + 1 < argc)
+      writeTo = argv[++i];
     else if (std::string(argv[i]) == "--scale" && i + 1 < argc)
       scale = std::max(1, std::atoi(argv[++i]));
     else
@@ -116,6 +122,10 @@ int main(int argc, char** argv) {
     std::cerr << "StartupBench: no content pack at " << pack().string()
               << " (give --content DIR or VT_BENCH_CONTENT)\n";
     return 2;
+  }
+  if (!writeTo.empty()) {
+    bench::scaledPack(pack(), scale, writeTo);
+    return 0;
   }
   fs::path grown;
   if (scale > 1) {

@@ -279,13 +279,13 @@ class TapRun {
     for (const Tap& tap : taps_)
       if (tap.firstSample >= 0) fromTap.push_back(tap.handlerMs + 1000.0 * double(tap.added()) / rate);
     if (!fromTap.empty()) {
-      const double limit = 512.0 * 1000.0 / rate;
+      const double limit = double(kBufferFrames) * 1000.0 / rate;
       const auto over = std::count_if(fromTap.begin(), fromTap.end(), [&](double ms) { return ms > limit; });
       std::printf(
           "  from the tap event to the first sample (handlers included, lead-in taken off): median %.3f ms, "
-          "worst %.3f ms, %lld of %zu over one 512-frame buffer (%.1f ms)\n",
+          "worst %.3f ms, %lld of %zu over one %d-frame buffer (%.2f ms)\n",
           median(fromTap), *std::max_element(fromTap.begin(), fromTap.end()), static_cast<long long>(over),
-          fromTap.size(), limit);
+          fromTap.size(), kBufferFrames, limit);
     }
   }
 

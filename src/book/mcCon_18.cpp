@@ -20,6 +20,10 @@ constexpr int kScrollDelayMs = 50;
 constexpr double kScrollMoveSeconds = 0.5;
 constexpr double kHoldDistance = 10;
 constexpr int32_t kChapterTolerance = 50;
+// A page has settled when no other turn came this long after it: its own
+// segment starts are decoded by then, and a reader paging through quickly
+// never pays for the pages either side of one passed over.
+constexpr int kNeighboursAfterMs = 500;
 
 int32_t truncated(double v) { return static_cast<int32_t>(std::trunc(v)); }
 }  // namespace
@@ -61,12 +65,22 @@ void mcCon_18::pageScript(int page) {
   } else if (page == totalFrames()) {
     wireDonationButtons();
   }
-  // The pages either side are the likely next ones: their recordings start
-  // opening now, off the app thread, so a turn finds them ready.
-  if (auto* library = rt::runtime().library()) {
-    if (page > 1) library->prepareSoundsOfFrame(className, page - 1);
-    if (page < totalFrames()) library->prepareSoundsOfFrame(className, page + 1);
-  }
+  // The pages either side are the likely next ones: once this page has
+  // settled their recordings start opening, off the app thread, so a turn
+  // finds them ready. Not before: decoding them would take the cores the turn
+  // itself draws with.
+  std::weak_ptr<DisplayObject> self = weak_from_this();
+  rt::runtime().setTimeout(kNeighboursAfterMs, [self, entry, page] {
+    auto book = std::static_pointer_cast<mcCon_18>(self.lock());
+    if (book && book->pageEntry_ == entry) book->prepareNeighbours(page);
+  });
+}
+
+void mcCon_18::prepareNeighbours(int page) {
+  auto* library = rt::runtime().library();
+  if (!library) return;
+  if (page > 1) library->prepareSoundsOfFrame(className, page - 1);
+  if (page < totalFrames()) library->prepareSoundsOfFrame(className, page + 1);
 }
 
 rt::DisplayObject* mcCon_18::content() const { return getChildByName(std::string(kScrollContent)); }

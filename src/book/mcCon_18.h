@@ -41,6 +41,7 @@ class mcCon_18 : public rt::Clip {
 
  private:
   void pageScript(int page);
+  void prepareNeighbours(int page);
   void wireChapterButtons();
   void wireDonationButtons();
   /// The current page's scrollable content, or null.

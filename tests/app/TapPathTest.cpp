@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,56 @@ TEST_F(ShippedBook, AStillPageNeedsNoTicks) {
     wait(3000);
     EXPECT_TRUE(runtime().tickWouldChangeNothing()) << "page " << page << " keeps the ticks going";
   }
+}
+
+// The timeline recordings that a page of the book builds, from the pack: the
+// recordings of the clips placed on that frame and of everything inside them.
+void frameRecordings(const rt::Library& library, const std::string& symbol, int frame, std::set<std::string>& out,
+                     int depth = 0) {
+  const rt::SymbolDef* def = library.symbol(symbol);
+  if (!def || depth > 16) return;
+  if (!def->recording.empty()) out.insert(def->recording);
+  for (const rt::Placement& placement : def->placements)
+    if (frame >= placement.firstFrame && frame <= placement.lastFrame)
+      frameRecordings(library, placement.symbol, 1, out, depth + 1);
+}
+
+TEST_F(ShippedBook, ThePagesEitherSideArePreparedOnlyOnceThePageHasSettled) {
+  // Paging quickly through the book, each page's own recordings are asked for
+  // at its entry and the neighbours' only when no turn has come for a while:
+  // a turn never pays for recordings it does not show.
+  rt::Library& library = host_->library();
+  int checked = 0;
+  for (int page = 3; page + 2 <= book_->totalFrames(); page += 3) {
+    std::set<std::string> own, neighbours, before;
+    frameRecordings(library, book_->className, page, own);
+    frameRecordings(library, book_->className, page - 1, neighbours);
+    frameRecordings(library, book_->className, page + 1, neighbours);
+    frameRecordings(library, book_->className, page - 2, before);
+    for (const std::string& name : own) neighbours.erase(name);
+    for (const std::string& name : before) neighbours.erase(name);
+    if (neighbours.empty()) continue;
+    // Coming from two pages back, with nothing of earlier pages kept, so
+    // whatever is cached after the turn was asked for by it.
+    turnTo(page - 2);
+    letPreparationsFinish();
+    library.trimSoundCache(0);
+    for (const std::string& name : neighbours) ASSERT_FALSE(library.cachedSound(name)) << name;
+
+    turnTo(page);
+    wait(100);
+    for (const std::string& name : own)
+      EXPECT_TRUE(library.cachedSound(name)) << "page " << page << ": its own " << name << " was not asked for";
+    for (const std::string& name : neighbours)
+      EXPECT_FALSE(library.cachedSound(name)) << "page " << page << ": " << name << " of a page beside it was "
+                                              << "asked for while the page was turning";
+    wait(1000);
+    for (const std::string& name : neighbours)
+      EXPECT_TRUE(library.cachedSound(name)) << "page " << page << ": " << name << " of a page beside it was "
+                                             << "not asked for once the page had settled";
+    ++checked;
+  }
+  EXPECT_GT(checked, 5);
 }
 
 }  // namespace

@@ -122,7 +122,9 @@ TEST(AudioDecoder, BlocksInAnyOrderMatchTheSequentialDecode) {
     std::swap(*std::find(order.begin(), order.end(), decoder->blockCount() - 1), order.front());
     std::vector<float> block;
     for (int64_t b : order) {
+      const int landings = decoder->landings();
       ASSERT_TRUE(decoder->decodeBlock(b, block)) << b;
+      EXPECT_LE(decoder->landings() - landings, 1) << rate << " Hz: block " << b << " landed more than once";
       const int64_t start = b * decoder->blockFrames();
       for (size_t i = 0; i < block.size(); ++i) {
         ASSERT_EQ(block[i], whole->samples()[static_cast<size_t>(start) + i])
@@ -225,34 +227,37 @@ TEST(AudioDecoder, UnreadableFilesGiveNullAndLogTheFileAndTheReason) {
 
 namespace {
 
-TEST(AudioDecoder, ForwardBlocksOfAFileWhoseSeeksDisagreeReadOnInsteadOfFromTheStart) {
-  // A strip of the shipped pack on which libsndfile's Vorbis landings do not
-  // agree: every block must still match a decode from the start, and blocks
-  // asked for in file order (as a page's segment starts are) must not each
-  // read the file from its start again.
+TEST(AudioDecoder, BlocksOfALongStripLandOnceEachAndNeverReadFromTheStart) {
+  // A long strip of the shipped pack, read the way streaming reads it: blocks
+  // far apart in file order (the segment starts of a page), then the last one
+  // and back. libsndfile lands Vorbis seeks made after a read, and seeks into
+  // the last page, off target; each block must still match a decode from the
+  // start with one landing, and nothing is read from the start again or logged.
   const std::filesystem::path file = std::filesystem::path(VT_SOURCE_DIR) / "content/sounds/strips/NAMAZ_SND3_517.ogg";
   std::vector<float> whole;
   ASSERT_TRUE(rt::decodeSamples(file, 48000, whole));
   auto decoder = rt::AudioDecoder::open(file, 48000);
   ASSERT_TRUE(decoder);
   ASSERT_GT(decoder->blockCount(), 100);
+  std::vector<int64_t> order;
+  for (int64_t index = 0; index < decoder->blockCount(); index += 5) order.push_back(index);
+  order.push_back(decoder->blockCount() - 1);
+  order.push_back(decoder->blockCount() / 2);
   std::vector<float> block;
   testing_support::ScopedLogCapture log;
-  for (int64_t index = 0; index < decoder->blockCount(); index += 5) {
+  int expectedLandings = 0;
+  for (int64_t index : order) {
+    const int before = decoder->landings();
     ASSERT_TRUE(decoder->decodeBlock(index, block)) << index;
     const size_t start = static_cast<size_t>(index * decoder->blockFrames());
     for (size_t i = 0; i < block.size(); ++i)
       ASSERT_EQ(block[i], whole[start + i]) << "block " << index << ", sample " << i;
+    EXPECT_LE(decoder->landings() - before, 1) << "block " << index;
+    if (index > 0) ++expectedLandings;
   }
-  EXPECT_LE(decoder->rewinds(), 1) << "after one fallback the decoder should read on, not start over";
-  // The fallback is told at debug level only: the sound plays right, and a
-  // learner's terminal shows nothing of it.
-  const std::vector<testing_support::ScopedLogCapture::Line> lines = log.lines();
-  ASSERT_FALSE(lines.empty()) << "the fallback was not told at all";
-  for (const auto& line : lines) {
-    EXPECT_EQ(line.level, rt::LogLevel::Debug) << log.all();
-    EXPECT_NE(line.text.find("agreed; reading from the start"), std::string::npos) << log.all();
-  }
+  EXPECT_LE(decoder->landings(), expectedLandings);
+  EXPECT_EQ(decoder->rewinds(), 0);
+  EXPECT_EQ(log.all(), "");
 }
 
 TEST(AudioDecoder, FilesThatFailBesideOtherDecodersEachReportTheirOwnReason) {

@@ -103,6 +103,21 @@ TEST(SdlTextEngineTest, MissingFamilyIsReportedOnceAndTextStillDraws) {
   EXPECT_NE(engine.problems()[0].find("\"No Such Family\""), std::string::npos) << engine.problems()[0];
 }
 
+TEST(SdlTextEngineTest, TheSizeDrawnWithAllAlongStaysOpenWhileOthersComeAndGo) {
+  // Only a few dozen sizes stay open (each holds its shaper's tables); a
+  // page's own text, drawn between all the others, is never opened again.
+  rt::SdlTextEngine engine;
+  const rt::TextStyle kept = styleOf("Noto Sans", 24);
+  engine.measure(kept, "The page's own text", 0);
+  const uint64_t before = engine.fontsOpened();
+  const int others = 150;
+  for (int i = 0; i < others; ++i) {
+    engine.measure(styleOf("Noto Sans", 30 + i * 0.5), "Another size " + std::to_string(i), 0);
+    engine.measure(kept, "The page's own text, again " + std::to_string(i), 0);
+  }
+  EXPECT_EQ(engine.fontsOpened() - before, uint64_t(others)) << "the size in use all along was closed and opened again";
+}
+
 TEST(SdlTextEngineTest, RunsPickTheFontThatHasTheGlyphs) {
   rt::SdlTextEngine engine;
   struct Case {

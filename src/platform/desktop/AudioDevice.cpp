@@ -98,6 +98,11 @@ bool AudioDevice::open(int preferredRate, int bufferFrames) {
   for (const std::string& driver : driversToTry()) {
     if (openWith(driver, want)) {
       SDL_PauseAudioDevice(device_, 0);
+      // The period a tap waits for at most: the tap benchmarks read it here.
+      char period[32];
+      std::snprintf(period, sizeof period, "%.2f", 1000.0 * spec_.samples / std::max(1, spec_.freq));
+      logDebug("audio: " + driver + " at " + std::to_string(spec_.freq) + " Hz, " + std::to_string(spec_.samples) +
+               "-frame buffers (" + period + " ms)");
       return true;
     }
     tried += (tried.empty() ? "" : "; ") + driver + ": " + SDL_GetError();

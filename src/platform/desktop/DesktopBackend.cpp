@@ -17,6 +17,7 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/InWindowDialog.h"
 #include "platform/desktop/WindowPlacement.h"
+#include "platform/desktop/WindowRenderer.h"
 #include "platform/desktop/ZoomMemory.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Stage.h"
@@ -497,12 +498,7 @@ int runDesktop(const LaunchOptions& options, const DesktopIdentity& identity) {
     writeProcessLine(std::string("cannot open a window: ") + SDL_GetError());
     return 1;
   }
-  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
-      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
-  if (!renderer) {
-    logInfo(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
-  }
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(createWindowRenderer(window.get()));
   if (!renderer) {
     writeProcessLine(std::string("cannot create a renderer: ") + SDL_GetError());
     return 1;

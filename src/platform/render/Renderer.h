@@ -76,9 +76,11 @@ class Renderer {
     Kept,
   };
 
-  /// Byte budgets of the texture caches.
+  /// Byte budgets of the texture caches. A page of the shipped book draws
+  /// about a megabyte of text (the whole book thirty): eight pages' worth
+  /// keeps the pages either side and a few more, not every page ever seen.
   struct CacheBudget {
-    size_t textBytes = 48u << 20;
+    size_t textBytes = 8u << 20;
     size_t shapeBytes = 4u << 20;
     size_t bitmapBytes = 16u << 20;
   };

@@ -15,6 +15,7 @@ SdlTextEngine::SdlTextEngine() {
 SdlTextEngine::~SdlTextEngine() {
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
   fonts_.clear();
+  fontUses_.clear();
   if (ttfStarted_) TTF_Quit();
 }
 

@@ -60,6 +60,9 @@ class SdlTextEngine : public TextEngine {
   /// height = lines x size x lineSpacing). Wraps at `wrapWidth` when the style
   /// is multiline and wrapWidth > 0. Empty text measures 0 x 0. Results are cached.
   Rect measure(const TextStyle& style, const std::string& text, double wrapWidth) override;
+  /// Font sizes opened so far, the ones opened again after being closed
+  /// included (only a few dozen are kept open).
+  uint64_t fontsOpened() const { return fontsOpened_; }
 
   /// Whether fontconfig has a font of exactly this family, and it can be used.
   bool hasFont(const std::string& family) override;
@@ -135,7 +138,11 @@ class SdlTextEngine : public TextEngine {
   FontCatalog catalog_;
   bool ttfStarted_ = false;
   std::map<std::pair<std::string, bool>, std::unique_ptr<Face>> faces_;
-  std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+  using FontKey = std::tuple<std::string, int, int>;
+  std::map<FontKey, TTF_Font*> fonts_;
+  std::map<FontKey, uint64_t> fontUses_;  ///< when each was last asked for
+  uint64_t fontClock_ = 0;
+  uint64_t fontsOpened_ = 0;
   /// Font files SDL_ttf could not open, never tried again.
   std::set<std::string> unopenable_;
   /// What was found wrong with each face tried ("" when usable), by file and index.

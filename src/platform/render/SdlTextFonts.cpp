@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "platform/render/SdlTextEngineParts.h"
 
 namespace rt {
@@ -113,7 +114,10 @@ TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
   int quarters = std::max(4, static_cast<int>(std::lround(pixelSize * 4)));
   auto key = std::make_tuple(face.file.file, face.file.index * 2 + (face.syntheticBold ? 1 : 0), quarters);
   auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
+  if (it != fonts_.end()) {
+    fontUses_[key] = ++fontClock_;
+    return it->second;
+  }
   if (unopenable_.count(face.file.file)) {
     SDL_SetError("cannot be opened");
     return nullptr;
@@ -136,6 +140,8 @@ TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
   TTF_SetFontKerning(f, 1);
   if (face.syntheticBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   fonts_.emplace(key, f);
+  fontUses_[key] = ++fontClock_;
+  ++fontsOpened_;
   return f;
 }
 
@@ -161,8 +167,19 @@ const std::vector<unsigned char>* SdlTextEngine::fontFile(const std::string& fil
 void SdlTextEngine::trimFonts() {
   // Only at the start of a public call, so no font in use can be closed.
   if (fonts_.size() < kMaxFonts) return;
-  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
-  fonts_.clear();
+  // Each open size holds its own shaper face (HarfBuzz, and Graphite's tables
+  // for the fonts that carry them), about a megabyte and a half apiece: the
+  // sizes used least recently are closed, the half a page draws with stays.
+  std::vector<std::pair<uint64_t, FontKey>> byUse;
+  byUse.reserve(fonts_.size());
+  for (const auto& [key, f] : fonts_) byUse.emplace_back(fontUses_[key], key);
+  std::sort(byUse.begin(), byUse.end());
+  for (size_t i = 0; i + kMaxFonts / 2 < byUse.size(); ++i) {
+    const FontKey& key = byUse[i].second;
+    TTF_CloseFont(fonts_.at(key));
+    fonts_.erase(key);
+    fontUses_.erase(key);
+  }
 }
 
 }  // namespace rt

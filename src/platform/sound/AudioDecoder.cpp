@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,13 +77,20 @@ std::string seekFailure(SNDFILE* handle, int64_t frame, int64_t got) {
   return what + ": " + sf_strerror(handle);
 }
 
-/// The logical streams an Ogg file plays one after another, from its page
-/// headers alone (no decoding): a page that begins a stream after one that
-/// did not starts another. 1 for an ordinary recording; libsndfile plays the
-/// first only. Reading stops at the first bytes that are not a whole page.
-int chainedStreams(const std::string& file) {
+/// What the page headers of an Ogg file tell (no decoding): how many logical
+/// streams it plays one after another (a page that begins a stream after one
+/// that did not starts another; libsndfile plays the first only), and the
+/// sample frame where the first stream's last page begins.
+struct OggPages {
+  int streams = 1;
+  int64_t lastPageStart = -1;  // -1: not known
+};
+
+/// Reading stops at the first bytes that are not a whole page.
+OggPages scanOggPages(const std::string& file) {
+  OggPages pages;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 1;
+  if (fd < 0) return pages;
   // A page header: "OggS", version, flags, granule position (8), serial (4),
   // sequence (4), checksum (4), segment count, then the segments' sizes.
   constexpr size_t kFixed = 27;
@@ -90,6 +98,9 @@ int chainedStreams(const std::string& file) {
   unsigned char header[kFixed + 255];
   int streams = 0;
   bool previousBegan = false;
+  // Granule positions of the first stream's last two pages that end a packet:
+  // a page's first sample is the granule position of the page before it.
+  int64_t last = -1, beforeLast = -1;
   off_t at = 0;
   while (true) {
     const ssize_t got = ::pread(fd, header, sizeof header, at);
@@ -101,10 +112,18 @@ int chainedStreams(const std::string& file) {
     const bool begins = (header[5] & kBeginsStream) != 0;
     if (begins && !previousBegan) ++streams;
     previousBegan = begins;
+    uint64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = (granule << 8) | header[6 + i];
+    if (streams == 1 && granule != ~uint64_t{0}) {
+      beforeLast = last;
+      last = static_cast<int64_t>(granule);
+    }
     at += off_t(kFixed + segments + body);
   }
   ::close(fd);
-  return std::max(streams, 1);
+  pages.streams = std::max(streams, 1);
+  pages.lastPageStart = beforeLast;
+  return pages;
 }
 
 /// The frames a reader of `file` gives from its start, counted until they pass
@@ -149,12 +168,34 @@ int64_t trustedFrames(const std::string& file, const SF_INFO& info) {
 
 thread_local uint64_t tOpens = 0;
 
+std::atomic<int> gWorking{0};
+std::atomic<int> gPeakWorking{0};
+
+// Counts the calling thread as decoding while it lives.
+class Working {
+ public:
+  Working() {
+    const int now = gWorking.fetch_add(1) + 1;
+    int peak = gPeakWorking.load();
+    while (now > peak && !gPeakWorking.compare_exchange_weak(peak, now)) {
+    }
+  }
+  ~Working() { gWorking.fetch_sub(1); }
+  Working(const Working&) = delete;
+  Working& operator=(const Working&) = delete;
+};
+
 }  // namespace
 
 uint64_t AudioDecoder::opensOnThisThread() { return tOpens; }
 
+int AudioDecoder::peakConcurrentWork() { return gPeakWorking.load(); }
+
+void AudioDecoder::resetPeakConcurrentWork() { gPeakWorking.store(gWorking.load()); }
+
 std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& file, int targetRate) {
   ++tOpens;
+  const Working working;
   const std::string name = file.string();
   if (targetRate < kLowestRate || targetRate > kHighestRate) {
     logFailure(name, "cannot decode for a mixer rate of " + std::to_string(targetRate) + " Hz");
@@ -187,11 +228,14 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& fi
     sf_close(handle);
     return nullptr;
   }
-  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
-    if (const int streams = chainedStreams(name); streams > 1) {
+  const bool ogg = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+  OggPages pages;
+  if (ogg) {
+    pages = scanOggPages(name);
+    if (pages.streams > 1) {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%.2f", double(frames) / info.samplerate);
-      logNote(name, "is a chained Ogg of " + std::to_string(streams) +
+      logNote(name, "is a chained Ogg of " + std::to_string(pages.streams) +
                         " recordings one after another; only its first part (" + seconds + " s) will play");
     }
   }
@@ -224,17 +268,20 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const std::filesystem::path& fi
       return nullptr;
     }
   }
-  d.checkSeeks_ = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+  d.ogg_ = ogg;
+  // A granule position past the frames libsndfile plays is the header's
+  // word against the reader's: trust neither, and land every seek there.
+  d.lastPageStart_ = ogg ? std::clamp<int64_t>(pages.lastPageStart, 0, frames) : frames;
   d.interleaved_.resize(static_cast<size_t>(kReadChunk) * static_cast<size_t>(d.channels_));
   return decoder;
 }
 
 AudioDecoder::~AudioDecoder() {
   if (handle_) sf_close(handle_);
-  if (probe_) sf_close(probe_);
 }
 
 bool AudioDecoder::decodeBlock(int64_t index, std::vector<float>& out) {
+  const Working working;
   out.clear();
   if (index < 0 || index >= blockCount()) {
     logFailure(file_, "block " + std::to_string(index) + " lies outside the sound");
@@ -394,91 +441,33 @@ bool AudioDecoder::seekTo(int64_t frame) {
     filePos_ = ok ? frame : -1;
     return ok;
   }
-  if (frame <= readThrough) {
+  // libsndfile 1.2 lands a Vorbis seek off target in two cases, and reads on
+  // from there as if it were right: a seek made after the reader has decoded
+  // (it counts on from its own place in the page), and any target inside the
+  // last page (whose granule position ends the stream short of its packets,
+  // so its packets are counted from the wrong start). A seek from a reader put
+  // back at the start, to a frame before the last page, is exact; the last
+  // page is reached from its first frame by reading on.
+  const int64_t landing = ogg_ ? std::min(frame, lastPageStart_) : frame;
+  if (landing <= readThrough) {
     const bool ok = rewind(handle_) && skipFrames(handle_, frame);
     filePos_ = ok ? frame : -1;
     return ok;
   }
-  if (seeksUnreliable_ && filePos_ >= 0 && filePos_ <= frame) {
-    // Seeks in this file have already failed to agree, and the fallback reads
-    // from the very start: reading on from here is exact and never longer. The
-    // segment starts of a page are asked for in file order, so one pass serves
-    // them all instead of one pass from the start for each.
-    const bool ok = skipFrames(handle_, frame - filePos_);
-    filePos_ = ok ? frame : -1;
-    return ok;
-  }
-  if (checkSeeks_) return verifiedSeek(frame);
-  if (const sf_count_t landed = sf_seek(handle_, frame, SEEK_SET); landed != frame) {
+  if (ogg_ && sf_seek(handle_, 0, SEEK_SET) != 0) {
     filePos_ = -1;
-    logFailure(file_, seekFailure(handle_, frame, landed));
+    logFailure(file_, seekFailure(handle_, 0, -1));
     return false;
   }
-  filePos_ = frame;
-  return true;
-}
-
-bool AudioDecoder::verifiedSeek(int64_t frame) {
-  // libsndfile sometimes lands a Vorbis seek a block or more away from the
-  // target and then reads on from there as if it were right. A landing
-  // depends on where it is, so two readers landing a second apart and reading
-  // on to the target agree only when both are right. When they differ a third
-  // landing decides; when nothing agrees, the file is read from its start.
-  filePos_ = -1;
-  const int64_t apart = std::max<int64_t>(16384, sourceRate_);
-  const int64_t enough = 2048;                        // non-silent frames to compare
-  const int64_t longest = int64_t(sourceRate_) * 10;  // compare at most this far
-  auto land = [&](SNDFILE*& handle, int64_t at) {
-    if (at <= 0) return rewind(handle) && skipFrames(handle, frame);
-    if (!handle && !rewind(handle)) return false;
-    if (const sf_count_t landed = sf_seek(handle, at, SEEK_SET); landed != at) {
-      logFailure(file_, seekFailure(handle, at, landed));
-      return false;
-    }
-    return skipFrames(handle, frame - at);
-  };
-  auto window = [&](SNDFILE* handle, int64_t frames, std::vector<float>& out) {
-    out.resize(static_cast<size_t>(frames));
-    return readMono(handle, frames, out.data());
-  };
-
-  std::vector<float> mine, theirs;
-  if (!land(handle_, frame) || !land(probe_, frame - apart)) return false;
-  // Compare piece by piece until enough sound has been compared: stretches of
-  // digital silence agree whatever the landing.
-  int64_t sounding = 0;
-  const int64_t available = sourceFrames_ - frame;
-  bool agree = true;
-  while (agree && sounding < enough && static_cast<int64_t>(mine.size()) < std::min(longest, available)) {
-    const int64_t n = std::min<int64_t>(kReadChunk, std::min(longest, available) - static_cast<int64_t>(mine.size()));
-    const size_t at = mine.size();
-    mine.resize(at + static_cast<size_t>(n));
-    theirs.resize(at + static_cast<size_t>(n));
-    if (!readMono(handle_, n, mine.data() + at) || !readMono(probe_, n, theirs.data() + at)) return false;
-    for (size_t i = at; i < mine.size(); ++i) {
-      if (mine[i] != theirs[i]) agree = false;
-      if (mine[i] != 0.0f) ++sounding;
-    }
+  ++landings_;
+  if (const sf_count_t landed = sf_seek(handle_, landing, SEEK_SET); landed != landing) {
+    filePos_ = -1;
+    logFailure(file_, seekFailure(handle_, landing, landed));
+    return false;
   }
-  const int64_t compared = static_cast<int64_t>(mine.size());
-  if (!agree) {
-    std::vector<float> third;
-    if (!land(probe_, frame - 2 * apart) || !window(probe_, compared, third)) return false;
-    if (third == theirs) {
-      std::swap(handle_, probe_);  // the probe's reader is the right one
-      mine.swap(theirs);
-    } else if (third != mine) {
-      logNote(file_, "no seek to frame " + std::to_string(frame) + " agreed; reading from the start");
-      seeksUnreliable_ = true;
-      if (!rewind(handle_) || !skipFrames(handle_, frame)) return false;
-      filePos_ = frame;
-      return true;
-    }
-  }
-  tail_ = std::move(mine);
-  tailStart_ = frame;
-  filePos_ = frame + compared;
-  return true;
+  const bool ok = skipFrames(handle_, frame - landing);
+  filePos_ = ok ? frame : -1;
+  return ok;
 }
 
 bool decodeSamples(const std::filesystem::path& file, int targetRate, std::vector<float>& samples) {

@@ -34,6 +34,10 @@ class AudioDecoder {
   /// sets up the codec (Vorbis reads its codebooks), which no input handler
   /// on the app thread may wait for; tests read this across a tap.
   static uint64_t opensOnThisThread();
+  /// The most decoders that were opening or decoding a block at one moment,
+  /// on all threads, since the last reset: how many cores decoding took.
+  static int peakConcurrentWork();
+  static void resetPeakConcurrentWork();
   ~AudioDecoder();
   AudioDecoder(const AudioDecoder&) = delete;
   AudioDecoder& operator=(const AudioDecoder&) = delete;
@@ -54,30 +58,31 @@ class AudioDecoder {
   /// Returns false, with the reason logged, when the file cannot be read or
   /// converted there (or the index is outside the sound); `out` is then empty.
   bool decodeBlock(int64_t index, std::vector<float>& out);
-  /// Times the file was read again from its start to reach a frame (seeks
-  /// that did not agree, or targets near the start).
+  /// Times the file was read again from its start to reach a frame (targets
+  /// near the start).
   int rewinds() const { return rewinds_; }
+  /// Times a seek landed somewhere in the file: one for each block that is not
+  /// reached by reading on or from the start. Every landing is exact, so a
+  /// seek never needs a second one.
+  int landings() const { return landings_; }
 
  private:
   AudioDecoder() = default;
   bool readSource(int64_t first, int64_t count, float* out);
   bool readFile(int64_t from, int64_t count, float* out);
   bool seekTo(int64_t frame);
-  bool verifiedSeek(int64_t frame);
   bool rewind(SNDFILE*& handle);
   bool readMono(SNDFILE* handle, int64_t count, float* out);
   bool skipFrames(SNDFILE* handle, int64_t count);
 
   std::string file_;
   SNDFILE* handle_ = nullptr;
-  // A second reader that checks where a seek landed (see verifiedSeek).
-  SNDFILE* probe_ = nullptr;
-  // libsndfile lands some Vorbis seeks a block or so off target; seeks in
-  // those files are checked against a second landing point.
-  bool checkSeeks_ = false;
-  // Set once landings in this file failed to agree: forward moves then read on.
-  bool seeksUnreliable_ = false;
+  // Vorbis seeks need care (see seekTo): in an Ogg file they never land at
+  // or past the first frame of its last page, which the page headers tell.
+  bool ogg_ = false;
+  int64_t lastPageStart_ = 0;
   int rewinds_ = 0;
+  int landings_ = 0;
   int sourceRate_ = 0;
   int channels_ = 1;
   int targetRate_ = 0;

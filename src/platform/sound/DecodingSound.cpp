@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/sound/AudioDecoder.h"
+#include "platform/sound/DecodeSlots.h"
 #include "platform/sound/SoundPreparation.h"
 
 namespace rt {
@@ -22,7 +23,11 @@ void DecodingSound::decode(const std::weak_ptr<DecodingSound>& weak) {
   std::shared_ptr<DecodingSound> sound = weak.lock();
   if (!sound || sound->claimed_.exchange(true)) return;
   std::vector<float> samples;
-  const bool decoded = decodeSamples(sound->file_, sound->targetRate_, samples);
+  bool decoded = false;
+  {
+    const DecodeSlots::Held slot;
+    decoded = decodeSamples(sound->file_, sound->targetRate_, samples);
+  }
   {
     std::lock_guard lock(sound->mutex_);
     sound->samples_ = std::move(samples);

@@ -9,6 +9,7 @@
 
 #include "platform/base/ThreadName.h"
 #include "platform/sound/AudioDecoder.h"
+#include "platform/sound/DecodeSlots.h"
 #include "platform/sound/SoundPreparation.h"
 
 namespace rt {
@@ -46,6 +47,7 @@ void StreamedSound::release(StreamedSound* sound) {
     sound->stop_ = true;
   }
   sound->wake_.notify_all();
+  DecodeSlots::wakeWaiting();
   SoundPreparation::queue([sound] { delete sound; });
 }
 
@@ -116,6 +118,7 @@ StreamedSound::~StreamedSound() {
     stop_ = true;
   }
   wake_.notify_all();
+  DecodeSlots::wakeWaiting();
   if (thread_.joinable()) thread_.join();
   for (int64_t i = 0; i < blockCount_; ++i) delete blocks_[static_cast<size_t>(i)].exchange(nullptr);
   for (Block* block : retired_) delete block;
@@ -316,14 +319,28 @@ bool StreamedSound::waitUntilReady(std::chrono::milliseconds timeout) const {
   }
 }
 
+bool StreamedSound::stopping() const {
+  std::lock_guard lock(mutex_);
+  return stop_;
+}
+
 void StreamedSound::run() {
-  if (!decoder_ && !openOnThread()) return;
+  if (!decoder_) {
+    const DecodeSlots::Held slot([this] { return stopping(); });
+    if (!slot) {
+      SoundPreparation::end();  // never opened: counted off all the same
+      return;
+    }
+    if (!openOnThread()) return;
+  }
   while (true) {
     freeRetired();
     std::vector<Span> urgent;
     const std::vector<Span> wanted = wantedSpans(&urgent);
     int64_t index = -1;
     if (nextBlockToDecode(index, urgent, wanted)) {
+      const DecodeSlots::Held slot([this] { return stopping(); });
+      if (!slot) return;
       auto* block = new Block;
       if (!decoder_->decodeBlock(index, block->samples)) {
         // Logged by the decoder; the block plays as silence rather than being

@@ -96,6 +96,7 @@ class StreamedSound : public Sound {
   void setUp();
   bool openOnThread();
   void run();
+  bool stopping() const;
   void touch(int64_t position) const;
   std::vector<Span> wantedSpans(std::vector<Span>* urgent) const;
   bool nextBlockToDecode(int64_t& block, const std::vector<Span>& urgent, const std::vector<Span>& wanted) const;
