@@ -307,6 +307,7 @@ void LessonLayout::toggleTest() {
   if (test_) {
     test_.reset();
     RepeatMode::held = false;
+    if (record_) record_->visible = recordShownBeforeTest_;
     RootStatics::stopAllSound();
     return;
   }
@@ -314,6 +315,12 @@ void LessonLayout::toggleTest() {
   if (words.size() < 2) return;
   // A question is said once: the loop and the repeat control wait for the round's end.
   RepeatMode::held = true;
+  // The record button stands beside the word heard last: in a round that
+  // would point at an answer, and a recording would talk over the question.
+  if (record_) {
+    recordShownBeforeTest_ = record_->visible;
+    record_->visible = false;
+  }
   test_ = std::make_unique<SelfTest>(*this, std::move(words));
   test_->start();
 }

@@ -75,6 +75,7 @@ class LessonLayout : public rt::Clip {
   WordLights words_;
   /// On layouts whose words are buttons: listens to the learner saying the word heard last.
   RecordControl* record_ = nullptr;
+  bool recordShownBeforeTest_ = false;
   std::map<std::string, std::unique_ptr<rt::SoundAsset>, std::less<>> sounds_;
   std::unique_ptr<SelfTest> test_;
   /// The whole text being recited, and the count of stops of all sound when it began.
