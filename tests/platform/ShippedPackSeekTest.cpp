@@ -19,7 +19,8 @@ constexpr int kMixerRate = 48000;
 std::map<std::string, std::set<int64_t>> segmentStarts(const rt::Library& library) {
   std::map<std::string, std::set<int64_t>> starts;
   const int fps = library.frameRate();
-  for (const auto& [name, def] : library.symbols()) {
+  for (const auto& entry : library.symbols()) {
+    const auto& def = entry.second;
     if (def.recording.empty()) continue;
     auto offsetOf = [&](int frame) { return int64_t(frame - def.recordingFirstFrame) * kMixerRate / fps; };
     std::set<int64_t>& mine = starts[def.recording];

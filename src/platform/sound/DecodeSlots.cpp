@@ -27,8 +27,10 @@ struct Slots {
 };
 
 Slots& slots() {
-  static Slots s;
-  return s;
+  // Never destroyed: a decoder thread let go near the end may still wake the
+  // waiters while the process runs its exit handlers.
+  static Slots* s = new Slots;
+  return *s;
 }
 
 }  // namespace
