@@ -72,6 +72,8 @@ bool worthStreaming(const std::filesystem::path& file) {
 std::shared_ptr<const Sound> Library::sound(const std::string& name) {
   if (auto it = soundCache_.find(name); it != soundCache_.end()) {
     it->second.lastUse = ++soundUses_;
+    // A kept sound asked for again is wanted again: its regions fill in.
+    if (const auto* streamed = dynamic_cast<const StreamedSound*>(it->second.sound.get())) streamed->setDormant(false);
     return it->second.sound;
   }
   const SoundDef* def = soundDef(name);
@@ -145,10 +147,21 @@ void Library::trimSoundCache() { trimSoundCache(kKeptSoundBytes); }
 void Library::trimSoundCache(size_t keptBytes) {
   // What nothing else holds (no clip, sound object or voice) is kept while it
   // was used recently enough to fit the budget; the rest goes, and streamed
-  // sounds stop their decoder thread with it.
+  // sounds stop their decoder thread with it. A sound still being prepared
+  // goes too: it was asked for by a page already left (or a neighbour no
+  // longer beside the page), and what it would decode is not counted yet, so
+  // keeping it would let the budget be outgrown behind its back.
   std::vector<std::pair<uint64_t, std::string>> unheld;
-  for (const auto& [name, entry] : soundCache_)
-    if (entry.sound && entry.sound.use_count() <= 1) unheld.emplace_back(entry.lastUse, name);
+  for (auto it = soundCache_.begin(); it != soundCache_.end();) {
+    const CachedSound& entry = it->second;
+    const bool held = !entry.sound || entry.sound.use_count() > 1;
+    if (!held && !entry.sound->ready()) {
+      it = soundCache_.erase(it);
+      continue;
+    }
+    if (!held) unheld.emplace_back(entry.lastUse, it->first);
+    ++it;
+  }
   std::sort(unheld.begin(), unheld.end(), std::greater<>());
   size_t bytes = 0;
   int streams = 0;
@@ -158,7 +171,12 @@ void Library::trimSoundCache(size_t keptBytes) {
     const bool streamed = dynamic_cast<const StreamedSound*>(&sound) != nullptr;
     bytes += sound.residentBytes() + (streamed ? kStreamOverheadBytes : 0);
     if (streamed) ++streams;
-    if (bytes > keptBytes || (streamed && streams > kKeptStreams)) soundCache_.erase(it);
+    if (bytes > keptBytes || (streamed && streams > kKeptStreams)) {
+      soundCache_.erase(it);
+    } else if (streamed) {
+      // Kept at what it holds now: its regions decode no further unless asked for again.
+      static_cast<const StreamedSound&>(sound).setDormant(true);
+    }
   }
 }
 

@@ -64,6 +64,12 @@ class StreamedSound : public Sound {
   /// call (the segment starts of the page being shown), replacing the regions of
   /// the previous call. Returns at once.
   void prefetchRegions(std::vector<int64_t> offsets, int64_t length) const;
+  /// While dormant (nothing plays the sound; it is only kept in case its page
+  /// comes back) the regions decode no further: what is decoded stays, and
+  /// only the positions of voices reading it are decoded ahead. So a kept
+  /// sound holds what it held when it was let go, not what its regions would
+  /// grow to. Returns at once.
+  void setDormant(bool dormant) const;
 
   /// Waits until every region asked for and the blocks ahead of every active
   /// reading position are decoded, or `timeout` passes; returns whether they are.
@@ -97,6 +103,7 @@ class StreamedSound : public Sound {
   bool openOnThread();
   void run();
   bool stopping() const;
+  bool dormant() const;
   void touch(int64_t position) const;
   std::vector<Span> wantedSpans(std::vector<Span>* urgent) const;
   bool nextBlockToDecode(int64_t& block, const std::vector<Span>& urgent, const std::vector<Span>& wanted) const;
@@ -129,6 +136,7 @@ class StreamedSound : public Sound {
   mutable int64_t regionLength_ = 0;           // guarded by mutex_
   mutable bool stop_ = false;                  // guarded by mutex_
   mutable bool idle_ = false;                  // guarded by mutex_: nothing left to decode
+  mutable bool dormant_ = false;               // guarded by mutex_
   std::thread thread_;
 };
 
