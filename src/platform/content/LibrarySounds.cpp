@@ -48,9 +48,11 @@ void prefetchStarts(const StreamedSound& sound, std::vector<int64_t> offsets, in
 // Sounds nothing holds stay cached, most recently used first, up to this many
 // decoded bytes, so turning back to a page (or to the start screen) opens and
 // decodes nothing again. A streamed sound counts what it holds decoded plus
-// its decoder; each keeps a thread, so only a few are kept. The page just left
-// and the one before it fit (a strip's segment starts are a few megabytes).
-constexpr size_t kKeptSoundBytes = 16u << 20;
+// its decoder; each keeps a thread, so only a few are kept. Measured over a
+// tour of the shipped book, a page leaves 1 to 4 MB unheld (a strip's segment
+// starts, its words), so 8 MB keeps the page just left and the two or three
+// before it; 16 MB kept six to eight, and was a tenth of the process's peak.
+constexpr size_t kKeptSoundBytes = 8u << 20;
 constexpr size_t kStreamOverheadBytes = 256u << 10;
 constexpr int kKeptStreams = 12;
 
