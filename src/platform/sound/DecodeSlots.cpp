@@ -23,6 +23,7 @@ struct Slots {
   std::mutex mutex;
   std::condition_variable freed;
   int inUse = 0;
+  int waiting = 0;
   const int capacity = DecodeSlots::capacityFor(DecodeSlots::availableCores());
 };
 
@@ -36,10 +37,15 @@ Slots& slots() {
 DecodeSlots::Held::Held(const std::function<bool()>& cancelled) {
   Slots& s = slots();
   std::unique_lock lock(s.mutex);
+  ++s.waiting;
   while (s.inUse >= s.capacity) {
-    if (cancelled && cancelled()) return;
+    if (cancelled && cancelled()) {
+      --s.waiting;
+      return;
+    }
     s.freed.wait_for(lock, kAskAgain);
   }
+  --s.waiting;
   ++s.inUse;
   held_ = true;
 }
@@ -61,6 +67,12 @@ void DecodeSlots::wakeWaiting() {
 }
 
 int DecodeSlots::capacity() { return slots().capacity; }
+
+int DecodeSlots::waiting() {
+  Slots& s = slots();
+  std::lock_guard lock(s.mutex);
+  return s.waiting;
+}
 
 int DecodeSlots::capacityFor(int cores) { return std::clamp(cores - 1, 1, kMostDecoders); }
 

@@ -338,6 +338,11 @@ bool StreamedSound::waitUntilReady(std::chrono::milliseconds timeout) const {
   }
 }
 
+bool StreamedSound::waitUntilIdle(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return decoded_.wait_for(lock, timeout, [this] { return idle_ || stop_; });
+}
+
 bool StreamedSound::stopping() const {
   std::lock_guard lock(mutex_);
   return stop_;

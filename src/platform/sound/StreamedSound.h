@@ -70,11 +70,16 @@ class StreamedSound : public Sound {
   /// sound holds what it held when it was let go, not what its regions would
   /// grow to. Returns at once.
   void setDormant(bool dormant) const;
+  bool dormant() const;
 
   /// Waits until every region asked for and the blocks ahead of every active
   /// reading position are decoded, or `timeout` passes; returns whether they are.
   /// For offline rendering and tests; the app never waits on the decoder.
   bool waitUntilReady(std::chrono::milliseconds timeout) const override;
+  /// Waits until the decoder thread has found nothing left to decode, or
+  /// `timeout` passes; returns whether it has. For tests: what a dormant sound
+  /// holds once it has stopped.
+  bool waitUntilIdle(std::chrono::milliseconds timeout) const;
   /// Whether the file is open (or proved unplayable).
   bool ready() const override { return opened_.load(std::memory_order_acquire) || failed_.load(); }
   size_t residentBytes() const override;
@@ -103,7 +108,6 @@ class StreamedSound : public Sound {
   bool openOnThread();
   void run();
   bool stopping() const;
-  bool dormant() const;
   void touch(int64_t position) const;
   std::vector<Span> wantedSpans(std::vector<Span>* urgent) const;
   bool nextBlockToDecode(int64_t& block, const std::vector<Span>& urgent, const std::vector<Span>& wanted) const;
