@@ -28,8 +28,10 @@ struct Slots {
 };
 
 Slots& slots() {
-  static Slots s;
-  return s;
+  // Never destroyed: the decoder thread still lets sounds go (and wakes the
+  // waiting decoders) while statics are destroyed at exit.
+  static Slots* s = new Slots;  // NOLINT(cppcoreguidelines-owning-memory)
+  return *s;
 }
 
 }  // namespace
