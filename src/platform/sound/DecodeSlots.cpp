@@ -30,7 +30,7 @@ struct Slots {
 Slots& slots() {
   // Never destroyed: the decoder thread still lets sounds go (and wakes the
   // waiting decoders) while statics are destroyed at exit.
-  static Slots* s = new Slots;  // NOLINT(cppcoreguidelines-owning-memory)
+  static Slots* s = new Slots;
   return *s;
 }
 
