@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "platform/AudioFixtures.h"
 #include "platform/sound/AudioDecoder.h"
 #include "platform/sound/DecodeSlots.h"
 #include "platform/sound/DecodingSound.h"
+#include "platform/sound/SoundPreparation.h"
 #include "platform/sound/StreamedSound.h"
+#include "support/Eventually.h"
 
 namespace {
 
@@ -45,6 +49,32 @@ TEST(DecodeSlots, APageOfRecordingsNeverDecodesOnMoreThreadsThanThereAreSlots) {
   for (const auto& sound : words) ASSERT_TRUE(sound->waitUntilReady(60s));
   EXPECT_GE(rt::AudioDecoder::peakConcurrentWork(), 1);
   EXPECT_LE(rt::AudioDecoder::peakConcurrentWork(), rt::DecodeSlots::capacity());
+}
+
+// Every slot taken, as by the decoders of the page being shown.
+struct AllSlotsTaken {
+  std::vector<std::unique_ptr<rt::DecodeSlots::Held>> slots;
+  AllSlotsTaken() {
+    for (int i = 0; i < rt::DecodeSlots::capacity(); ++i) slots.push_back(std::make_unique<rt::DecodeSlots::Held>());
+  }
+};
+
+TEST(DecodeSlots, ADecodeWaitingForASlotGivesUpOnceItsSoundIsLetGoAndHoldsUpNothingBehindIt) {
+  fixtures::TempDir dir("slots-let-go");
+  const auto word = dir / "word.ogg";
+  fixtures::writeAudio(word, AudioFormat::OggVorbis, 22050, 1, 22050, fixtures::chirp(22050));
+  AllSlotsTaken taken;
+  auto sound = rt::DecodingSound::decodeLater(word, 48000);
+  std::weak_ptr<rt::DecodingSound> weak = sound;
+  // The decoder thread runs its jobs one after another: this one comes after
+  // the decode, as the letting go of a page's streams does.
+  std::atomic<bool> behind{false};
+  rt::SoundPreparation::queue([&behind] { behind = true; });
+  ASSERT_TRUE(testing_support::eventually([] { return rt::DecodeSlots::waiting() == 1; }));
+  sound.reset();
+  EXPECT_TRUE(weak.expired()) << "a decode waiting for a slot should not keep its sound alive";
+  EXPECT_TRUE(testing_support::eventually([&] { return behind.load(); }))
+      << "the job queued behind a decode nobody wants should run while every slot is still taken";
 }
 
 }  // namespace

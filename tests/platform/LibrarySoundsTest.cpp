@@ -7,10 +7,12 @@
 #include "platform/display/Clip.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/sound/AudioDecoder.h"
+#include "platform/sound/DecodeSlots.h"
 #include "platform/sound/DecodingSound.h"
 #include "platform/sound/Mixer.h"
 #include "platform/sound/SoundPreparation.h"
 #include "platform/sound/StreamedSound.h"
+#include "support/Eventually.h"
 
 namespace {
 
@@ -215,6 +217,47 @@ TEST(LibrarySounds, TrimKeepsHeldSoundsAndTheMostRecentUnheldOnesWithinItsBudget
   EXPECT_TRUE(strip.expired()) << "the streamed sound (and its decoder thread) should be gone";
   EXPECT_TRUE(other.expired());
   EXPECT_TRUE(pack.library.sound("word")) << "a dropped sound decodes again when asked for";
+}
+
+TEST(LibrarySounds, TrimDropsWhatIsStillBeingPreparedForNobodyAndKeepsWhatAPageHolds) {
+  // Every decoding slot is taken (the page being shown decoding), so nothing
+  // asked for below can be ready when the page changes.
+  Pack pack;
+  std::vector<std::unique_ptr<rt::DecodeSlots::Held>> slots;
+  for (int i = 0; i < rt::DecodeSlots::capacity(); ++i) slots.push_back(std::make_unique<rt::DecodeSlots::Held>());
+  auto clip = pack.library.create<rt::Clip>("mcStrip");  // holds "strip"
+  std::weak_ptr<const rt::Sound> word = pack.library.sound("word");
+  ASSERT_FALSE(pack.library.sound("strip")->ready());
+  ASSERT_FALSE(word.lock()->ready());
+
+  pack.library.trimSoundCache();
+  EXPECT_FALSE(pack.library.cachedSound("word")) << "a sound nobody holds that is not ready yet should be dropped";
+  EXPECT_TRUE(word.expired()) << "its decode, waiting for a slot, should not keep it";
+  EXPECT_TRUE(pack.library.cachedSound("strip")) << "a sound the page holds should stay, ready or not";
+
+  std::weak_ptr<const rt::Sound> strip = pack.library.sound("strip");
+  clip.reset();
+  pack.library.trimSoundCache();
+  EXPECT_TRUE(strip.expired()) << "a stream still opening for a page left should go";
+  slots.clear();
+  EXPECT_TRUE(rt::SoundPreparation::waitUntilIdle(10s)) << "what was dropped should still be counted off";
+}
+
+TEST(LibrarySounds, AKeptStreamIsDormantUntilAskedForAgain) {
+  Pack pack;
+  auto clip = pack.library.create<rt::Clip>("mcStrip");
+  auto strip = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.sound("strip"));
+  ASSERT_TRUE(strip && strip->waitUntilReady(10s));
+  EXPECT_FALSE(strip->dormant());
+  const rt::StreamedSound* kept = strip.get();
+  strip.reset();
+  clip.reset();
+  pack.library.trimSoundCache();
+  auto again = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.cachedSound("strip"));
+  ASSERT_EQ(again.get(), kept) << "the page just left should keep its stream";
+  EXPECT_TRUE(again->dormant()) << "a kept stream should decode nothing more while nobody holds it";
+  again = std::dynamic_pointer_cast<const rt::StreamedSound>(pack.library.sound("strip"));
+  EXPECT_FALSE(again->dormant()) << "asked for again, its regions should fill in";
 }
 
 TEST(LibrarySounds, PreparingAFrameOpensTheRecordingsItsChildrenLayAlong) {

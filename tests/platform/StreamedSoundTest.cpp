@@ -5,6 +5,7 @@
 
 #include "platform/AudioFixtures.h"
 #include "platform/sound/AudioDecoder.h"
+#include "platform/sound/DecodeSlots.h"
 #include "platform/sound/Mixer.h"
 #include "platform/sound/StreamedSound.h"
 #include "support/Eventually.h"
@@ -174,6 +175,31 @@ TEST(StreamedSound, MemoryStaysBoundedWhilePlayingThroughAndOldRegionsAreFreed) 
   EXPECT_TRUE(eventually([&] { return sound->residentBlocks() <= kept; }))
       << sound->residentBlocks() << " blocks still held";
   EXPECT_TRUE(sound->isDecoded(5 * int64_t(kRate), kRate / 4));
+}
+
+TEST(StreamedSound, ADormantSoundKeepsWhatItHoldsAndDecodesItsRegionsOnlyWhenWokenAgain) {
+  // Every slot is taken, so the regions asked for cannot be decoded before the
+  // sound is made dormant: at most the one block its thread was already
+  // waiting for comes in after that.
+  auto sound = rt::StreamedSound::open(recording().file, kRate);
+  ASSERT_TRUE(sound);
+  std::vector<int64_t> starts;
+  for (int s = 0; s < 30; ++s) starts.push_back(int64_t(s) * kRate);
+  {
+    std::vector<std::unique_ptr<rt::DecodeSlots::Held>> slots;
+    for (int i = 0; i < rt::DecodeSlots::capacity(); ++i) slots.push_back(std::make_unique<rt::DecodeSlots::Held>());
+    sound->prefetchRegions(starts, kRate / 2);
+    sound->setDormant(true);
+  }
+  ASSERT_TRUE(sound->waitUntilIdle(10s));
+  EXPECT_TRUE(sound->dormant());
+  EXPECT_LE(sound->residentBlocks(), 1) << "a dormant sound should decode none of its regions";
+  EXPECT_TRUE(sound->waitUntilReady(10s)) << "a dormant sound waits for no region";
+  EXPECT_FALSE(sound->isDecoded(29 * kRate, kRate / 2));
+
+  sound->setDormant(false);
+  ASSERT_TRUE(sound->waitUntilReady(30s));
+  for (int64_t start : starts) EXPECT_TRUE(sound->isDecoded(start, kRate / 2)) << "region at " << start;
 }
 
 TEST(StreamedSound, ReadsFromTheAudioThreadWhileTheAppMovesAround) {

@@ -48,9 +48,11 @@ void prefetchStarts(const StreamedSound& sound, std::vector<int64_t> offsets, in
 // Sounds nothing holds stay cached, most recently used first, up to this many
 // decoded bytes, so turning back to a page (or to the start screen) opens and
 // decodes nothing again. A streamed sound counts what it holds decoded plus
-// its decoder; each keeps a thread, so only a few are kept. The page just left
-// and the one before it fit (a strip's segment starts are a few megabytes).
-constexpr size_t kKeptSoundBytes = 16u << 20;
+// its decoder; each keeps a thread, so only a few are kept. Measured over a
+// tour of the shipped book, a page leaves 1 to 4 MB unheld (a strip's segment
+// starts, its words), so 8 MB keeps the page just left and the two or three
+// before it; 16 MB kept six to eight, and was a tenth of the process's peak.
+constexpr size_t kKeptSoundBytes = 8u << 20;
 constexpr size_t kStreamOverheadBytes = 256u << 10;
 constexpr int kKeptStreams = 12;
 
@@ -72,6 +74,8 @@ bool worthStreaming(const std::filesystem::path& file) {
 std::shared_ptr<const Sound> Library::sound(const std::string& name) {
   if (auto it = soundCache_.find(name); it != soundCache_.end()) {
     it->second.lastUse = ++soundUses_;
+    // A kept sound asked for again is wanted again: its regions fill in.
+    if (const auto* streamed = dynamic_cast<const StreamedSound*>(it->second.sound.get())) streamed->setDormant(false);
     return it->second.sound;
   }
   const SoundDef* def = soundDef(name);
@@ -145,10 +149,21 @@ void Library::trimSoundCache() { trimSoundCache(kKeptSoundBytes); }
 void Library::trimSoundCache(size_t keptBytes) {
   // What nothing else holds (no clip, sound object or voice) is kept while it
   // was used recently enough to fit the budget; the rest goes, and streamed
-  // sounds stop their decoder thread with it.
+  // sounds stop their decoder thread with it. A sound still being prepared
+  // goes too: it was asked for by a page already left (or a neighbour no
+  // longer beside the page), and what it would decode is not counted yet, so
+  // keeping it would let the budget be outgrown behind its back.
   std::vector<std::pair<uint64_t, std::string>> unheld;
-  for (const auto& [name, entry] : soundCache_)
-    if (entry.sound && entry.sound.use_count() <= 1) unheld.emplace_back(entry.lastUse, name);
+  for (auto it = soundCache_.begin(); it != soundCache_.end();) {
+    const CachedSound& entry = it->second;
+    const bool held = !entry.sound || entry.sound.use_count() > 1;
+    if (!held && !entry.sound->ready()) {
+      it = soundCache_.erase(it);
+      continue;
+    }
+    if (!held) unheld.emplace_back(entry.lastUse, it->first);
+    ++it;
+  }
   std::sort(unheld.begin(), unheld.end(), std::greater<>());
   size_t bytes = 0;
   int streams = 0;
@@ -158,7 +173,12 @@ void Library::trimSoundCache(size_t keptBytes) {
     const bool streamed = dynamic_cast<const StreamedSound*>(&sound) != nullptr;
     bytes += sound.residentBytes() + (streamed ? kStreamOverheadBytes : 0);
     if (streamed) ++streams;
-    if (bytes > keptBytes || (streamed && streams > kKeptStreams)) soundCache_.erase(it);
+    if (bytes > keptBytes || (streamed && streams > kKeptStreams)) {
+      soundCache_.erase(it);
+    } else if (streamed) {
+      // Kept at what it holds now: its regions decode no further unless asked for again.
+      static_cast<const StreamedSound&>(sound).setDormant(true);
+    }
   }
 }
 

@@ -23,12 +23,13 @@ struct Slots {
   std::mutex mutex;
   std::condition_variable freed;
   int inUse = 0;
+  int waiting = 0;
   const int capacity = DecodeSlots::capacityFor(DecodeSlots::availableCores());
 };
 
 Slots& slots() {
-  // Never destroyed: a decoder thread let go near the end may still wake the
-  // waiters while the process runs its exit handlers.
+  // Never destroyed: the decoder thread still lets sounds go (and wakes the
+  // waiting decoders) while statics are destroyed at exit.
   static Slots* s = new Slots;
   return *s;
 }
@@ -38,10 +39,15 @@ Slots& slots() {
 DecodeSlots::Held::Held(const std::function<bool()>& cancelled) {
   Slots& s = slots();
   std::unique_lock lock(s.mutex);
+  ++s.waiting;
   while (s.inUse >= s.capacity) {
-    if (cancelled && cancelled()) return;
+    if (cancelled && cancelled()) {
+      --s.waiting;
+      return;
+    }
     s.freed.wait_for(lock, kAskAgain);
   }
+  --s.waiting;
   ++s.inUse;
   held_ = true;
 }
@@ -63,6 +69,12 @@ void DecodeSlots::wakeWaiting() {
 }
 
 int DecodeSlots::capacity() { return slots().capacity; }
+
+int DecodeSlots::waiting() {
+  Slots& s = slots();
+  std::lock_guard lock(s.mutex);
+  return s.waiting;
+}
 
 int DecodeSlots::capacityFor(int cores) { return std::clamp(cores - 1, 1, kMostDecoders); }
 

@@ -28,6 +28,8 @@ class DecodeSlots {
   /// Wakes every decoder waiting for a slot to ask its `cancelled` again:
   /// call it when one of them is no longer wanted, so it ends at once.
   static void wakeWaiting();
+  /// Decoders waiting for a slot now (for tests).
+  static int waiting();
   /// The slots of this process: capacityFor() the cores it may run on.
   static int capacity();
   /// Slots for a process allowed on `cores` cores: one core is left to the

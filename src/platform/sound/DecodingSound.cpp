@@ -20,20 +20,37 @@ std::shared_ptr<DecodingSound> DecodingSound::decodeLater(const std::filesystem:
 }
 
 void DecodingSound::decode(const std::weak_ptr<DecodingSound>& weak) {
-  std::shared_ptr<DecodingSound> sound = weak.lock();
-  if (!sound || sound->claimed_.exchange(true)) return;
+  std::filesystem::path file;
+  int targetRate = 0;
+  {
+    std::shared_ptr<DecodingSound> sound = weak.lock();
+    if (!sound || sound->claimed_.exchange(true)) return;
+    file = sound->file_;
+    targetRate = sound->targetRate_;
+  }
+  // No reference is held while waiting for a slot or decoding: a page left in
+  // the meantime lets go of its sound, the wait gives up and what was decoded
+  // for nobody goes with this frame, instead of piling up behind the slot.
   std::vector<float> samples;
   bool decoded = false;
   {
-    const DecodeSlots::Held slot;
-    decoded = decodeSamples(sound->file_, sound->targetRate_, samples);
+    const DecodeSlots::Held slot([&weak] { return weak.expired(); });
+    if (!slot) return;
+    decoded = decodeSamples(file, targetRate, samples);
   }
+  std::shared_ptr<DecodingSound> sound = weak.lock();
+  if (!sound) return;
   {
     std::lock_guard lock(sound->mutex_);
     sound->samples_ = std::move(samples);
     sound->state_.store(decoded ? State::Decoded : State::Failed, std::memory_order_release);
   }
   sound->done_.notify_all();
+}
+
+DecodingSound::~DecodingSound() {
+  // A decode still waiting for a slot for this sound gives up now.
+  if (!ready()) DecodeSlots::wakeWaiting();
 }
 
 int64_t DecodingSound::length() const {

@@ -19,6 +19,9 @@ class DecodingSound : public Sound {
  public:
   /// Queues `file` for decoding at `targetRate` Hz and returns at once.
   static std::shared_ptr<DecodingSound> decodeLater(const std::filesystem::path& file, int targetRate);
+  ~DecodingSound() override;
+  DecodingSound(const DecodingSound&) = delete;
+  DecodingSound& operator=(const DecodingSound&) = delete;
 
   int64_t length() const override;
   /// Copies decoded samples; nothing while the decode is under way. Never

@@ -206,6 +206,21 @@ void StreamedSound::prefetchRegions(std::vector<int64_t> offsets, int64_t length
   wake_.notify_all();
 }
 
+void StreamedSound::setDormant(bool dormant) const {
+  {
+    std::lock_guard lock(mutex_);
+    if (dormant_ == dormant) return;
+    dormant_ = dormant;
+    idle_ = false;
+  }
+  wake_.notify_all();
+}
+
+bool StreamedSound::dormant() const {
+  std::lock_guard lock(mutex_);
+  return dormant_;
+}
+
 std::vector<StreamedSound::Span> StreamedSound::wantedSpans(std::vector<Span>* urgent) const {
   std::vector<Span> spans;
   if (urgent) urgent->clear();
@@ -312,11 +327,20 @@ bool StreamedSound::waitUntilReady(std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
     if (failed_.load()) return true;
-    if (opened_.load(std::memory_order_acquire) && spansDecoded(wantedSpans(nullptr))) return true;
+    if (opened_.load(std::memory_order_acquire)) {
+      std::vector<Span> voices;
+      const std::vector<Span> wanted = wantedSpans(&voices);
+      if (spansDecoded(dormant() ? voices : wanted)) return true;
+    }
     std::unique_lock lock(mutex_);
     if (std::chrono::steady_clock::now() >= deadline) return false;
     decoded_.wait_for(lock, kPoll);
   }
+}
+
+bool StreamedSound::waitUntilIdle(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return decoded_.wait_for(lock, timeout, [this] { return idle_ || stop_; });
 }
 
 bool StreamedSound::stopping() const {
@@ -338,7 +362,8 @@ void StreamedSound::run() {
     std::vector<Span> urgent;
     const std::vector<Span> wanted = wantedSpans(&urgent);
     int64_t index = -1;
-    if (nextBlockToDecode(index, urgent, wanted)) {
+    // A dormant sound's regions are kept (evict still spares them) but not filled in.
+    if (nextBlockToDecode(index, urgent, dormant() ? urgent : wanted)) {
       const DecodeSlots::Held slot([this] { return stopping(); });
       if (!slot) return;
       auto* block = new Block;

@@ -64,11 +64,22 @@ class StreamedSound : public Sound {
   /// call (the segment starts of the page being shown), replacing the regions of
   /// the previous call. Returns at once.
   void prefetchRegions(std::vector<int64_t> offsets, int64_t length) const;
+  /// While dormant (nothing plays the sound; it is only kept in case its page
+  /// comes back) the regions decode no further: what is decoded stays, and
+  /// only the positions of voices reading it are decoded ahead. So a kept
+  /// sound holds what it held when it was let go, not what its regions would
+  /// grow to. Returns at once.
+  void setDormant(bool dormant) const;
+  bool dormant() const;
 
   /// Waits until every region asked for and the blocks ahead of every active
   /// reading position are decoded, or `timeout` passes; returns whether they are.
   /// For offline rendering and tests; the app never waits on the decoder.
   bool waitUntilReady(std::chrono::milliseconds timeout) const override;
+  /// Waits until the decoder thread has found nothing left to decode, or
+  /// `timeout` passes; returns whether it has. For tests: what a dormant sound
+  /// holds once it has stopped.
+  bool waitUntilIdle(std::chrono::milliseconds timeout) const;
   /// Whether the file is open (or proved unplayable).
   bool ready() const override { return opened_.load(std::memory_order_acquire) || failed_.load(); }
   size_t residentBytes() const override;
@@ -129,6 +140,7 @@ class StreamedSound : public Sound {
   mutable int64_t regionLength_ = 0;           // guarded by mutex_
   mutable bool stop_ = false;                  // guarded by mutex_
   mutable bool idle_ = false;                  // guarded by mutex_: nothing left to decode
+  mutable bool dormant_ = false;               // guarded by mutex_
   std::thread thread_;
 };
 
