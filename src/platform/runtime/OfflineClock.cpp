@@ -70,6 +70,11 @@ void OfflineClock::renderSoundTo(int64_t appMs) {
   while (framesRendered_ < wanted) {
     const int chunk = static_cast<int>(std::min<int64_t>(wanted - framesRendered_, kMaxRenderChunk));
     scratch_.resize(static_cast<size_t>(chunk));
+    // A device would have given a stream's decoder the time the buffer lasts;
+    // offline the buffer is mixed at once, so a stream behind its voice would
+    // be heard as silence.
+    for (const std::string& stream : mixer_.waitForNextReads(chunk, patience_))
+      hung("decoding ahead of the voice playing " + stream);
     mixer_.render(scratch_.data(), chunk, 1);
     if (onRendered) onRendered(scratch_.data(), chunk);
     framesRendered_ += chunk;

@@ -22,9 +22,11 @@ class Runtime;
 /// Offline time runs faster than any decoder or loader, so the clock waits for
 /// the other threads where a device would have given them the time: before
 /// every step the completions they posted run and outstanding loads are
-/// waited for (settle), and before any sound is rendered the sounds being
-/// prepared are (SoundPreparation). What a run sees and hears then does not
-/// depend on how fast or how loaded the machine is.
+/// waited for (settle), before any sound is rendered the sounds being
+/// prepared are (SoundPreparation), and before each buffer is mixed every
+/// playing stream has decoded what the buffer reads (Mixer::waitForNextReads).
+/// What a run sees and hears then does not depend on how fast or how loaded
+/// the machine is.
 ///
 /// Work still unfinished after `patience` has hung: `onHang` is told, and the
 /// run goes on without it.
