@@ -125,6 +125,30 @@ TEST_F(OfflineClockTest, ALoadOnAnotherThreadCompletesWithinTheStepThatFollowsIt
   EXPECT_EQ(runtime->now(), 10);
 }
 
+TEST_F(OfflineClockTest, WhatRunsAfterASettleFindsTheSoundsQueuedBeforeItReady) {
+  // A strip whose recording, five frames long, is still being decoded when
+  // its page appears; the next command plays it past its end, which is
+  // refused once the length is known, however slowly the decoder runs.
+  library.addSymbol(clip("strip", 20));
+  auto strip = show("strip");
+  ASSERT_TRUE(strip);
+  strip->stop();
+  auto sound = std::make_shared<PreparedLater>();
+  strip->setRecording(sound, 1);
+  SoundPreparation::queue([sound] {
+    std::this_thread::sleep_for(100ms);
+    sound->prepare(5 * kRate / 24);
+  });
+  clock.settle(*runtime);
+  EXPECT_TRUE(sound->ready());
+  strip->gotoAndPlay(12);
+  EXPECT_FALSE(mixer.anyPlaying()) << "a play past the recording's end starts no voice";
+  strip->gotoAndPlay(3);
+  EXPECT_TRUE(mixer.anyPlaying()) << "one within it does";
+  mixer.stopAll();
+  EXPECT_TRUE(hangs.empty());
+}
+
 TEST_F(OfflineClockTest, TheAudioClockIsExactlyTheElapsedTimeWhateverTheSteps) {
   struct Case {
     int rate;

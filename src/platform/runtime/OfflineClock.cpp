@@ -42,6 +42,11 @@ void OfflineClock::settle(Runtime& runtime) {
     }
     std::this_thread::sleep_for(kLoadPoll);
   }
+  // What runs next (a command, a timer, a tick) may start a sound queued
+  // before: whether it is ready then, its length known, must not depend on how
+  // far the decoder got (a strip started past its recording's end is refused
+  // only once the length is known).
+  if (!SoundPreparation::waitUntilIdle(patience_)) hung("a sound being prepared");
   // A completion may have been posted just as its load was counted off.
   runtime.runPosted();
   runtime.flushCreated();
