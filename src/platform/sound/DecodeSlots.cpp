@@ -27,7 +27,11 @@ struct Slots {
 };
 
 Slots& slots() {
-  static Slots s;
+  // Never destroyed: the decoder thread lets sounds go while the process
+  // exits (SoundPreparation runs what is queued before it ends), and each of
+  // them wakes the waiting decoders here; a static destroyed before that
+  // thread is joined would be used after its end.
+  static Slots& s = *new Slots;
   return s;
 }
 
