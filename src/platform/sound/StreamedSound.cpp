@@ -112,6 +112,8 @@ bool StreamedSound::openOnThread() {
 }
 
 size_t StreamedSound::residentBytes() const {
+  // The block size is set by the open, on the stream's own thread.
+  if (!opened_.load(std::memory_order_acquire)) return 0;
   return static_cast<size_t>(resident_.load()) * static_cast<size_t>(blockFrames_) * sizeof(float);
 }
 
