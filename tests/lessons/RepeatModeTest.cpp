@@ -63,7 +63,7 @@ class Repeats : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     writeShortTone(dir_ / "sounds/tone.ogg");
-    library_.addSound({"rec_tone", "sounds/tone.ogg", false});
+    library_.addSound({"rec_tone", "sounds/tone.ogg", true});
     // The kept mode goes to this test's own folder, never where other tests read theirs.
     rt::SharedStorage::setDataDirectory(dir_ / "data");
     std::filesystem::create_directories(dir_ / "data");
@@ -106,9 +106,9 @@ class Repeats : public AppFixture {
     vt::VelmiTorvel::FRAME_STR = "_2";
   }
   /// The runs heard since the windows were cleared. A silence shorter than
-  /// kShortestGapMs is no gap: under load the offline mix may run ahead of a
-  /// streamed recording's decoder for a few windows, and the gaps asked for
-  /// are 375 ms and more.
+  /// kShortestGapMs is no gap, only where two passes meet. The recording is
+  /// streamed, as the book's are, and the offline mix waits for its decoder,
+  /// so a silence inside a pass is a fault however loaded the machine is.
   Heard heard() const {
     Heard out;
     size_t i = 0;
@@ -141,7 +141,7 @@ class Repeats : public AppFixture {
     }
     return out.str();
   }
-  static constexpr double kShortestGapMs = 150;
+  static constexpr double kShortestGapMs = 10;
   static constexpr int kWindowFrames = 240;  // 5 ms at 48 kHz
   static constexpr double kWindowMs = 5;
   /// A segment is heard from its first frame to the arrival at its end frame, 9 frames on.

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CoreFixture.h"
+#include "platform/AudioFixtures.h"
+#include "platform/sound/AudioDecoder.h"
 #include "platform/sound/Mixer.h"
 #include "platform/sound/SoundPreparation.h"
+#include "platform/sound/StreamedSound.h"
 
 using namespace rt;
 using namespace core_fixture;
@@ -36,6 +40,39 @@ class PreparedLater : public Sound {
 
  private:
   std::atomic<int64_t> length_{kLengthUnknown};
+};
+
+// A stream's decoder slowed down, as one that shares its only slot and core
+// with other work is: each block takes this long.
+std::atomic<int> slowBlockMs{0};
+void slowBlock() { std::this_thread::sleep_for(std::chrono::milliseconds(slowBlockMs.load())); }
+
+struct SlowDecoder {
+  explicit SlowDecoder(int ms) {
+    slowBlockMs = ms;
+    StreamedSound::setBeforeBlockHook(&slowBlock);
+  }
+  ~SlowDecoder() { StreamedSound::setBeforeBlockHook(nullptr); }
+  SlowDecoder(const SlowDecoder&) = delete;
+  SlowDecoder& operator=(const SlowDecoder&) = delete;
+};
+
+// Four seconds of a steady tone, streamed with its first half second decoded
+// ahead, as a page entry leaves a timeline recording.
+struct Tone {
+  fixtures::TempDir dir{"offline-stream"};
+  std::filesystem::path file = dir / "tone.ogg";
+  std::shared_ptr<DecodedSound> whole;
+  std::shared_ptr<StreamedSound> stream;
+  Tone() {
+    fixtures::writeAudio(file, fixtures::AudioFormat::OggVorbis, kRate, 1, kRate * 4, fixtures::sine(440, kRate, 0.5));
+    whole = decodeSoundFile(file, kRate);
+    stream = StreamedSound::open(file, kRate);
+    if (stream) {
+      stream->prefetchRegions({0}, kRate / 2);
+      stream->waitUntilReady(30s);
+    }
+  }
 };
 
 class OfflineClockTest : public CoreTest {
@@ -88,6 +125,30 @@ TEST_F(OfflineClockTest, ALoadOnAnotherThreadCompletesWithinTheStepThatFollowsIt
   EXPECT_EQ(runtime->now(), 10);
 }
 
+TEST_F(OfflineClockTest, WhatRunsAfterASettleFindsTheSoundsQueuedBeforeItReady) {
+  // A strip whose recording, five frames long, is still being decoded when
+  // its page appears; the next command plays it past its end, which is
+  // refused once the length is known, however slowly the decoder runs.
+  library.addSymbol(clip("strip", 20));
+  auto strip = show("strip");
+  ASSERT_TRUE(strip);
+  strip->stop();
+  auto sound = std::make_shared<PreparedLater>();
+  strip->setRecording(sound, 1);
+  SoundPreparation::queue([sound] {
+    std::this_thread::sleep_for(100ms);
+    sound->prepare(5 * kRate / 24);
+  });
+  clock.settle(*runtime);
+  EXPECT_TRUE(sound->ready());
+  strip->gotoAndPlay(12);
+  EXPECT_FALSE(mixer.anyPlaying()) << "a play past the recording's end starts no voice";
+  strip->gotoAndPlay(3);
+  EXPECT_TRUE(mixer.anyPlaying()) << "one within it does";
+  mixer.stopAll();
+  EXPECT_TRUE(hangs.empty());
+}
+
 TEST_F(OfflineClockTest, TheAudioClockIsExactlyTheElapsedTimeWhateverTheSteps) {
   struct Case {
     int rate;
@@ -129,6 +190,60 @@ TEST_F(OfflineClockTest, TimersAndTicksRunAtTheirOwnTimesWithTheSoundHeardUpToTh
                                             "tick@83 heard 83"}));
   EXPECT_EQ(runtime->now(), 90);
   EXPECT_EQ(clock.framesRendered(), 90 * kRate / 1000);
+}
+
+TEST_F(OfflineClockTest, AStreamIsHeardWholeHoweverSlowlyItsDecoderKeepsUp) {
+  // At speed 1 the mix is the recording itself, sample for sample; away from
+  // it the stretched voice must never fall silent inside the recording.
+  for (const double speed : {1.0, 0.5, 1.5}) {
+    SCOPED_TRACE("speed " + std::to_string(speed));
+    Tone tone;
+    ASSERT_TRUE(tone.stream && tone.whole);
+    mixer.setSpeed(speed);
+    std::vector<float> heard;
+    clock.onRendered = [&](const float* samples, int frames) { heard.insert(heard.end(), samples, samples + frames); };
+    const int64_t from = clock.framesRendered();
+    {
+      const SlowDecoder slow(40);
+      mixer.play(tone.stream, 0, "strip");
+      clock.advance(*runtime, 2500);
+    }
+    clock.onRendered = nullptr;
+    mixer.stopAll();
+    mixer.setSpeed(1.0);
+    ASSERT_EQ(static_cast<int64_t>(heard.size()), clock.framesRendered() - from);
+    const auto& samples = tone.whole->samples();
+    if (speed == 1.0) {
+      for (size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], samples[i]) << "the mix differs from the recording at " << i * 1000 / kRate << " ms";
+    }
+    // 10 ms windows, after the stretcher's first output.
+    constexpr size_t kWindow = kRate / 100;
+    for (size_t at = kRate / 5; at + kWindow <= heard.size(); at += kWindow) {
+      float peak = 0;
+      for (size_t i = at; i < at + kWindow; ++i) peak = std::max(peak, std::abs(heard[i]));
+      ASSERT_GT(peak, 0.1f) << "silence in the mix at " << at * 1000 / kRate << " ms";
+    }
+  }
+  EXPECT_TRUE(hangs.empty());
+}
+
+TEST_F(OfflineClockTest, AStreamThatStaysBehindIsNamedAndTheClockGoesOn) {
+  Tone tone;
+  ASSERT_TRUE(tone.stream);
+  OfflineClock impatient(
+      mixer, [this](const std::string& what) { hangs.push_back(what); }, 20ms);
+  impatient.start(*runtime);
+  {
+    const SlowDecoder slow(200);
+    mixer.play(tone.stream, 0, "strip");
+    impatient.advance(*runtime, 1000);
+  }
+  mixer.stopAll();
+  EXPECT_EQ(impatient.framesRendered(), kRate);
+  ASSERT_FALSE(hangs.empty());
+  EXPECT_NE(hangs.front().find(tone.file.string()), std::string::npos) << hangs.front();
+  EXPECT_NE(hangs.front().find("did not finish within 0.02 s"), std::string::npos) << hangs.front();
 }
 
 TEST_F(OfflineClockTest, WorkThatHangsIsToldAndTheClockGoesOn) {

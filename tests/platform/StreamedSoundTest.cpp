@@ -241,6 +241,24 @@ TEST(StreamedSound, ReadsFromTheAudioThreadWhileTheAppMovesAround) {
   sound.reset();  // joins the decoder thread with blocks retired
 }
 
+TEST(StreamedSound, ItsMemoryIsCountedFromTheAppThreadWhileItsFileOpens) {
+  // The cache counts what each sound holds at every page turn, often while a
+  // stream's thread is still opening its file: run under the thread
+  // sanitizer, this shows a race with the set-up the open does.
+  auto sound = rt::StreamedSound::openLater(recording().file, kRate);
+  ASSERT_TRUE(sound);
+  size_t held = 0;
+  ASSERT_TRUE(eventually([&] {
+    const bool open = sound->ready();
+    if (!open) held += sound->residentBytes();
+    return open;
+  }));
+  EXPECT_EQ(held, 0u) << "nothing is decoded before the file is open";
+  sound->prefetch(0);
+  ASSERT_TRUE(ready(*sound, 0, sound->blockFrames()));
+  EXPECT_GT(sound->residentBytes(), 0u);
+}
+
 TEST(StreamedSound, ACutRecordingStreamsWhatItHolds) {
   const auto& rec = recording();
   fixtures::TempDir dir("stream-cut");

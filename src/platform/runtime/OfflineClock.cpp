@@ -42,6 +42,11 @@ void OfflineClock::settle(Runtime& runtime) {
     }
     std::this_thread::sleep_for(kLoadPoll);
   }
+  // What runs next (a command, a timer, a tick) may start a sound queued
+  // before: whether it is ready then, its length known, must not depend on how
+  // far the decoder got (a strip started past its recording's end is refused
+  // only once the length is known).
+  if (!SoundPreparation::waitUntilIdle(patience_)) hung("a sound being prepared");
   // A completion may have been posted just as its load was counted off.
   runtime.runPosted();
   runtime.flushCreated();
@@ -70,6 +75,11 @@ void OfflineClock::renderSoundTo(int64_t appMs) {
   while (framesRendered_ < wanted) {
     const int chunk = static_cast<int>(std::min<int64_t>(wanted - framesRendered_, kMaxRenderChunk));
     scratch_.resize(static_cast<size_t>(chunk));
+    // A device would have given a stream's decoder the time the buffer lasts;
+    // offline the buffer is mixed at once, so a stream behind its voice would
+    // be heard as silence.
+    for (const std::string& stream : mixer_.waitForNextReads(chunk, patience_))
+      hung("decoding ahead of the voice playing " + stream);
     mixer_.render(scratch_.data(), chunk, 1);
     if (onRendered) onRendered(scratch_.data(), chunk);
     framesRendered_ += chunk;

@@ -21,10 +21,13 @@ class Runtime;
 ///
 /// Offline time runs faster than any decoder or loader, so the clock waits for
 /// the other threads where a device would have given them the time: before
-/// every step the completions they posted run and outstanding loads are
-/// waited for (settle), and before any sound is rendered the sounds being
-/// prepared are (SoundPreparation). What a run sees and hears then does not
-/// depend on how fast or how loaded the machine is.
+/// every step the completions they posted run and outstanding loads and
+/// sounds being prepared are waited for (settle), so what runs next finds
+/// them ready; before any sound is rendered the sounds being prepared are
+/// waited for again (SoundPreparation), and before each buffer is mixed every
+/// playing stream has decoded what the buffer reads (Mixer::waitForNextReads).
+/// What a run sees and hears then does not depend on how fast or how loaded
+/// the machine is.
 ///
 /// Work still unfinished after `patience` has hung: `onHang` is told, and the
 /// run goes on without it.
@@ -43,7 +46,7 @@ class OfflineClock {
   /// every launch, before the first advance().
   void start(const Runtime& runtime);
   /// Runs what other threads posted (and the first-frame scripts it queues),
-  /// waiting until no load is outstanding.
+  /// waiting until no load is outstanding and no sound is being prepared.
   void settle(Runtime& runtime);
   /// Moves `runtime`'s clock on by `ms`: each step settles, then runs a frame
   /// at the next due time (what is due at this very instant first, before time

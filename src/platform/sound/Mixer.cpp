@@ -186,6 +186,41 @@ int64_t Mixer::renderedFrames() const {
   return rendered_;
 }
 
+std::vector<std::string> Mixer::waitForNextReads(int frames, std::chrono::milliseconds timeout) const {
+  struct Read {
+    std::shared_ptr<const Sound> sound;
+    int64_t offset, count;
+  };
+  std::vector<Read> reads;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Voice& voice : voices_) {
+      if (!voice.active || !voice.sound || frames <= 0) continue;
+      int64_t from = voice.position, count = frames;
+      if (speed_ != 1.0) {
+        // A stretched voice reads from where its stretcher was fed to, and the
+        // stretcher takes in more than it gives out before its first output.
+        if (voice.stretching) from = voice.fed;
+        count = static_cast<int64_t>(std::ceil(frames * speed_)) + sampleRate_ / 5;
+      }
+      if (from < 0) {
+        count += from;  // lead-in silence reads nothing
+        from = 0;
+      }
+      if (count > 0) reads.push_back({voice.sound, from, count});
+    }
+  }
+  std::vector<std::string> late;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (const Read& read : reads) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!read.sound->waitUntilReadable(read.offset, read.count, std::max(left, std::chrono::milliseconds(0))))
+      late.push_back(read.sound->name);
+  }
+  return late;
+}
+
 void Mixer::render(float* out, int frames, int channels) {
   if (frames <= 0 || channels <= 0 || !out) return;
   std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * static_cast<size_t>(channels));

@@ -35,6 +35,13 @@ class Sound {
   /// for are decoded, or `timeout` passes; returns whether that happened. For
   /// offline rendering and tests: the app thread never waits on a decoder.
   virtual bool waitUntilReady(std::chrono::milliseconds /*timeout*/) const { return true; }
+  /// Waits until read() gives the `count` samples from `offset` whole (as far
+  /// as the sound goes), asking for them meanwhile, or `timeout` passes;
+  /// returns whether it does. For offline rendering, where no device gives a
+  /// decoder the time a buffer lasts: the audio thread never waits.
+  virtual bool waitUntilReadable(int64_t /*offset*/, int64_t /*count*/, std::chrono::milliseconds /*timeout*/) const {
+    return true;
+  }
   /// Bytes of decoded samples held now (for cache budgets).
   virtual size_t residentBytes() const { return 0; }
   /// The asset name (or file) this sound came from, for traces.
@@ -134,6 +141,13 @@ class Mixer {
 
   /// Total sample frames rendered so far (the audio clock).
   int64_t renderedFrames() const;
+
+  /// For offline rendering: waits until every current voice's sound can give
+  /// what the next render of `frames` reads from it (Sound::waitUntilReadable),
+  /// all within `timeout`. Returns the names of the sounds that could not, or
+  /// none. Takes the voice table's lock only to see where the voices stand,
+  /// and must not run beside render().
+  std::vector<std::string> waitForNextReads(int frames, std::chrono::milliseconds timeout) const;
 
  private:
   struct Voice {

@@ -24,7 +24,10 @@ constexpr std::chrono::milliseconds kPoll{10};
 // decoder only looks again now and then, and a page full of recordings costs
 // next to nothing while it is silent.
 constexpr std::chrono::milliseconds kIdleWait{1000};
+std::atomic<void (*)()> beforeBlock{nullptr};
 }  // namespace
+
+void StreamedSound::setBeforeBlockHook(void (*hook)()) { beforeBlock.store(hook); }
 
 std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& file, int targetRate) {
   return open(file, targetRate, Options{});
@@ -109,6 +112,8 @@ bool StreamedSound::openOnThread() {
 }
 
 size_t StreamedSound::residentBytes() const {
+  // The block size is set by the open, on the stream's own thread.
+  if (!opened_.load(std::memory_order_acquire)) return 0;
   return static_cast<size_t>(resident_.load()) * static_cast<size_t>(blockFrames_) * sizeof(float);
 }
 
@@ -343,6 +348,34 @@ bool StreamedSound::waitUntilIdle(std::chrono::milliseconds timeout) const {
   return decoded_.wait_for(lock, timeout, [this] { return idle_ || stop_; });
 }
 
+bool StreamedSound::waitUntilReadable(int64_t offset, int64_t count, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  offset = std::max<int64_t>(0, offset);
+  while (true) {
+    if (failed_.load()) return true;
+    if (opened_.load(std::memory_order_acquire)) {
+      const int64_t end = std::min(offset + count, length());
+      // The first block missing is asked for, not the start: a reading
+      // position holds only the blocks ahead of it, and a range may reach past
+      // them.
+      int64_t missing = -1;
+      for (int64_t at = offset; at < end && missing < 0; at = (at / blockFrames_ + 1) * blockFrames_) {
+        if (!blocks_[static_cast<size_t>(at / blockFrames_)].load()) missing = at;
+      }
+      if (missing < 0) return true;
+      // Asked again at every look: a position not read for a while by the
+      // wall clock no longer holds blocks, and offline the voice that would
+      // read it is waiting here.
+      prefetch(missing);
+    } else {
+      prefetch(offset);
+    }
+    std::unique_lock lock(mutex_);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    decoded_.wait_for(lock, kPoll);
+  }
+}
+
 bool StreamedSound::stopping() const {
   std::lock_guard lock(mutex_);
   return stop_;
@@ -366,6 +399,7 @@ void StreamedSound::run() {
     if (nextBlockToDecode(index, urgent, dormant() ? urgent : wanted)) {
       const DecodeSlots::Held slot([this] { return stopping(); });
       if (!slot) return;
+      if (auto* hook = beforeBlock.load()) hook();
       auto* block = new Block;
       if (!decoder_->decodeBlock(index, block->samples)) {
         // Logged by the decoder; the block plays as silence rather than being

@@ -80,6 +80,14 @@ class StreamedSound : public Sound {
   /// `timeout` passes; returns whether it has. For tests: what a dormant sound
   /// holds once it has stopped.
   bool waitUntilIdle(std::chrono::milliseconds timeout) const;
+  /// Waits until the `count` samples from `offset` (as far as the sound goes)
+  /// are decoded, asking for the first missing one at every look, or `timeout`
+  /// passes. A sound that proved unplayable has nothing to wait for.
+  bool waitUntilReadable(int64_t offset, int64_t count, std::chrono::milliseconds timeout) const override;
+  /// Runs `hook` on a decoder thread before it decodes each block, holding its
+  /// decode slot: tests slow the decoder down with it, as a loaded machine
+  /// does. Null (the default) runs nothing.
+  static void setBeforeBlockHook(void (*hook)());
   /// Whether the file is open (or proved unplayable).
   bool ready() const override { return opened_.load(std::memory_order_acquire) || failed_.load(); }
   size_t residentBytes() const override;
