@@ -18,6 +18,7 @@
 namespace rt {
 
 class Sound;
+class StreamedSound;
 class Mixer;
 
 /// A sound asset of the library.
@@ -150,6 +151,10 @@ class Library : public SymbolFactory {
   /// children, so turning to that frame finds them open. Returns at once.
   void prepareSoundsOfFrame(const std::string& symbol, int frame);
   void setMixerRate(int rate) { mixerRate_ = rate; }
+  /// While held, the recordings opened for streaming decode none of their
+  /// segment starts; letting go starts on them. The app holds them while it
+  /// builds and draws its first frame, which plays nothing.
+  void holdSegmentStarts(bool hold);
 
  private:
   struct OnDemand;
@@ -186,6 +191,8 @@ class Library : public SymbolFactory {
   std::string rootSymbol_;
   std::filesystem::path dir_;
   int mixerRate_ = 48000;
+  bool holdStarts_ = false;
+  std::vector<std::pair<std::shared_ptr<StreamedSound>, std::vector<int64_t>>> heldStarts_;
   // Depth of nested instantiate() calls: only the top of a created subtree is queued.
   int buildDepth_ = 0;
 };

@@ -126,6 +126,8 @@ bool AppHost::launch() {
   }
   if (runtimeSetup_) runtimeSetup_(*runtime_);
 
+  // The first frame plays nothing: the recordings it opens decode once it is drawn.
+  library_->holdSegmentStarts(true);
   auto root = library_->instantiate(library_->rootSymbol());
   if (!root) {
     logError((options_.contentDir / "library.json").string() + ": symbol \"" + library_->rootSymbol() +
@@ -135,25 +137,26 @@ bool AppHost::launch() {
   }
   runtime_->stage().addChild(root);
   runtime_->flushCreated();
-  if (library_->readingOnDemand()) {
-    // A frame after launch, once the first frame is drawn, the rest of the
-    // library is read and checked on its own thread; a pack that holds a
-    // mistake stops the app with the line a whole load would have given.
-    Runtime* runtime = runtime_.get();
-    Library* library = library_.get();
-    runtime_->setTimeout(1000 / std::max(1, library_->frameRate()), [runtime, library, this] {
-      runtime->beginLoad();
-      library->readRest([runtime, library, this] {
-        runtime->post([runtime, library, this] {
-          runtime->endLoad();
-          const std::string error = library->finishReading();
-          if (error.empty()) return;
-          logError(error);
-          services_.exitApp();
-        });
+  // A frame after launch, once the first frame is drawn, the recordings it
+  // opened start decoding, and the rest of the library is read and checked on
+  // its own thread; a pack that holds a mistake stops the app with the line a
+  // whole load would have given.
+  Runtime* runtime = runtime_.get();
+  Library* lib = library_.get();
+  runtime_->setTimeout(1000 / std::max(1, library_->frameRate()), [runtime, lib, this] {
+    lib->holdSegmentStarts(false);
+    if (!lib->readingOnDemand()) return;
+    runtime->beginLoad();
+    lib->readRest([runtime, lib, this] {
+      runtime->post([runtime, lib, this] {
+        runtime->endLoad();
+        const std::string error = lib->finishReading();
+        if (error.empty()) return;
+        logError(error);
+        services_.exitApp();
       });
     });
-  }
+  });
   return true;
 }
 
