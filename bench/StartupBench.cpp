@@ -18,12 +18,14 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScaledPack.h"
@@ -67,6 +69,23 @@ void BM_LoadPackForStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadPackForStart)->Unit(benchmark::kMillisecond);
+
+// The app thread's part of reading the rest once its thread has read it:
+// merging its symbols in beside those handed out, and letting go of the rest.
+void BM_TakeInTheRest(benchmark::State& state) {
+  std::unique_ptr<rt::Library> library;
+  for (auto _ : state) {
+    state.PauseTiming();
+    library = std::make_unique<rt::Library>();  // the last one goes untimed
+    library->loadStartingWith(pack());
+    std::atomic<bool> read{false};
+    library->readRest([&] { read = true; });
+    while (!read) std::this_thread::yield();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(library->finishReading());
+  }
+}
+BENCHMARK(BM_TakeInTheRest)->Unit(benchmark::kMillisecond);
 
 void BM_LaunchToFirstFrame(benchmark::State& state) {
   const fs::path data = fs::temp_directory_path() / ("vt-startbench-" + std::to_string(::getpid()));

@@ -221,6 +221,15 @@ void Reader::requireRoot() const {
   if (!hasRoot_) fail({}, "root", "missing (the symbol the app starts with)");
 }
 
+void Reader::keepOnlySymbols() {
+  sounds.clear();
+  pieces_.clear();
+  keyOrders_.clear();
+  references_.clear();
+  references_.shrink_to_fit();
+  places_.clear();
+}
+
 bool Reader::parseHead(const std::string& source, Slices& slices) {
   checkNesting(source, file_);
   slices = sliceSymbols(source);
@@ -667,6 +676,7 @@ void Library::readRest(std::function<void()> finished) {
     whole->setCancel(&reading.cancel);
     try {
       whole->parse(*reading.source);
+      whole->keepOnlySymbols();
       reading.whole = std::move(whole);
     } catch (const library_json::Reader::Cancelled&) {
       return;
@@ -687,9 +697,13 @@ std::string Library::finishReading() {
   if (onDemand_->whole) {
     // Symbols already read stay as they are (instances refer to them); the
     // whole reading read the same text into the same definitions.
-    std::map<std::string, SymbolDef>& whole = onDemand_->whole->symbols;
+    // The few symbols handed out move into the whole reading's map, not its
+    // many into theirs: the app thread does as little as it can here.
+    std::map<std::string, SymbolDef> whole = std::move(onDemand_->whole->symbols);
     symbolsRead_ += whole.size();
-    symbols_.merge(whole);
+    for (const auto& [name, def] : symbols_) whole.erase(name);
+    whole.merge(symbols_);
+    symbols_.swap(whole);
     recordingUsers_.clear();
     recordingUsersBuilt_ = false;
   }

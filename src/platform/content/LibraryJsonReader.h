@@ -132,6 +132,8 @@ class Reader {
   void setCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
   struct Cancelled {};
   const std::string& fileName() const { return file_; }
+  /// Lets go of everything read but the symbols (on the thread that read them).
+  void keepOnlySymbols();
 
   std::map<std::string, SymbolDef> symbols;
   std::map<std::string, SoundDef> sounds;
