@@ -36,7 +36,8 @@ std::string packWith(int unused, const std::string& extra = "") {
     "logo": {"kind": "bitmap", "file": "logo.png", "width": 10, "height": 10},
     "page": {"kind": "clip", "children": [{"name": "t", "symbol": "unused0"}]})";
   for (int i = 0; i < unused; ++i)
-    json += ",\n    \"unused" + std::to_string(i) + "\": {\"kind\": \"clip\", \"children\": [{\"name\": \"a\", \"symbol\": \"goArt\"}]}";
+    json += ",\n    \"unused" + std::to_string(i) +
+            "\": {\"kind\": \"clip\", \"children\": [{\"name\": \"a\", \"symbol\": \"goArt\"}]}";
   json += extra;
   json += "}}";
   return json;
