@@ -1,4 +1,5 @@
-// Start-up inside one process: reading the content pack, and the whole way
+// Start-up inside one process: reading the content pack (whole, and what the
+// app reads before it starts), and the whole way
 // from nothing to the first frame drawn (text engine, pack, root with its
 // construction and first-frame scripts, a renderer and its first, cold frame
 // on a 750 x 1334 software surface). The first run in the process also pays
@@ -17,12 +18,14 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScaledPack.h"
@@ -55,6 +58,34 @@ void BM_LoadPack(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadPack)->Unit(benchmark::kMillisecond);
+
+// What the app reads before it starts: the library's top-level fields and
+// sounds, and the symbols of the root's first frame.
+void BM_LoadPackForStart(benchmark::State& state) {
+  for (auto _ : state) {
+    rt::Library library;
+    library.loadStartingWith(pack());
+    benchmark::DoNotOptimize(library.symbolsRead());
+  }
+}
+BENCHMARK(BM_LoadPackForStart)->Unit(benchmark::kMillisecond);
+
+// The app thread's part of reading the rest once its thread has read it:
+// merging its symbols in beside those handed out, and letting go of the rest.
+void BM_TakeInTheRest(benchmark::State& state) {
+  std::unique_ptr<rt::Library> library;
+  for (auto _ : state) {
+    state.PauseTiming();
+    library = std::make_unique<rt::Library>();  // the last one goes untimed
+    library->loadStartingWith(pack());
+    std::atomic<bool> read{false};
+    library->readRest([&] { read = true; });
+    while (!read) std::this_thread::yield();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(library->finishReading());
+  }
+}
+BENCHMARK(BM_TakeInTheRest)->Unit(benchmark::kMillisecond);
 
 void BM_LaunchToFirstFrame(benchmark::State& state) {
   const fs::path data = fs::temp_directory_path() / ("vt-startbench-" + std::to_string(::getpid()));

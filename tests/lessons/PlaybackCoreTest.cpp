@@ -17,7 +17,10 @@ namespace {
 rt::SymbolDef stripOf(const std::string& cls, const std::string& recording) {
   rt::SymbolDef d = clipSymbol(cls, 41);
   for (int k = 1; k <= 4; ++k) {
-    d.labels.push_back({"_" + std::to_string(k), 10 * k - 8});
+    // Appended, not "_" + a number: GCC 12 at -O3 warns of an overlap that cannot happen.
+    std::string label = "_";
+    label += std::to_string(k);
+    d.labels.push_back({label, 10 * k - 8});
     d.scriptFrames.push_back(10 * k + 1);
   }
   d.recording = recording;

@@ -56,6 +56,9 @@ void Library::addSound(SoundDef def) {
 
 const SymbolDef* Library::symbol(const std::string& name) const {
   auto it = symbols_.find(name);
+  if (it != symbols_.end()) return &it->second;
+  if (!onDemand_ || !readOnDemand(name)) return nullptr;  // never built: the whole reading says why
+  it = symbols_.find(name);
   return it == symbols_.end() ? nullptr : &it->second;
 }
 

@@ -18,6 +18,7 @@
 namespace rt {
 
 class Sound;
+class StreamedSound;
 class Mixer;
 
 /// A sound asset of the library.
@@ -40,6 +41,10 @@ struct ContentError : std::runtime_error {
 /// The library file format is documented in docs/library-format.md.
 class Library : public SymbolFactory {
  public:
+  Library();
+  ~Library() override;
+  Library(Library&&) noexcept;
+  Library& operator=(Library&&) noexcept;
   static constexpr int kFormatVersion = 1;
   /// The deepest a symbol may hold symbols inside symbols, counting itself.
   /// The display tree is built, drawn and torn down by recursion, and a book
@@ -58,6 +63,30 @@ class Library : public SymbolFactory {
   /// Parses a library from JSON text (tests); `dir` resolves relative files.
   void loadFromString(const std::string& json, const std::filesystem::path& dir = {});
 
+  /// Reads `dir`/library.json for starting at once: its top-level fields and
+  /// sounds, and the symbols the root's first frame builds, down to the
+  /// leaves, each checked as load() checks it (throws the same ContentError).
+  /// Any other symbol is read from the kept text when first asked for, and
+  /// readRest() reads and checks the whole file. A library whose symbols
+  /// cannot be cut apart is loaded whole, as by load().
+  void loadStartingWith(const std::filesystem::path& dir);
+  /// The same from JSON text (tests).
+  void loadStartingWithString(std::string json, const std::filesystem::path& dir = {});
+  /// Whether symbols are still read as they are asked for.
+  bool readingOnDemand() const { return onDemand_ != nullptr; }
+  /// Starts reading and checking the whole library, as load() does, on a
+  /// thread of its own; `finished` runs on that thread when it is done (or
+  /// at once when nothing is left to read). Call finishReading() then, on the
+  /// app thread.
+  void readRest(std::function<void()> finished);
+  /// Takes in what readRest() read (waiting for it if it is still reading)
+  /// and stops reading on demand. Returns the content error that the whole
+  /// library carries (file, symbol and field), or an empty text.
+  std::string finishReading();
+  /// Symbols read from the library text so far, top-level and inline
+  /// (tests count them: a start that reads what it does not build is slow).
+  size_t symbolsRead() const { return symbolsRead_; }
+
   /// Refuses a symbol whose registered class cannot be built as the symbol's
   /// kind (a button symbol given a class that is a Clip would be built
   /// unconfigured), with a ContentError naming the symbol's "kind" field and
@@ -72,7 +101,8 @@ class Library : public SymbolFactory {
 
   const SymbolDef* symbol(const std::string& name) const;
   const SoundDef* soundDef(const std::string& name) const;
-  const std::map<std::string, SymbolDef>& symbols() const { return symbols_; }
+  /// Every symbol: a library read on demand is read whole first.
+  const std::map<std::string, SymbolDef>& symbols() const;
   const std::map<std::string, SoundDef>& sounds() const { return sounds_; }
 
   int frameRate() const { return frameRate_; }
@@ -121,9 +151,30 @@ class Library : public SymbolFactory {
   /// children, so turning to that frame finds them open. Returns at once.
   void prepareSoundsOfFrame(const std::string& symbol, int frame);
   void setMixerRate(int rate) { mixerRate_ = rate; }
+  /// While held, the recordings opened for streaming decode none of their
+  /// segment starts; letting go starts on them. The app holds them while it
+  /// builds and draws its first frame, which plays nothing.
+  void holdSegmentStarts(bool hold);
 
  private:
-  std::map<std::string, SymbolDef> symbols_;
+  struct OnDemand;
+  /// Reads `name` (the top-level symbol that holds it, for an inline one) and
+  /// what its first frame builds, if not read yet. False when any of it does
+  /// not read or cannot be built; the whole reading reports why.
+  bool readOnDemand(const std::string& name) const;
+
+ public:
+  /// Stops reading on demand and any reading of the rest, without taking in
+  /// what it read (a library about to be let go).
+  void stopReadingOnDemand();
+
+ private:
+  // Symbols read on demand are added while the library is otherwise const:
+  // nodes of a map stay where they are, so nothing handed out moves.
+  mutable std::map<std::string, SymbolDef> symbols_;
+  mutable std::unique_ptr<OnDemand> onDemand_;
+  mutable size_t symbolsRead_ = 0;
+  std::string readError_;
   std::map<std::string, SoundDef> sounds_;
   struct CachedSound {
     std::shared_ptr<const Sound> sound;
@@ -140,6 +191,8 @@ class Library : public SymbolFactory {
   std::string rootSymbol_;
   std::filesystem::path dir_;
   int mixerRate_ = 48000;
+  bool holdStarts_ = false;
+  std::vector<std::pair<std::shared_ptr<StreamedSound>, std::vector<int64_t>>> heldStarts_;
   // Depth of nested instantiate() calls: only the top of a created subtree is queued.
   int buildDepth_ = 0;
 };

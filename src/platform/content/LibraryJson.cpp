@@ -157,6 +157,25 @@ void Reader::parse(const std::string& source) {
 }
 
 void Reader::parseDocument(const Json& doc) {
+  parseHeadOf(doc);
+  const Where top{};
+  const Json* list = member(doc, "symbols");
+  if (sliced_) {
+    parseSlicedSymbols();
+  } else {
+    parseSymbols(*list, large_);
+  }
+  requireRoot();
+  if (!symbols.count(rootSymbol)) fail(top, "root", "unknown symbol " + inQuotes(rootSymbol));
+
+  stopIfCancelled();
+  const ReadSymbols read{file_, symbols, references_, places_};
+  checkReferences(read);
+  checkTrees(read);
+  checkClassKinds(read, ClassRegistry::instance());
+}
+
+void Reader::parseHeadOf(const Json& doc) {
   keyOrder_ = &keyOrders_;
   const Where top{};
   if (!doc.is_object()) fail(top, "", "the library must be a JSON object, not " + typeName(doc));
@@ -188,21 +207,48 @@ void Reader::parseDocument(const Json& doc) {
   const Json* list = member(doc, "symbols");
   if (!list) fail(top, "symbols", "missing (an object of symbol name to definition)");
   object(*list, top, "symbols");
-  if (sliced_) {
-    parseSlicedSymbols();
-  } else {
-    parseSymbols(*list, large_);
+
+  // Whether it is there is told after the symbols are read, as a wrong
+  // symbol has always been reported first.
+  hasRoot_ = false;
+  if (const Json* root = member(doc, "root")) {
+    rootSymbol = text(*root, top, "root");
+    hasRoot_ = true;
   }
+}
 
-  const Json* root = member(doc, "root");
-  if (!root) fail(top, "root", "missing (the symbol the app starts with)");
-  rootSymbol = text(*root, top, "root");
-  if (!symbols.count(rootSymbol)) fail(top, "root", "unknown symbol " + inQuotes(rootSymbol));
+void Reader::requireRoot() const {
+  if (!hasRoot_) fail({}, "root", "missing (the symbol the app starts with)");
+}
 
-  const ReadSymbols read{file_, symbols, references_, places_};
-  checkReferences(read);
-  checkTrees(read);
-  checkClassKinds(read, ClassRegistry::instance());
+void Reader::keepOnlySymbols() {
+  sounds.clear();
+  pieces_.clear();
+  keyOrders_.clear();
+  references_.clear();
+  references_.shrink_to_fit();
+  places_.clear();
+}
+
+bool Reader::parseHead(const std::string& source, Slices& slices) {
+  checkNesting(source, file_);
+  slices = sliceSymbols(source);
+  if (!slices.usable()) return false;
+  const std::string skeleton = source.substr(0, slices.open + 1) + source.substr(slices.close);
+  DocumentReader reader;
+  if (!Json::sax_parse(skeleton, &reader)) return false;
+  keyOrders_ = std::move(reader.order_);
+  parseHeadOf(reader.document);
+  requireRoot();
+  return true;
+}
+
+void Reader::parseOne(const std::string& name, std::string_view text) {
+  DocumentReader reader;
+  if (!Json::sax_parse(text.begin(), text.end(), &reader)) fail({name, ""}, "", "not valid JSON");
+  keyOrder_ = &reader.order_;
+  parseTopSymbol(name, reader.document);
+  keyOrder_ = &keyOrders_;
 }
 
 // --- sounds ---
@@ -360,7 +406,7 @@ bool Reader::parseSliced(const std::string& source, const Slices& slices) {
   std::atomic<size_t> next{0};
   std::atomic<bool> notJson{false};
   runOnThreads([&](size_t) {
-    for (size_t i; (i = next.fetch_add(1)) < pieces_.size() && !notJson.load();) {
+    for (size_t i; (i = next.fetch_add(1)) < pieces_.size() && !notJson.load() && !cancelled();) {
       Piece& piece = pieces_[i];
       piece.reader = std::make_unique<DocumentReader>();
       if (!Json::sax_parse(source.begin() + static_cast<std::ptrdiff_t>(piece.slice->begin),
@@ -368,6 +414,7 @@ bool Reader::parseSliced(const std::string& source, const Slices& slices) {
         notJson.store(true);
     }
   });
+  stopIfCancelled();
   const std::string skeleton = source.substr(0, slices.open + 1) + source.substr(slices.close);
   DocumentReader reader;
   if (notJson.load() || !Json::sax_parse(skeleton, &reader)) {
@@ -390,7 +437,7 @@ void Reader::parseSlicedSymbols() {
     Reader& worker = *workers[t];
     for (size_t i; (i = next.fetch_add(1)) < pieces_.size();) {
       Piece& piece = pieces_[i];
-      if (i < firstError.load()) {
+      if (i < firstError.load() && !cancelled()) {
         worker.references_out_ = &references[i];
         worker.keyOrder_ = &piece.reader->order_;
         try {
@@ -404,6 +451,7 @@ void Reader::parseSlicedSymbols() {
     }
   });
   pieces_.clear();
+  stopIfCancelled();
   finishOnThreads(workers, references, errors, firstError.load());
 }
 
@@ -453,7 +501,9 @@ void Reader::parseSymbols(const Json& list, bool parallel) {
 using library_json::kLibraryFile;
 using library_json::libraryFileName;
 
-void Library::load(const std::filesystem::path& dir) {
+namespace {
+
+std::string readLibraryFile(const std::filesystem::path& dir) {
   const std::string file = libraryFileName(dir);
   std::ifstream in(dir / kLibraryFile, std::ios::binary);
   if (!in.is_open())
@@ -461,14 +511,221 @@ void Library::load(const std::filesystem::path& dir) {
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw ContentError(file, "", "", "cannot read the library file");
-  loadFromString(text.str(), dir);
+  return std::move(text).str();
+}
+
+}  // namespace
+
+void Library::load(const std::filesystem::path& dir) { loadFromString(readLibraryFile(dir), dir); }
+
+// --- reading on demand ---
+
+/// The library text kept for reading symbols as they are asked for, and the
+/// whole reading that checks everything once the app has started.
+struct Library::OnDemand {
+  explicit OnDemand(const std::string& file) : head(file) {}
+  ~OnDemand() {
+    cancel.store(true);
+    if (rest.joinable()) rest.join();
+  }
+  OnDemand(const OnDemand&) = delete;
+  OnDemand& operator=(const OnDemand&) = delete;
+
+  std::shared_ptr<const std::string> source;
+  library_json::Slices slices;
+  std::unordered_map<std::string, const library_json::Slices::Symbol*> byName;
+  /// Reads each symbol asked for, with the sounds and top-level fields read.
+  library_json::Reader head;
+  /// Top-level symbols read, or found not to read (the whole reading says why).
+  std::set<std::string> tried;
+
+  std::thread rest;
+  std::atomic<bool> cancel{false};
+  std::unique_ptr<library_json::Reader> whole;
+  std::string error;
+};
+
+Library::Library() = default;
+Library::~Library() = default;
+Library::Library(Library&&) noexcept = default;
+Library& Library::operator=(Library&&) noexcept = default;
+
+void Library::loadStartingWith(const std::filesystem::path& dir) { loadStartingWithString(readLibraryFile(dir), dir); }
+
+void Library::loadStartingWithString(std::string json, const std::filesystem::path& dir) {
+  auto reading = std::make_unique<OnDemand>(libraryFileName(dir));
+  if (!reading->head.parseHead(json, reading->slices)) {
+    loadFromString(json, dir);
+    return;
+  }
+  // The last of a name written twice wins, as in a whole reading.
+  for (const library_json::Slices::Symbol& symbol : reading->slices.symbols) reading->byName[symbol.name] = &symbol;
+  const std::string root = reading->head.rootSymbol;
+  if (!reading->byName.count(root))
+    library_json::fail(libraryFileName(dir), {}, "root", "unknown symbol " + library_json::inQuotes(root));
+  reading->source = std::make_shared<const std::string>(std::move(json));
+
+  stopReadingOnDemand();
+  symbols_.clear();
+  symbolsRead_ = 0;
+  readError_.clear();
+  sounds_ = reading->head.sounds;
+  soundCache_.clear();
+  recordingUsers_.clear();
+  recordingUsersBuilt_ = false;
+  frameRate_ = reading->head.frameRate;
+  stageWidth_ = reading->head.stageWidth;
+  stageHeight_ = reading->head.stageHeight;
+  rootSymbol_ = root;
+  dir_ = dir;
+  onDemand_ = std::move(reading);
+  // What the first frame builds must read, and be buildable, before the app
+  // starts: the whole reading tells what is wrong with it.
+  if (!readOnDemand(rootSymbol_)) {
+    const std::shared_ptr<const std::string> source = onDemand_->source;
+    loadFromString(*source, dir);
+  }
+}
+
+bool Library::readOnDemand(const std::string& name) const {
+  OnDemand& reading = *onDemand_;
+  // The first frame of `name`, down to the leaves: every symbol read, and no
+  // symbol inside itself, too deep or building too much (a whole reading
+  // checks every frame of every symbol; these are the frames built now).
+  struct Walk {
+    const Library& library;
+    OnDemand& reading;
+    std::map<std::string, uint64_t> built;  // display objects an instance builds, once known
+    std::set<std::string> open;
+    std::vector<std::string> added;
+    bool ok = true;
+
+    const SymbolDef* read(const std::string& symbol) {
+      const std::string top = symbol.substr(0, symbol.find('#'));
+      if (reading.tried.insert(top).second) {
+        auto slice = reading.byName.find(top);
+        if (slice == reading.byName.end()) return nullptr;
+        try {
+          const auto& text = *reading.source;
+          reading.head.parseOne(
+              top, std::string_view(text).substr(slice->second->begin, slice->second->end - slice->second->begin));
+          const std::vector<library_json::Reference> references;
+          const std::map<std::string, library_json::Where> places;
+          library_json::checkClassKinds({reading.head.fileName(), reading.head.symbols, references, places},
+                                        ClassRegistry::instance());
+        } catch (const ContentError&) {
+          reading.head.symbols.clear();
+          return nullptr;
+        }
+        library.symbolsRead_ += reading.head.symbols.size();
+        for (const auto& [read, def] : reading.head.symbols) added.push_back(read);
+        library.symbols_.merge(reading.head.symbols);
+        reading.head.symbols.clear();
+      }
+      auto it = library.symbols_.find(symbol);
+      return it == library.symbols_.end() ? nullptr : &it->second;
+    }
+
+    uint64_t visit(const std::string& symbol, int depth) {
+      if (!ok) return 0;
+      if (auto known = built.find(symbol); known != built.end()) return known->second;
+      const SymbolDef* def = read(symbol);
+      if (!def || depth > Library::kMaxNesting || !open.insert(symbol).second) {
+        ok = false;
+        return 0;
+      }
+      uint64_t count = 1;
+      auto add = [&](const std::string& child) {
+        if (!child.empty()) count += visit(child, depth + 1);
+      };
+      switch (def->kind) {
+        case SymbolDef::Kind::Clip:
+          for (const Placement& p : def->placements)
+            if (p.firstFrame <= 1 && p.lastFrame >= 1) add(p.symbol);
+          break;
+        case SymbolDef::Kind::Button:
+          add(def->upState);
+          add(def->downState);
+          add(def->hitState);
+          break;
+        default: break;
+      }
+      open.erase(symbol);
+      if (count > Library::kMaxInstances) ok = false;
+      built[symbol] = count;
+      return count;
+    }
+  };
+  Walk walk{*this, reading, {}, {}, {}};
+  walk.visit(name, 1);
+  // What cannot be built is not handed out: it stays unknown until the whole
+  // reading names the mistake.
+  if (!walk.ok)
+    for (const std::string& read : walk.added) symbols_.erase(read);
+  return walk.ok;
+}
+
+void Library::readRest(std::function<void()> finished) {
+  if (!onDemand_ || onDemand_->rest.joinable()) {
+    if (!onDemand_ && finished) finished();
+    return;
+  }
+  OnDemand& reading = *onDemand_;
+  reading.rest = std::thread([&reading, finished = std::move(finished)] {
+    auto whole = std::make_unique<library_json::Reader>(reading.head.fileName());
+    whole->setCancel(&reading.cancel);
+    try {
+      whole->parse(*reading.source);
+      whole->keepOnlySymbols();
+      reading.whole = std::move(whole);
+    } catch (const library_json::Reader::Cancelled&) {
+      return;
+    } catch (const ContentError& error) {
+      reading.error = error.what();
+    } catch (const std::exception& error) {
+      reading.error = reading.head.fileName() + ": " + error.what();
+    }
+    if (finished) finished();
+  });
+}
+
+std::string Library::finishReading() {
+  if (!onDemand_) return readError_;
+  readRest(nullptr);
+  onDemand_->rest.join();
+  readError_ = std::move(onDemand_->error);
+  if (onDemand_->whole) {
+    // Symbols already read stay as they are (instances refer to them); the
+    // whole reading read the same text into the same definitions.
+    // The few symbols handed out move into the whole reading's map, not its
+    // many into theirs: the app thread does as little as it can here.
+    std::map<std::string, SymbolDef> whole = std::move(onDemand_->whole->symbols);
+    symbolsRead_ += whole.size();
+    for (const auto& [name, def] : symbols_) whole.erase(name);
+    whole.merge(symbols_);
+    symbols_.swap(whole);
+    recordingUsers_.clear();
+    recordingUsersBuilt_ = false;
+  }
+  onDemand_.reset();
+  return readError_;
+}
+
+void Library::stopReadingOnDemand() { onDemand_.reset(); }
+
+const std::map<std::string, SymbolDef>& Library::symbols() const {
+  if (onDemand_) const_cast<Library*>(this)->finishReading();
+  return symbols_;
 }
 
 void Library::loadFromString(const std::string& json, const std::filesystem::path& dir) {
   library_json::Reader parser(libraryFileName(dir));
   parser.parse(json);
   // Only a library that passed every check replaces what was loaded before.
+  stopReadingOnDemand();
+  readError_.clear();
   symbols_ = std::move(parser.symbols);
+  symbolsRead_ = symbols_.size();
   sounds_ = std::move(parser.sounds);
   soundCache_.clear();
   recordingUsers_.clear();

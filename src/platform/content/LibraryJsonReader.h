@@ -15,11 +15,13 @@
 // stops with one error that names the file, the symbol and the field, so a
 // publisher can find the mistake without a debugger.
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -118,6 +120,20 @@ class Reader {
   explicit Reader(const Reader& main) : sounds(main.sounds), file_(main.file_), keyOrder_(main.keyOrder_) {}
 
   void parse(const std::string& source);
+  /// For reading the symbols one at a time: the nesting checked, the symbols
+  /// cut apart into `slices`, and everything else read and checked (the root
+  /// only named, not looked up). False, having read nothing, when the text
+  /// cannot be cut so: parse() reads it whole and says what is wrong.
+  bool parseHead(const std::string& source, Slices& slices);
+  /// Reads the top-level symbol `name` from its own text into `symbols`, with
+  /// its inline symbols; throws the ContentError a whole reading would.
+  void parseOne(const std::string& name, std::string_view text);
+  /// While set, parse() gives up between symbols by throwing Cancelled.
+  void setCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+  struct Cancelled {};
+  const std::string& fileName() const { return file_; }
+  /// Lets go of everything read but the symbols (on the thread that read them).
+  void keepOnlySymbols();
 
   std::map<std::string, SymbolDef> symbols;
   std::map<std::string, SoundDef> sounds;
@@ -129,6 +145,14 @@ class Reader {
   // --- the document (LibraryJson.cpp) ---
 
   void parseDocument(const Json& doc);
+  /// Everything of the document but its symbols and whether the root exists.
+  void parseHeadOf(const Json& doc);
+  bool cancelled() const { return cancel_ && cancel_->load(); }
+  void stopIfCancelled() const {
+    if (cancelled()) throw Cancelled{};
+  }
+  /// A library must name its root.
+  void requireRoot() const;
   void parseSound(const std::string& name, const Json& value);
   void parseTopSymbol(const std::string& name, const Json& value);
 
@@ -220,6 +244,8 @@ class Reader {
   std::map<std::string, Where> places_;
   int inlineDepth_ = 0;
   Where outermostInline_;
+  const std::atomic<bool>* cancel_ = nullptr;
+  bool hasRoot_ = false;
 };
 
 }  // namespace rt::library_json

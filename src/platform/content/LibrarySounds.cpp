@@ -99,15 +99,21 @@ std::shared_ptr<const Sound> Library::sound(const std::string& name) {
         const int fps = std::max(1, AppContext::exists() ? appContext().frameRate() : frameRate_);
         std::vector<int64_t> offsets;
         if (!recordingUsersBuilt_) {
+          recordingUsers_.clear();
           for (const auto& [symbolName, symbolDef] : symbols_)
             if (!symbolDef.recording.empty()) recordingUsers_[symbolDef.recording].push_back(&symbolDef);
-          recordingUsersBuilt_ = true;
+          // A library still read on demand knows only the symbols read so far.
+          recordingUsersBuilt_ = !readingOnDemand();
         }
         if (auto users = recordingUsers_.find(name); users != recordingUsers_.end())
           for (const SymbolDef* user : users->second) addSegmentStarts(*user, mixerRate_, fps, offsets);
         // An asset plays from its start.
         offsets.push_back(0);
-        prefetchStarts(*streamed, std::move(offsets), mixerRate_);
+        if (holdStarts_) {
+          heldStarts_.emplace_back(streamed, std::move(offsets));
+        } else {
+          prefetchStarts(*streamed, std::move(offsets), mixerRate_);
+        }
       }
       made = std::move(streamed);
     } else {
@@ -142,6 +148,13 @@ void Library::preloadFor(const DisplayObject& subtree) {
     addSegmentStarts(*def, mixerRate_, fps, starts[streamed]);
   }
   for (auto& [streamed, offsets] : starts) prefetchStarts(*streamed, std::move(offsets), mixerRate_);
+}
+
+void Library::holdSegmentStarts(bool hold) {
+  holdStarts_ = hold;
+  if (hold) return;
+  for (auto& [streamed, offsets] : heldStarts_) prefetchStarts(*streamed, std::move(offsets), mixerRate_);
+  heldStarts_.clear();
 }
 
 void Library::trimSoundCache() { trimSoundCache(kKeptSoundBytes); }

@@ -1,5 +1,6 @@
 #include "platform/runtime/AppHost.h"
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 
@@ -31,7 +32,8 @@ LoadedPack loadPack(const std::filesystem::path& dir) {
   LoadedPack pack;
   auto library = std::make_unique<Library>();
   try {
-    library->load(dir);
+    // The rest of the library is read once the first frame is up (launch).
+    library->loadStartingWith(dir);
     if (packReadHook()) packReadHook()(*library);
     pack.library = std::move(library);
   } catch (const ContentError& error) {
@@ -124,6 +126,8 @@ bool AppHost::launch() {
   }
   if (runtimeSetup_) runtimeSetup_(*runtime_);
 
+  // The first frame plays nothing: the recordings it opens decode once it is drawn.
+  library_->holdSegmentStarts(true);
   auto root = library_->instantiate(library_->rootSymbol());
   if (!root) {
     logError((options_.contentDir / "library.json").string() + ": symbol \"" + library_->rootSymbol() +
@@ -133,6 +137,26 @@ bool AppHost::launch() {
   }
   runtime_->stage().addChild(root);
   runtime_->flushCreated();
+  // A frame after launch, once the first frame is drawn, the recordings it
+  // opened start decoding, and the rest of the library is read and checked on
+  // its own thread; a pack that holds a mistake stops the app with the line a
+  // whole load would have given.
+  Runtime* runtime = runtime_.get();
+  Library* lib = library_.get();
+  runtime_->setTimeout(1000 / std::max(1, library_->frameRate()), [runtime, lib, this] {
+    lib->holdSegmentStarts(false);
+    if (!lib->readingOnDemand()) return;
+    runtime->beginLoad();
+    lib->readRest([runtime, lib, this] {
+      runtime->post([runtime, lib, this] {
+        runtime->endLoad();
+        const std::string error = lib->finishReading();
+        if (error.empty()) return;
+        logError(error);
+        services_.exitApp();
+      });
+    });
+  });
   return true;
 }
 
@@ -141,6 +165,8 @@ void AppHost::shutdown() {
   // first, then empty the stage while the runtime that clips call back into
   // still exists, and only then let the runtime and the library go.
   mixer_.stopAll();
+  // The reading of the rest posts to the runtime: it ends before that goes.
+  if (library_) library_->stopReadingOnDemand();
   if (runtime_) {
     runtime_->stage().removeChildren();
     runtime_->stage().setFocus(nullptr);
