@@ -229,16 +229,24 @@ TEST(LibrarySounds, TrimDropsWhatIsStillBeingPreparedForNobodyAndKeepsWhatAPageH
   std::weak_ptr<const rt::Sound> word = pack.library.sound("word");
   ASSERT_FALSE(pack.library.sound("strip")->ready());
   ASSERT_FALSE(word.lock()->ready());
+  // The strip's stream and the word's decode both come to wait for a slot.
+  // The decode looks at its sound once before it waits, and until then that
+  // look may be what holds the sound.
+  ASSERT_TRUE(testing_support::eventually([] { return rt::DecodeSlots::waiting() >= 2; }));
 
   pack.library.trimSoundCache();
   EXPECT_FALSE(pack.library.cachedSound("word")) << "a sound nobody holds that is not ready yet should be dropped";
-  EXPECT_TRUE(word.expired()) << "its decode, waiting for a slot, should not keep it";
+  // The waiting decode looks at its sound now and then (to learn that it was
+  // let go), holding it for that moment only.
+  EXPECT_TRUE(testing_support::eventually([&] { return word.expired(); }))
+      << "its decode, waiting for a slot, should not keep it";
   EXPECT_TRUE(pack.library.cachedSound("strip")) << "a sound the page holds should stay, ready or not";
 
   std::weak_ptr<const rt::Sound> strip = pack.library.sound("strip");
   clip.reset();
   pack.library.trimSoundCache();
-  EXPECT_TRUE(strip.expired()) << "a stream still opening for a page left should go";
+  EXPECT_TRUE(testing_support::eventually([&] { return strip.expired(); }))
+      << "a stream still opening for a page left should go";
   slots.clear();
   EXPECT_TRUE(rt::SoundPreparation::waitUntilIdle(10s)) << "what was dropped should still be counted off";
 }
