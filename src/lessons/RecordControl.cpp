@@ -38,17 +38,6 @@ std::shared_ptr<rt::Shape> shape(std::vector<rt::ShapeItem> items) {
   return s;
 }
 
-rt::ShapeItem rect(rt::Rect bounds, double radius, std::optional<rt::Color> fill, std::optional<rt::Color> stroke = {},
-                   double strokeWidth = 0) {
-  rt::ShapeItem item;
-  item.bounds = bounds;
-  item.cornerRadius = radius;
-  item.fill = fill;
-  item.stroke = stroke;
-  item.strokeWidth = strokeWidth;
-  return item;
-}
-
 void effect(const std::string& line) {
   if (rt::AppContext::exists()) rt::appContext().recordEffect(line);
 }
@@ -90,8 +79,10 @@ RecordControl::RecordControl() {
   disc.stroke = kInk;
   disc.strokeWidth = 3;
   const double cx = kWidth / 2;
-  addChild(shape({disc, rect({cx - 7, 11, 14, 22}, 7, kInk), rect({cx - 12, 22, 24, 15}, 8, {}, kInk, 3),
-                  rect({cx - 1.5, 37, 3, 7}, 0, kInk), rect({cx - 8, 43, 16, 3}, 1.5, kInk)}));
+  addChild(
+      shape({disc, rt::ShapeItem::rect({cx - 7, 11, 14, 22}, 7, kInk),
+             rt::ShapeItem::rect({cx - 12, 22, 24, 15}, 8, {}, kInk, 3),
+             rt::ShapeItem::rect({cx - 1.5, 37, 3, 7}, 0, kInk), rt::ShapeItem::rect({cx - 8, 43, 16, 3}, 1.5, kInk)}));
   rt::ShapeItem dot;
   dot.kind = rt::ShapeItem::Kind::Ellipse;
   dot.bounds = {(kWidth + kDisc) / 2 - 16, 2, 14, 14};

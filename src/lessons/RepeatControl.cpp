@@ -26,33 +26,15 @@ constexpr int kGapKeys[] = {'g', 'G'};
 constexpr char kBackground[] = "chip";
 constexpr char kIcon[] = "icon";
 
-rt::ShapeItem rect(rt::Rect bounds, double radius, std::optional<rt::Color> fill,
-                   std::optional<rt::Color> stroke = std::nullopt, double strokeWidth = 0) {
-  rt::ShapeItem item;
-  item.bounds = bounds;
-  item.cornerRadius = radius;
-  item.fill = fill;
-  item.stroke = stroke;
-  item.strokeWidth = strokeWidth;
-  return item;
-}
-
-rt::ShapeItem ellipse(rt::Rect bounds, std::optional<rt::Color> fill, std::optional<rt::Color> stroke = std::nullopt,
-                      double strokeWidth = 0) {
-  rt::ShapeItem item = rect(bounds, 0, fill, stroke, strokeWidth);
-  item.kind = rt::ShapeItem::Kind::Ellipse;
-  return item;
-}
-
 /// A circling arrow for the count: a ring broken by the arrow's head.
 std::vector<rt::ShapeItem> repeatIcon(rt::Color ink, rt::Color ground) {
-  return {ellipse({0, 0, 24, 24}, std::nullopt, ink, 3.5), rect({14, -2, 12, 10}, 0, ground),
-          rect({17, -1, 8, 8}, 1, ink)};
+  return {rt::ShapeItem::ellipse({0, 0, 24, 24}, std::nullopt, ink, 3.5),
+          rt::ShapeItem::rect({14, -2, 12, 10}, 0, ground), rt::ShapeItem::rect({17, -1, 8, 8}, 1, ink)};
 }
 
 /// Two bars of a rest for the gap.
 std::vector<rt::ShapeItem> gapIcon(rt::Color ink) {
-  return {rect({3, 2, 6, 20}, 2, ink), rect({15, 2, 6, 20}, 2, ink)};
+  return {rt::ShapeItem::rect({3, 2, 6, 20}, 2, ink), rt::ShapeItem::rect({15, 2, 6, 20}, 2, ink)};
 }
 
 template <size_t N>
@@ -210,8 +192,9 @@ void RepeatControl::paintChip(rt::Container& chip, bool lit) {
   const rt::Color ground = lit ? kChipLit : kChipFill;
   const rt::Color ink = lit ? kInkOnLit : kInkOnChip;
   if (auto* shape = chip.child<rt::Shape>(kBackground))
-    shape->items = {rect({0, 3, kChipWidth, kChipHeight}, kRadius, rt::Color{0x000000, 0.19}),
-                    rect({0, 0, kChipWidth, kChipHeight}, kRadius, ground, rt::Color{0xffffff, 0.63}, 2)};
+    shape->items = {
+        rt::ShapeItem::rect({0, 3, kChipWidth, kChipHeight}, kRadius, rt::Color{0x000000, 0.19}),
+        rt::ShapeItem::rect({0, 0, kChipWidth, kChipHeight}, kRadius, ground, rt::Color{0xffffff, 0.63}, 2)};
   if (auto* icon = chip.child<rt::Shape>(kIcon))
     icon->items = chip.name == kCountButton ? repeatIcon(ink, ground) : gapIcon(ink);
   if (auto* text = chip.child<rt::TextField>(chip.name == kCountButton ? kCountText : kGapText))

@@ -31,17 +31,6 @@ std::mt19937& draws() {
   return generator;
 }
 
-rt::ShapeItem box(rt::Rect bounds, double radius, std::optional<rt::Color> fill,
-                  std::optional<rt::Color> stroke = std::nullopt, double strokeWidth = 0) {
-  rt::ShapeItem item;
-  item.bounds = bounds;
-  item.cornerRadius = radius;
-  item.fill = fill;
-  item.stroke = stroke;
-  item.strokeWidth = strokeWidth;
-  return item;
-}
-
 std::shared_ptr<rt::TextField> text(const std::string& name, const std::string& value, double size, rt::Rect at,
                                     rt::Color colour) {
   auto field = std::make_shared<rt::TextField>();
@@ -67,8 +56,8 @@ std::shared_ptr<rt::Container> panelButton(const std::string& name, const std::s
   button->y = at.y;
   button->mouseChildren = false;
   auto ground = std::make_shared<rt::Shape>();
-  ground->items = {box({0, 4, at.width, at.height}, 24, rt::Color{0x000000, 0.19}),
-                   box({0, 0, at.width, at.height}, 24, fill)};
+  ground->items = {rt::ShapeItem::rect({0, 4, at.width, at.height}, 24, rt::Color{0x000000, 0.19}),
+                   rt::ShapeItem::rect({0, 0, at.width, at.height}, 24, fill)};
   button->addChild(ground);
   button->addChild(text("label", label, 30, {0, (at.height - 40) / 2, at.width, 40}, ink));
   return button;
@@ -201,11 +190,11 @@ void SelfTest::showScore() {
   panel->name = kScorePanel;
   // The shade takes the taps meant for the page under it.
   auto shade = std::make_shared<rt::Shape>();
-  shade->items = {box({0, 0, 750, 1196}, 0, rt::Color{0x1b2b3a, 0.55})};
+  shade->items = {rt::ShapeItem::rect({0, 0, 750, 1196}, 0, rt::Color{0x1b2b3a, 0.55})};
   panel->addChild(shade);
   auto card = std::make_shared<rt::Shape>();
-  card->items = {box({95, 392, 560, 420}, 36, rt::Color{0x000000, 0.2}),
-                 box({95, 386, 560, 420}, 36, rt::Color{0xfffaf0, 1.0}, rt::Color{0x1f5f56, 1.0}, 4)};
+  card->items = {rt::ShapeItem::rect({95, 392, 560, 420}, 36, rt::Color{0x000000, 0.2}),
+                 rt::ShapeItem::rect({95, 386, 560, 420}, 36, rt::Color{0xfffaf0, 1.0}, rt::Color{0x1f5f56, 1.0}, 4)};
   panel->addChild(card);
   panel->addChild(text("title", "परख पूरी हुई", 34, {95, 420, 560, 50}, rt::Color{0x1f5f56, 1.0}));
   panel->addChild(text(kScoreText, std::to_string(questions()) + " में से " + std::to_string(right_) + " सही", 52,
@@ -246,7 +235,8 @@ void SelfTest::mark(rt::DisplayObject& button, bool right) {
   const rt::Rect around = button.boundsIn(parent);
   const rt::Rect outer{around.x - 12, around.y - 12, around.width + 24, around.height + 24};
   const rt::Rect inner{around.x - 6, around.y - 6, around.width + 12, around.height + 12};
-  shape->items = {box(outer, 30, right ? kRightSoft : kWrongSoft), box(inner, 26, right ? kRight : kWrong)};
+  shape->items = {rt::ShapeItem::rect(outer, 30, right ? kRightSoft : kWrongSoft),
+                  rt::ShapeItem::rect(inner, 26, right ? kRight : kWrong)};
   parent->addChildAt(shape, parent->getChildIndex(&button));
   marks_.push_back(shape);
   rt::DisplayObject::markChanged();

@@ -22,16 +22,6 @@ constexpr rt::Color kOn{0xffd166, 1.0};
 constexpr rt::Color kInkOff{0xffffff, 1.0};
 constexpr rt::Color kInkOn{0x1b2b3a, 1.0};
 
-rt::ShapeItem box(rt::Rect bounds, double radius, std::optional<rt::Color> fill,
-                  std::optional<rt::Color> stroke = std::nullopt, double strokeWidth = 0) {
-  rt::ShapeItem item;
-  item.bounds = bounds;
-  item.cornerRadius = radius;
-  item.fill = fill;
-  item.stroke = stroke;
-  item.strokeWidth = strokeWidth;
-  return item;
-}
 }  // namespace
 
 std::shared_ptr<SelfTestSwitch> SelfTestSwitch::create() {
@@ -97,13 +87,13 @@ void SelfTestSwitch::paint(bool lit) {
   const rt::Color ground = lit ? kOn : kOff;
   const rt::Color ink = lit ? kInkOn : kInkOff;
   if (auto* shape = child<rt::Shape>("chip"))
-    shape->items = {box({0, 3, kWidth, kHeight}, kRadius, rt::Color{0x000000, 0.19}),
-                    box({0, 0, kWidth, kHeight}, kRadius, ground, rt::Color{0xffffff, 0.63}, 2)};
+    shape->items = {rt::ShapeItem::rect({0, 3, kWidth, kHeight}, kRadius, rt::Color{0x000000, 0.19}),
+                    rt::ShapeItem::rect({0, 0, kWidth, kHeight}, kRadius, ground, rt::Color{0xffffff, 0.63}, 2)};
   // An ear-shaped question: a ring with a dot beneath it.
   if (auto* icon = child<rt::Shape>("icon")) {
-    rt::ShapeItem ring = box({0, 0, 18, 18}, 0, std::nullopt, ink, 3.5);
+    rt::ShapeItem ring = rt::ShapeItem::rect({0, 0, 18, 18}, 0, std::nullopt, ink, 3.5);
     ring.kind = rt::ShapeItem::Kind::Ellipse;
-    rt::ShapeItem dot = box({6.5, 21, 5, 5}, 0, ink);
+    rt::ShapeItem dot = rt::ShapeItem::rect({6.5, 21, 5, 5}, 0, ink);
     dot.kind = rt::ShapeItem::Kind::Ellipse;
     icon->items = {ring, dot};
   }

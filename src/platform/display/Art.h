@@ -17,6 +17,16 @@ struct ShapeItem {
   std::optional<Color> fill;
   std::optional<Color> stroke;
   double strokeWidth = 0;
+
+  /// A rectangle with rounded corners of `radius` (0: square), filled and/or stroked.
+  static ShapeItem rect(Rect bounds, double radius, std::optional<Color> fill,
+                        std::optional<Color> stroke = std::nullopt, double strokeWidth = 0) {
+    return {Kind::Rect, bounds, radius, fill, stroke, strokeWidth};
+  }
+  static ShapeItem ellipse(Rect bounds, std::optional<Color> fill, std::optional<Color> stroke = std::nullopt,
+                           double strokeWidth = 0) {
+    return {Kind::Ellipse, bounds, 0, fill, stroke, strokeWidth};
+  }
 };
 
 /// Vector art: rectangles (optionally rounded) and ellipses, filled and/or stroked.
