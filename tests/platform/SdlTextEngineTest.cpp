@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -103,19 +104,45 @@ TEST(SdlTextEngineTest, MissingFamilyIsReportedOnceAndTextStillDraws) {
   EXPECT_NE(engine.problems()[0].find("\"No Such Family\""), std::string::npos) << engine.problems()[0];
 }
 
-TEST(SdlTextEngineTest, TheSizeDrawnWithAllAlongStaysOpenWhileOthersComeAndGo) {
-  // Only a few dozen sizes stay open (each holds its shaper's tables); a
-  // page's own text, drawn between all the others, is never opened again.
-  rt::SdlTextEngine engine;
-  const rt::TextStyle kept = styleOf("Noto Sans", 24);
-  engine.measure(kept, "The page's own text", 0);
-  const uint64_t before = engine.fontsOpened();
-  const int others = 150;
-  for (int i = 0; i < others; ++i) {
-    engine.measure(styleOf("Noto Sans", 30 + i * 0.5), "Another size " + std::to_string(i), 0);
-    engine.measure(kept, "The page's own text, again " + std::to_string(i), 0);
+TEST(SdlTextEngineTest, EverySizeDrawsFromOneFontPerFaceAndLooksAsIfDrawnAlone) {
+  // A face's font is set to each size in turn (each open font holds its
+  // shaper's tables): what is drawn after other sizes must match what a
+  // fresh engine draws, glyph cache and metrics included.
+  struct Case {
+    const char* family;
+    const char* text;
+  };
+  const Case cases[] = {{"Noto Sans", "Page twelve"},
+                        {"Noto Sans Devanagari", "\u0905\u0915\u094d\u0937\u0930 \u0938\u0941\u0928\u0947\u0902"},
+                        {"Amiri", "\u0628\u0650\u0633\u0652\u0645\u0650 \u0671\u0644\u0644\u064e\u0651\u0647\u0650"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    const rt::TextStyle style = styleOf(c.family, 24);
+    rt::SdlTextEngine fresh;
+    auto alone = fresh.render(style, c.text, 300, 40, 1.5);
+    ASSERT_TRUE(alone);
+
+    rt::SdlTextEngine busy;
+    busy.render(style, c.text, 300, 40, 1.5);
+    const uint64_t opened = busy.fontsOpened();
+    for (int i = 0; i < 40; ++i) {
+      busy.measure(styleOf(c.family, 30 + i * 0.5), std::string(c.text) + " " + std::to_string(i), 0);
+      busy.render(styleOf(c.family, 12 + i), c.text, 300, 80, 1);
+    }
+    EXPECT_EQ(busy.fontsOpened(), opened) << "another size opened another font";
+    auto again = busy.render(style, std::string(c.text), 300, 40, 1.5);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again.surface->w, alone.surface->w);
+    ASSERT_EQ(again.surface->h, alone.surface->h);
+    EXPECT_EQ(again.boxX, alone.boxX);
+    EXPECT_EQ(again.boxY, alone.boxY);
+    for (int y = 0; y < alone.surface->h; ++y)
+      ASSERT_EQ(std::memcmp(static_cast<const Uint8*>(again.surface->pixels) + y * again.surface->pitch,
+                            static_cast<const Uint8*>(alone.surface->pixels) + y * alone.surface->pitch,
+                            size_t(alone.surface->w) * 4),
+                0)
+          << "row " << y << " differs";
   }
-  EXPECT_EQ(engine.fontsOpened() - before, uint64_t(others)) << "the size in use all along was closed and opened again";
 }
 
 TEST(SdlTextEngineTest, RunsPickTheFontThatHasTheGlyphs) {

@@ -13,9 +13,8 @@ SdlTextEngine::SdlTextEngine() {
 }
 
 SdlTextEngine::~SdlTextEngine() {
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [key, open] : fonts_) TTF_CloseFont(open.font);
   fonts_.clear();
-  fontUses_.clear();
   if (ttfStarted_) TTF_Quit();
 }
 
@@ -56,7 +55,7 @@ std::vector<SdlTextEngine::Run> SdlTextEngine::runsOf(const std::u32string& para
   fonts.devanagari = idOf(2);
   fonts.arabic = idOf(3);
   fonts.provides = [&](int id, char32_t c) {
-    TTF_Font* f = font(*faces[id], 16);
+    TTF_Font* f = fontAtAnySize(*faces[id]);
     return f && TTF_GlyphIsProvided32(f, c);
   };
   std::vector<Run> runs;
@@ -142,7 +141,6 @@ std::shared_ptr<const SdlTextEngine::Layout> SdlTextEngine::layout(const TextSty
 
 Rect SdlTextEngine::measure(const TextStyle& style, const std::string& text, double wrapWidth) {
   if (text.empty() || style.size <= 0) return {};
-  trimFonts();
   auto l = layout(style, text, wrapWidth);
   return {0, 0, l->width, l->height};
 }
@@ -162,7 +160,6 @@ std::vector<std::vector<SdlTextEngine::PlacedRun>> SdlTextEngine::placedRuns(con
                                                                              double wrapWidth) {
   std::vector<std::vector<PlacedRun>> out;
   if (text.empty() || style.size <= 0) return out;
-  trimFonts();
   auto l = layout(style, text, wrapWidth);
   const double px = style.size * kMeasureScale;
   for (const Line& line : l->lines) {
@@ -239,7 +236,6 @@ SdlTextEngine::TextImage SdlTextEngine::render(const TextStyle& style, const std
   const int w = static_cast<int>(std::ceil(boxWidth * scale - 1e-6));
   const int h = static_cast<int>(std::ceil(boxHeight * scale - 1e-6));
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return image;
-  trimFonts();
   auto l = layout(style, text, boxWidth);
   if (!l->primary || l->lines.empty()) return image;
 

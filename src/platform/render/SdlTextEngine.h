@@ -60,8 +60,7 @@ class SdlTextEngine : public TextEngine {
   /// height = lines x size x lineSpacing). Wraps at `wrapWidth` when the style
   /// is multiline and wrapWidth > 0. Empty text measures 0 x 0. Results are cached.
   Rect measure(const TextStyle& style, const std::string& text, double wrapWidth) override;
-  /// Font sizes opened so far, the ones opened again after being closed
-  /// included (only a few dozen are kept open).
+  /// Fonts opened so far: one for each face drawn with, whatever its sizes.
   uint64_t fontsOpened() const { return fontsOpened_; }
 
   /// Whether fontconfig has a font of exactly this family, and it can be used.
@@ -120,8 +119,16 @@ class SdlTextEngine : public TextEngine {
   const Face* scriptFace(TextScript script, bool bold);
   bool covers(const Face& face, TextScript script);
   void reportOnce(const std::string& key, const std::string& message);
+  struct OpenFont {
+    TTF_Font* font = nullptr;
+    int quarters = 0;  ///< the size it is set to, in quarter pixels
+  };
+  /// The face's font set to `pixelSize`. The pointer stays valid for the
+  /// engine's life, but its size is the last one asked for.
   TTF_Font* font(const Face& face, double pixelSize);
-  void trimFonts();
+  /// The face's font at whatever size it has, for what no size changes (which letters it maps).
+  TTF_Font* fontAtAnySize(const Face& face);
+  OpenFont* openFont(const Face& face);
   std::shared_ptr<const Layout> layout(const TextStyle& style, const std::string& text, double wrapWidth);
   std::shared_ptr<Layout> buildLayout(const TextStyle& style, const std::string& text, double wrapWidth);
   std::vector<Run> runsOf(const std::u32string& paragraph, size_t index, bool rightToLeft,
@@ -138,10 +145,8 @@ class SdlTextEngine : public TextEngine {
   FontCatalog catalog_;
   bool ttfStarted_ = false;
   std::map<std::pair<std::string, bool>, std::unique_ptr<Face>> faces_;
-  using FontKey = std::tuple<std::string, int, int>;
-  std::map<FontKey, TTF_Font*> fonts_;
-  std::map<FontKey, uint64_t> fontUses_;  ///< when each was last asked for
-  uint64_t fontClock_ = 0;
+  /// Open fonts by file and face index (twice, plus one when emboldened).
+  std::map<std::pair<std::string, int>, OpenFont> fonts_;
   uint64_t fontsOpened_ = 0;
   /// Font files SDL_ttf could not open, never tried again.
   std::set<std::string> unopenable_;

@@ -25,10 +25,6 @@ namespace rt::text_engine {
 inline constexpr double kMeasureScale = 2.0;
 // Fonts are opened at quarter-pixel sizes (point size in quarters at 18 dpi).
 inline constexpr unsigned kQuarterDpi = 18;
-// Open font sizes. The shipped book draws with about 75 over all its pages,
-// and each holds a shaper face of about a megabyte and a half: the ones
-// recently drawn with stay open, the rest are opened again when needed.
-inline constexpr size_t kMaxFonts = 24;
 inline constexpr size_t kMaxLayouts = 4096;
 
 // The size a face is tried at, and the one the run splitter asks for glyphs at.

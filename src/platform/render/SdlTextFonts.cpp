@@ -67,7 +67,7 @@ std::string SdlTextEngine::problemOf(const Face& face) {
 }
 
 bool SdlTextEngine::covers(const Face& face, TextScript script) {
-  TTF_Font* f = font(face, kProbePixels);
+  TTF_Font* f = fontAtAnySize(face);
   if (!f) return false;
   const std::u32string_view letters = fontsFor(script).letters;
   return std::all_of(letters.begin(), letters.end(), [&](char32_t c) { return TTF_GlyphIsProvided32(f, c) != 0; });
@@ -111,24 +111,46 @@ const SdlTextEngine::Face* SdlTextEngine::scriptFace(TextScript script, bool bol
 
 TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
   if (!ttfStarted_) return nullptr;
-  int quarters = std::max(4, static_cast<int>(std::lround(pixelSize * 4)));
-  auto key = std::make_tuple(face.file.file, face.file.index * 2 + (face.syntheticBold ? 1 : 0), quarters);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) {
-    fontUses_[key] = ++fontClock_;
-    return it->second;
+  const int quarters = std::max(4, static_cast<int>(std::lround(pixelSize * 4)));
+  OpenFont* open = openFont(face);
+  if (!open) return nullptr;
+  if (open->quarters != quarters) {
+    // One font per face, set to each size as it is asked for: a font holds
+    // its shaper's face (HarfBuzz's, and Graphite's tables for the fonts that
+    // carry them, about a megabyte and a half), which a new size keeps, and
+    // a page draws with a dozen sizes or more.
+    if (TTF_SetFontSizeDPI(open->font, quarters, kQuarterDpi, kQuarterDpi) != 0) {
+      reportOnce("unsized " + fileKey(face.file) + "@" + std::to_string(quarters),
+                 "font \"" + face.family + "\" (" + face.file.file + ") cannot be set to " +
+                     std::to_string(quarters / 4.0) + " px: " + TTF_GetError());
+      return nullptr;
+    }
+    open->quarters = quarters;
   }
+  return open->font;
+}
+
+TTF_Font* SdlTextEngine::fontAtAnySize(const Face& face) {
+  OpenFont* open = ttfStarted_ ? openFont(face) : nullptr;
+  return open ? open->font : nullptr;
+}
+
+SdlTextEngine::OpenFont* SdlTextEngine::openFont(const Face& face) {
+  auto key = std::make_pair(face.file.file, face.file.index * 2 + (face.syntheticBold ? 1 : 0));
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return &it->second;
   if (unopenable_.count(face.file.file)) {
     SDL_SetError("cannot be opened");
     return nullptr;
   }
+  const int quarters = static_cast<int>(std::lround(kProbePixels * 4));
   const std::vector<unsigned char>* bytes = fontFile(face.file.file);
   TTF_Font* f = bytes ? TTF_OpenFontIndexDPIRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1,
                                                quarters, face.file.index, kQuarterDpi, kQuarterDpi)
                       : nullptr;
   if (!f) {
-    // Told once, by the face's own check or here for a size opened later,
-    // and never tried again: text is drawn all the time.
+    // Told once, by the face's own check or here, and never tried again:
+    // text is drawn all the time.
     const std::string why = TTF_GetError();
     unopenable_.insert(face.file.file);
     reportOnce("unusable " + fileKey(face.file),
@@ -139,10 +161,8 @@ TTF_Font* SdlTextEngine::font(const Face& face, double pixelSize) {
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   TTF_SetFontKerning(f, 1);
   if (face.syntheticBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  fonts_.emplace(key, f);
-  fontUses_[key] = ++fontClock_;
   ++fontsOpened_;
-  return f;
+  return &fonts_.emplace(key, OpenFont{f, quarters}).first->second;
 }
 
 const std::vector<unsigned char>* SdlTextEngine::fontFile(const std::string& file) {
@@ -162,24 +182,6 @@ const std::vector<unsigned char>* SdlTextEngine::fontFile(const std::string& fil
     return nullptr;
   }
   return &fontFiles_.emplace(file, std::move(bytes)).first->second;
-}
-
-void SdlTextEngine::trimFonts() {
-  // Only at the start of a public call, so no font in use can be closed.
-  if (fonts_.size() < kMaxFonts) return;
-  // Each open size holds its own shaper face (HarfBuzz, and Graphite's tables
-  // for the fonts that carry them), about a megabyte and a half apiece: the
-  // sizes used least recently are closed, the half a page draws with stays.
-  std::vector<std::pair<uint64_t, FontKey>> byUse;
-  byUse.reserve(fonts_.size());
-  for (const auto& [key, f] : fonts_) byUse.emplace_back(fontUses_[key], key);
-  std::sort(byUse.begin(), byUse.end());
-  for (size_t i = 0; i + kMaxFonts / 2 < byUse.size(); ++i) {
-    const FontKey& key = byUse[i].second;
-    TTF_CloseFont(fonts_.at(key));
-    fonts_.erase(key);
-    fontUses_.erase(key);
-  }
 }
 
 }  // namespace rt
