@@ -37,6 +37,15 @@ std::string glRendererOf(SDL_Renderer* renderer) {
   return text ? reinterpret_cast<const char*>(text) : "";
 }
 
+/// SDL's software renderer, presenting its pixels to the window itself.
+/// Left to itself, SDL would hand each frame to a GL texture and draw that:
+/// where GL is a CPU rasteriser too, every frame would be drawn twice. A
+/// setting of SDL_FRAMEBUFFER_ACCELERATION in the environment still wins.
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | kWanted);
+}
+
 }  // namespace
 
 bool isSoftwareGlRenderer(std::string_view glRenderer) {
@@ -61,7 +70,7 @@ SDL_Renderer* createWindowRenderer(SDL_Window* window) {
       return renderer;
     }
     SDL_DestroyRenderer(renderer);
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | kWanted);
+    renderer = softwareRenderer(window);
     if (renderer) {
       logDebug("renderer: SDL's software renderer, since GL draws on the CPU here (" + gl + ")");
       return renderer;
@@ -71,7 +80,7 @@ SDL_Renderer* createWindowRenderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | kWanted);
   }
   logInfo(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | kWanted);
+  renderer = softwareRenderer(window);
   if (renderer) logDebug("renderer: SDL's software renderer");
   return renderer;
 }

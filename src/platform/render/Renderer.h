@@ -76,11 +76,12 @@ class Renderer {
     Kept,
   };
 
-  /// Byte budgets of the texture caches. A page of the shipped book draws
-  /// about a megabyte of text (the whole book thirty): eight pages' worth
-  /// keeps the pages either side and a few more, not every page ever seen.
+  /// Byte budgets of the texture caches. The shipped book's 64 pages draw
+  /// 30 MB of text at the phone's size, half a megabyte a page: sixteen keep
+  /// the last thirty pages or so, so that paging back through a chapter
+  /// shapes nothing again, and the whole process stays under 100 MB.
   struct CacheBudget {
-    size_t textBytes = 8u << 20;
+    size_t textBytes = 16u << 20;
     size_t shapeBytes = 4u << 20;
     size_t bitmapBytes = 16u << 20;
   };
