@@ -12,9 +12,9 @@ void limitAllocatorArenas() {
 #if defined(__GLIBC__)
   mallopt(M_ARENA_MAX, 2);
   // Set by hand, the thresholds no longer rise by themselves (glibc raises the
-  // mapping threshold to the size of every mapped block freed): a streamed
-  // block (64 KB) or a decoded word is mapped on its own and handed back whole
-  // when let go, instead of leaving holes in an arena that count as resident.
+  // mapping threshold to the size of every mapped block freed): a decoded
+  // word or a picture is mapped on its own and handed back whole when let go,
+  // instead of leaving holes in an arena that count as resident.
   mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
   mallopt(M_TRIM_THRESHOLD, kTrimAboveBytes);
 #endif
