@@ -153,9 +153,15 @@ TEST(StreamedSound, MemoryStaysBoundedWhilePlayingThroughAndOldRegionsAreFreed) 
   ASSERT_TRUE(sound);
   const int block = sound->blockFrames();
   const int aheadBlocks = (kRate + block - 1) / block;
-  const int bound = aheadBlocks + 1 + options.spareBlocks + 2;  // regions below add two
+  const std::vector<int64_t> regions = {0, 20 * int64_t(kRate)};
+  const int64_t regionLength = kRate / 4;
+  int regionBlocks = 0;
+  for (int64_t start : regions) regionBlocks += int((start + regionLength - 1) / block - start / block + 1);
+  // At any moment, even while a block is being stored: the second ahead of
+  // the voice, the regions asked for, and the spares.
+  const int bound = aheadBlocks + regionBlocks + options.spareBlocks;
 
-  sound->prefetchRegions({0, 20 * int64_t(kRate)}, kRate / 4);
+  sound->prefetchRegions(regions, regionLength);
   ASSERT_TRUE(sound->waitUntilReady(10s));
   // Play the whole recording through, as a voice reads it.
   std::vector<float> buffer(4096);

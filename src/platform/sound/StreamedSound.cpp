@@ -275,7 +275,7 @@ bool StreamedSound::nextBlockToDecode(int64_t& block, const std::vector<Span>& u
   return best >= 0;
 }
 
-void StreamedSound::evict(const std::vector<Span>& wanted) {
+void StreamedSound::evict(const std::vector<Span>& wanted, int incoming) {
   std::vector<char> keep(static_cast<size_t>(blockCount_), 0);
   int wantedCount = 0;
   for (const Span& span : wanted) {
@@ -284,7 +284,7 @@ void StreamedSound::evict(const std::vector<Span>& wanted) {
       keep[static_cast<size_t>(b)] = 1;
     }
   }
-  const int limit = wantedCount + std::max(0, options_.spareBlocks);
+  const int limit = wantedCount + std::max(0, options_.spareBlocks) - incoming;
   if (resident_.load() <= limit) return;
   // Free the blocks farthest from anything wanted first.
   std::vector<std::pair<int64_t, int64_t>> candidates;  // distance, block
@@ -407,9 +407,11 @@ void StreamedSound::run() {
         const int64_t count = std::min<int64_t>(blockFrames_, length() - index * blockFrames_);
         block->samples.assign(static_cast<size_t>(count), 0.0f);
       }
+      // Room is made before the block is stored, so no reader ever sees the
+      // sound hold more than its bound.
+      evict(wanted, 1);
       blocks_[static_cast<size_t>(index)].store(block);
       resident_.fetch_add(1);
-      evict(wanted);
       decoded_.notify_all();
       std::lock_guard lock(mutex_);
       if (stop_) return;

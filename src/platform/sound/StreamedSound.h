@@ -119,7 +119,9 @@ class StreamedSound : public Sound {
   void touch(int64_t position) const;
   std::vector<Span> wantedSpans(std::vector<Span>* urgent) const;
   bool nextBlockToDecode(int64_t& block, const std::vector<Span>& urgent, const std::vector<Span>& wanted) const;
-  void evict(const std::vector<Span>& wanted);
+  /// Lets go of blocks nothing wants until, with `incoming` more about to be
+  /// stored, the sound holds no more than what is wanted and its spares.
+  void evict(const std::vector<Span>& wanted, int incoming = 0);
   void freeRetired();
   bool spansDecoded(const std::vector<Span>& spans) const;
   static int64_t nowMs();
