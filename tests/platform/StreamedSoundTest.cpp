@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/AudioFixtures.h"
 #include "platform/sound/AudioDecoder.h"
 #include "platform/sound/DecodeSlots.h"
 #include "platform/sound/Mixer.h"
+#include "platform/sound/StreamWorkers.h"
 #include "platform/sound/StreamedSound.h"
 #include "support/Eventually.h"
 
@@ -181,6 +184,32 @@ TEST(StreamedSound, MemoryStaysBoundedWhilePlayingThroughAndOldRegionsAreFreed) 
   EXPECT_TRUE(eventually([&] { return sound->residentBlocks() <= kept; }))
       << sound->residentBlocks() << " blocks still held";
   EXPECT_TRUE(sound->isDecoded(5 * int64_t(kRate), kRate / 4));
+}
+
+TEST(StreamedSound, ManyStreamsShareTheFewDecoderThreadsAndEachIsServed) {
+  // A page's strips, the pages kept beside it and the sounds kept for coming
+  // back are all open at once: they share the decoding slots' worth of
+  // threads, and every one of them still gets its regions decoded.
+  std::vector<std::shared_ptr<rt::StreamedSound>> sounds;
+  for (int i = 0; i < 12; ++i) {
+    auto sound = i % 2 ? rt::StreamedSound::open(recording().file, kRate)
+                       : rt::StreamedSound::openLater(recording().file, kRate);
+    ASSERT_TRUE(sound);
+    sound->prefetchRegions({int64_t(i) * 2 * kRate, int64_t(i) * 3 * kRate}, kRate / 2);
+    sounds.push_back(std::move(sound));
+  }
+  for (size_t i = 0; i < sounds.size(); ++i) {
+    ASSERT_TRUE(sounds[i]->waitUntilReady(30s)) << "sound " << i;
+    expectSameAsWhole(*sounds[i], int64_t(i) * 3 * kRate, kRate / 2, "a region of one of many");
+  }
+  int named = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "vt-stream") ++named;
+  }
+  EXPECT_LE(named, rt::DecodeSlots::capacity()) << "decoder threads for " << sounds.size() << " open streams";
+  EXPECT_LE(rt::StreamWorkers::threads(), rt::DecodeSlots::capacity());
 }
 
 TEST(StreamedSound, ADormantSoundKeepsWhatItHoldsAndDecodesItsRegionsOnlyWhenWokenAgain) {

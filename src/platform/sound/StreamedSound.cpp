@@ -1,27 +1,26 @@
 #include "platform/sound/StreamedSound.h"
 
 #include <SDL_log.h>
-#include <SDL_thread.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "platform/base/ThreadName.h"
 #include "platform/sound/AudioDecoder.h"
 #include "platform/sound/DecodeSlots.h"
 #include "platform/sound/SoundPreparation.h"
+#include "platform/sound/StreamWorkers.h"
 
 namespace rt {
 
 namespace {
-// How often an idle decoder thread looks at the reading positions again. The
-// audio thread never wakes it (that could block), so this bounds how late it
-// notices a voice moving on; it is far shorter than the blocks kept ahead.
+// How often a sound being read is looked at again. The audio thread never
+// wakes the workers (that could block), so this bounds how late a voice moving
+// on is noticed; it is far shorter than the blocks kept ahead.
 constexpr std::chrono::milliseconds kPoll{10};
 // With no voice reading, nothing can move on by itself: a new voice or a new
-// region comes through prefetch(), which wakes the thread at once. So an idle
-// decoder only looks again now and then, and a page full of recordings costs
+// region comes through prefetch(), which wakes the workers at once. So an idle
+// sound is only looked at now and then, and a page full of recordings costs
 // next to nothing while it is silent.
 constexpr std::chrono::milliseconds kIdleWait{1000};
 std::atomic<void (*)()> beforeBlock{nullptr};
@@ -43,13 +42,12 @@ std::shared_ptr<StreamedSound> StreamedSound::open(const std::filesystem::path& 
 
 void StreamedSound::release(StreamedSound* sound) {
   // The last reference often goes on the app thread (a page turn, a stop-all),
-  // and joining the decoder thread waits for the block it is on: it is told to
-  // stop now and joined on the decoder thread instead.
+  // and a pass under way would be waited for: it is told to stop now and the
+  // sound deleted on the decoder thread instead.
   {
     std::lock_guard lock(sound->mutex_);
     sound->stop_ = true;
   }
-  sound->wake_.notify_all();
   DecodeSlots::wakeWaiting();
   SoundPreparation::queue([sound] { delete sound; });
 }
@@ -72,15 +70,11 @@ StreamedSound::StreamedSound(std::unique_ptr<AudioDecoder> decoder, std::filesys
   if (decoder_) {
     setUp();
   } else {
-    SoundPreparation::begin();  // counted off by the thread once the file is open
+    // Counted off once the file is open, or when the sound goes unopened.
+    SoundPreparation::begin();
+    preparing_ = true;
   }
-  // SDL's per-thread error text outlives a thread it did not start unless
-  // the thread frees it itself.
-  thread_ = std::thread([this] {
-    nameThisThread("vt-stream");
-    run();
-    SDL_TLSCleanup();
-  });
+  StreamWorkers::add(this, [this] { return pass(); });
 }
 
 void StreamedSound::setUp() {
@@ -107,6 +101,7 @@ bool StreamedSound::openOnThread() {
     idle_ = false;
   }
   decoded_.notify_all();
+  preparing_ = false;
   SoundPreparation::end();
   return decoder_ != nullptr;
 }
@@ -122,9 +117,9 @@ StreamedSound::~StreamedSound() {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  wake_.notify_all();
   DecodeSlots::wakeWaiting();
-  if (thread_.joinable()) thread_.join();
+  StreamWorkers::remove(this);
+  if (preparing_) SoundPreparation::end();
   for (int64_t i = 0; i < blockCount_; ++i) delete blocks_[static_cast<size_t>(i)].exchange(nullptr);
   for (Block* block : retired_) delete block;
 }
@@ -197,7 +192,7 @@ void StreamedSound::prefetch(int64_t offset) const {
     std::lock_guard lock(mutex_);
     idle_ = false;
   }
-  wake_.notify_all();
+  StreamWorkers::wake(this);
 }
 
 void StreamedSound::prefetchRegions(std::vector<int64_t> offsets, int64_t length) const {
@@ -208,7 +203,7 @@ void StreamedSound::prefetchRegions(std::vector<int64_t> offsets, int64_t length
     regionLength_ = length;
     idle_ = false;
   }
-  wake_.notify_all();
+  StreamWorkers::wake(this);
 }
 
 void StreamedSound::setDormant(bool dormant) const {
@@ -218,7 +213,7 @@ void StreamedSound::setDormant(bool dormant) const {
     dormant_ = dormant;
     idle_ = false;
   }
-  wake_.notify_all();
+  StreamWorkers::wake(this);
 }
 
 bool StreamedSound::dormant() const {
@@ -381,50 +376,48 @@ bool StreamedSound::stopping() const {
   return stop_;
 }
 
-void StreamedSound::run() {
-  if (!decoder_) {
+StreamWorkers::Next StreamedSound::pass() {
+  using std::chrono::milliseconds;
+  // Only woken from now on (a wake or a new region comes through prefetch()).
+  constexpr milliseconds kUntilWoken{std::chrono::hours(24)};
+  if (stopping()) return {kUntilWoken};
+  if (!decoder_ && !failed_.load()) {
     const DecodeSlots::Held slot([this] { return stopping(); });
-    if (!slot) {
-      SoundPreparation::end();  // never opened: counted off all the same
-      return;
-    }
-    if (!openOnThread()) return;
+    if (!slot) return {kUntilWoken};
+    if (!openOnThread()) return {kUntilWoken};
   }
-  while (true) {
-    freeRetired();
-    std::vector<Span> urgent;
-    const std::vector<Span> wanted = wantedSpans(&urgent);
-    int64_t index = -1;
-    // A dormant sound's regions are kept (evict still spares them) but not filled in.
-    if (nextBlockToDecode(index, urgent, dormant() ? urgent : wanted)) {
-      const DecodeSlots::Held slot([this] { return stopping(); });
-      if (!slot) return;
-      if (auto* hook = beforeBlock.load()) hook();
-      auto* block = new Block;
-      if (!decoder_->decodeBlock(index, block->samples)) {
-        // Logged by the decoder; the block plays as silence rather than being
-        // tried again on every pass.
-        const int64_t count = std::min<int64_t>(blockFrames_, length() - index * blockFrames_);
-        block->samples.assign(static_cast<size_t>(count), 0.0f);
-      }
-      // Room is made before the block is stored, so no reader ever sees the
-      // sound hold more than its bound.
-      evict(wanted, 1);
-      blocks_[static_cast<size_t>(index)].store(block);
-      resident_.fetch_add(1);
-      decoded_.notify_all();
-      std::lock_guard lock(mutex_);
-      if (stop_) return;
-      continue;
+  if (!decoder_) return {kUntilWoken};
+  freeRetired();
+  std::vector<Span> urgent;
+  const std::vector<Span> wanted = wantedSpans(&urgent);
+  int64_t index = -1;
+  // A dormant sound's regions are kept (evict still spares them) but not filled in.
+  if (nextBlockToDecode(index, urgent, dormant() ? urgent : wanted)) {
+    const DecodeSlots::Held slot([this] { return stopping(); });
+    if (!slot) return {kUntilWoken};
+    if (auto* hook = beforeBlock.load()) hook();
+    auto* block = new Block;
+    if (!decoder_->decodeBlock(index, block->samples)) {
+      // Logged by the decoder; the block plays as silence rather than being
+      // tried again on every pass.
+      const int64_t count = std::min<int64_t>(blockFrames_, length() - index * blockFrames_);
+      block->samples.assign(static_cast<size_t>(count), 0.0f);
     }
-    evict(wanted);
-    std::unique_lock lock(mutex_);
-    if (stop_) return;
-    idle_ = true;
+    // Room is made before the block is stored, so no reader ever sees the
+    // sound hold more than its bound.
+    evict(wanted, 1);
+    blocks_[static_cast<size_t>(index)].store(block);
+    resident_.fetch_add(1);
     decoded_.notify_all();
-    wake_.wait_for(lock, urgent.empty() ? kIdleWait : kPoll, [this] { return stop_ || !idle_; });
-    if (stop_) return;
+    return {milliseconds(0)};
   }
+  evict(wanted);
+  {
+    std::lock_guard lock(mutex_);
+    idle_ = true;
+  }
+  decoded_.notify_all();
+  return {urgent.empty() ? kIdleWait : kPoll};
 }
 
 }  // namespace rt

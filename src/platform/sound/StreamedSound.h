@@ -6,17 +6,19 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/sound/Mixer.h"
+#include "platform/sound/StreamWorkers.h"
 
 namespace rt {
 
 class AudioDecoder;
 
-/// A long recording decoded in blocks on its own thread while it plays, so a
-/// ten-minute timeline recording never sits in memory whole.
+/// A long recording decoded in blocks while it plays, so a ten-minute
+/// timeline recording never sits in memory whole. The decoding is done by
+/// the few threads every stream shares (StreamWorkers), called its decoder
+/// thread below: one at a time, never two passes of one sound at once.
 ///
 /// The decoder thread keeps the blocks ahead of every position being read
 /// decoded (a voice's reads move its position), decodes the regions asked for
@@ -35,19 +37,19 @@ class StreamedSound : public Sound {
     std::chrono::milliseconds idleAfter{750};
   };
 
-  /// Opens `file` for streaming at `targetRate` Hz and starts its decoder
-  /// thread. Returns null, with the file and what failed logged, when it cannot
+  /// Opens `file` for streaming at `targetRate` Hz and hands it to the
+  /// decoder threads. Returns null, with the file and what failed logged, when it cannot
   /// be decoded. Never throws.
   static std::shared_ptr<StreamedSound> open(const std::filesystem::path& file, int targetRate);
   static std::shared_ptr<StreamedSound> open(const std::filesystem::path& file, int targetRate, Options options);
-  /// Starts the decoder thread, which opens `file` itself, and returns at once,
+  /// Hands the sound to the decoder threads, which open `file`, and returns at once,
   /// so no codec set-up waits on the caller's thread. Until the file is open
   /// the sound is silent with an unknown length; regions and voice positions
   /// asked for meanwhile are decoded as soon as it is. A file that cannot be
   /// decoded (logged) leaves the sound ready with a length of 0.
   static std::shared_ptr<StreamedSound> openLater(const std::filesystem::path& file, int targetRate);
   static std::shared_ptr<StreamedSound> openLater(const std::filesystem::path& file, int targetRate, Options options);
-  /// Stops and joins the decoder thread (it finishes the block it is on). The
+  /// Waits for a pass of the decoder thread under way (it finishes the block it is on). The
   /// sounds open() makes are destroyed on the decoder thread (SoundPreparation)
   /// when their last reference goes, so letting one go never waits.
   ~StreamedSound() override;
@@ -114,7 +116,9 @@ class StreamedSound : public Sound {
   static void release(StreamedSound* sound);
   void setUp();
   bool openOnThread();
-  void run();
+  /// One look: opens the file, or decodes the block most wanted, or lets go of
+  /// what nothing wants; says when to look again.
+  StreamWorkers::Next pass();
   bool stopping() const;
   void touch(int64_t position) const;
   std::vector<Span> wantedSpans(std::vector<Span>* urgent) const;
@@ -142,16 +146,15 @@ class StreamedSound : public Sound {
   std::atomic<int> resident_{0};
   mutable Cursor cursors_[kCursors];
   std::vector<Block*> retired_;  // decoder thread only
+  bool preparing_ = false;       // counted as a preparation under way; decoder thread, then the destructor
 
   mutable std::mutex mutex_;
-  mutable std::condition_variable wake_;
   mutable std::condition_variable decoded_;
   mutable std::vector<int64_t> regionStarts_;  // guarded by mutex_, in samples
   mutable int64_t regionLength_ = 0;           // guarded by mutex_
   mutable bool stop_ = false;                  // guarded by mutex_
   mutable bool idle_ = false;                  // guarded by mutex_: nothing left to decode
   mutable bool dormant_ = false;               // guarded by mutex_
-  std::thread thread_;
 };
 
 }  // namespace rt
