@@ -17,9 +17,6 @@
 // the X server, the event loop, the tap's handlers and the wait for the next
 // device buffer all count. The first tap of an object after its page was
 // entered and the repeats after it are reported apart.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,10 +45,8 @@
 #include "platform/display/Event.h"
 #include "platform/sound/AudioDecoder.h"
 
-// Last: Xlib's macros (Status, None, Bool) would clash with names above.
-#include <X11/Xlib.h>
-
-extern char** environ;
+// Last: it brings Xlib, whose macros (Status, None, Bool) would clash with names above.
+#include "XWindowBench.h"
 
 namespace {
 
@@ -170,27 +164,6 @@ std::vector<PlannedTap> plan(const Settings& settings, rt::Point& play, rt::Poin
 
 // --- processes and X ---
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& log) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!log.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 /// What a program needs to play into `file` through SDL's disk driver, with
 /// each device buffer reaching the file as it is written (see
 /// peer/UnbufferedDiskAudio.c); the same for the app and the peer.
@@ -203,20 +176,10 @@ std::vector<std::string> diskAudioEnv(const fs::path& file) {
 }
 
 int run(const std::vector<std::string>& args) {
-  pid_t pid = spawn(args, {}, {});
+  pid_t pid = bench::spawn(args, {}, {});
   int status = -1;
   if (pid > 0) waitpid(pid, &status, 0);
   return status;
-}
-
-std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
 }
 
 /// The centre of instance `name` in the headless app's tree dump just after
@@ -224,9 +187,9 @@ std::string output(const std::string& command) {
 std::optional<rt::Point> startScreenCentre(const Settings& settings, const std::string& name) {
   const fs::path scenario = settings.work / "start.scn";
   std::ofstream(scenario) << "launch\nwait 300\ndump\n";
-  const std::string dump =
-      output("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + settings.app.string() + "' --headless --scenario '" +
-             scenario.string() + "' --content '" + settings.pack.string() + "' 2>&1");
+  const std::string dump = bench::output("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy '" + settings.app.string() +
+                                         "' --headless --scenario '" + scenario.string() + "' --content '" +
+                                         settings.pack.string() + "' 2>&1");
   std::stringstream lines(dump);
   for (std::string line; std::getline(lines, line);) {
     std::stringstream fields(line);
@@ -239,58 +202,15 @@ std::optional<rt::Point> startScreenCentre(const Settings& settings, const std::
   return std::nullopt;
 }
 
-/// A program's window on the X screen and how the stage lies in it.
-struct AppWindow {
-  std::string id;
-  int x = 0, y = 0, width = 0, height = 0;
-  bool find(pid_t pid) {
-    for (int i = 0; i < 200 && id.empty(); ++i) {
-      std::string found = output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
-      id = found.substr(0, found.find('\n'));
-      if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (id.empty()) return false;
-    std::stringstream shell(output("xdotool getwindowgeometry --shell " + id));
-    for (std::string line; std::getline(shell, line);) {
-      auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string key = line.substr(0, eq);
-      const int value = std::atoi(line.c_str() + eq + 1);
-      if (key == "X") x = value;
-      if (key == "Y") y = value;
-      if (key == "WIDTH") width = value;
-      if (key == "HEIGHT") height = value;
-    }
-    return width > 0;
-  }
-  /// The screen pixel of a stage point (the stage shown whole, centred).
-  std::pair<int, int> screenOf(rt::Point p) const {
-    const double s = std::min(width / 750.0, height / 1334.0);
-    const double left = x + (width - 750 * s) / 2, top = y + (height - 1334 * s) / 2;
-    return {int(left + p.x * s), int(top + p.y * s)};
-  }
-};
-
-void moveTo(const AppWindow& window, rt::Point p) {
-  auto [sx, sy] = window.screenOf(p);
+void moveTo(const bench::ProgramWindow& window, rt::Point p) {
+  auto [sx, sy] = window.screenOf(p.x, p.y);
   run({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy)});
 }
 
-void clickAt(const AppWindow& window, rt::Point p) {
+void clickAt(const bench::ProgramWindow& window, rt::Point p) {
   moveTo(window, p);
   run({"xdotool", "click", "1"});
   std::this_thread::sleep_for(std::chrono::milliseconds(650));  // never a double click
-}
-
-bool waitForLine(const fs::path& log, const std::string& text, int seconds) {
-  for (int i = 0; i < seconds * 50; ++i) {
-    std::ifstream in(log);
-    std::stringstream all;
-    all << in.rdbuf();
-    if (all.str().find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
 }
 
 // --- the device's output, as the disk driver writes it ---
@@ -396,43 +316,10 @@ class Output {
   std::vector<std::pair<int64_t, Clock::time_point>> writes_;
 };
 
-/// The XTest request that xdotool's click sends, made here so the click's
-/// moment is known to the microsecond (starting xdotool itself takes about
-/// 10 ms on a loaded machine, which would count against both programs).
-/// libXtst is what xdotool links; it is opened at run time, so the build
-/// needs no headers for it.
-class XTestClick {
- public:
-  explicit XTestClick(Display* display) : display_(display) {
-    library_ = dlopen("libXtst.so.6", RTLD_NOW);
-    if (library_) button_ = reinterpret_cast<ButtonFn>(dlsym(library_, "XTestFakeButtonEvent"));
-  }
-  bool ok() const { return button_ != nullptr; }
-  /// Moves the pointer to screen pixel (x, y) and lets it settle there.
-  void moveTo(int x, int y) {
-    XWarpPointer(display_, 0L, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
-    XSync(display_, False);
-  }
-  /// Presses and releases the first button; returns when the requests left.
-  Clock::time_point click() {
-    const auto at = Clock::now();
-    button_(display_, 1, True, 0);
-    button_(display_, 1, False, 0);
-    XFlush(display_);
-    return at;
-  }
-
- private:
-  using ButtonFn = int (*)(Display*, unsigned int, int, unsigned long);
-  Display* display_;
-  void* library_ = nullptr;
-  ButtonFn button_ = nullptr;
-};
-
 /// One real click at screen pixel (x, y): the time from the click to the write
 /// of the device buffer that holds the recording's first frame; nullopt when
 /// nothing sounded.
-std::optional<double> measureClick(XTestClick& x11, Output& out, int x, int y, int64_t leadIn) {
+std::optional<double> measureClick(bench::XTestClick& x11, Output& out, int x, int y, int64_t leadIn) {
   x11.moveTo(x, y);
   // A random part in the pause keeps the click's moment apart from the
   // device's period (the waits before it follow the device's writes).
@@ -475,13 +362,6 @@ struct Figures {
     return line;
   }
 };
-
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int status;
-  waitpid(pid, &status, 0);
-}
 
 }  // namespace
 
@@ -526,12 +406,9 @@ int main(int argc, char** argv) {
   fs::remove_all(settings.work);
   fs::create_directories(settings.work);
 
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::cerr << "EndToEndTapBench: cannot open the X display " << std::getenv("DISPLAY") << '\n';
-    return 2;
-  }
-  XTestClick x11(display);
+  Display* display = bench::openDisplay("EndToEndTapBench");
+  if (!display) return 2;
+  bench::XTestClick x11(display);
   if (!x11.ok()) {
     std::cerr << "EndToEndTapBench: no XTest (libXtst.so.6, which xdotool uses)\n";
     return 2;
@@ -551,13 +428,13 @@ int main(int argc, char** argv) {
 
   // The app, in its window, with the disk driver standing in for the speakers.
   const fs::path appOut = settings.work / "app.raw", appLog = settings.work / "app.log";
-  pid_t app = spawn({settings.app.string(), "--content", settings.pack.string(), "--data",
-                     (settings.work / "data").string(), "--trace"},
-                    diskAudioEnv(appOut), appLog);
-  AppWindow window;
-  if (app <= 0 || !window.find(app) || !waitForLine(appLog, "first frame drawn", 20)) {
+  pid_t app = bench::spawn({settings.app.string(), "--content", settings.pack.string(), "--data",
+                            (settings.work / "data").string(), "--trace"},
+                           diskAudioEnv(appOut), appLog);
+  bench::ProgramWindow window;
+  if (app <= 0 || !window.find(app) || !bench::waitForLine(appLog, "first frame drawn", 20)) {
     std::cerr << "EndToEndTapBench: the app did not show its window (see " << appLog << ")\n";
-    stop(app);
+    bench::stop(app);
     return 1;
   }
   Output output(appOut, 4);  // float samples, stereo
@@ -583,7 +460,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(settings.settleMs));
     for (int round = 0; round <= settings.repeats; ++round) {
       output.waitForQuiet(600, std::chrono::milliseconds(6000));
-      auto [x, y] = window.screenOf(tap.centre);
+      auto [x, y] = window.screenOf(tap.centre.x, tap.centre.y);
       std::optional<double> ms = measureClick(x11, output, x, y, tap.leadIn);
       (round == 0 ? first : repeat).add(ms);
       if (settings.verbose)
@@ -592,7 +469,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(650));
     }
   }
-  stop(app);
+  bench::stop(app);
 
   // The peer on the first recording the taps start whole from its beginning.
   Figures peer;
@@ -601,22 +478,22 @@ int main(int argc, char** argv) {
     if (leadInOf(tap.recording, 0) == tap.leadIn && (!peerTap || tap.leadIn < peerTap->leadIn)) peerTap = &tap;
   if (!settings.peer.empty() && peerTap) {
     const fs::path peerOut = settings.work / "peer.raw", peerLog = settings.work / "peer.log";
-    pid_t mixer = spawn({settings.peer.string(), peerTap->recording, "1024"}, diskAudioEnv(peerOut), peerLog);
-    AppWindow peerWindow;
-    if (mixer > 0 && peerWindow.find(mixer) && waitForLine(peerLog, "ready", 10)) {
+    pid_t mixer = bench::spawn({settings.peer.string(), peerTap->recording, "1024"}, diskAudioEnv(peerOut), peerLog);
+    bench::ProgramWindow peerWindow;
+    if (mixer > 0 && peerWindow.find(mixer) && bench::waitForLine(peerLog, "ready", 10)) {
       Output peerOutput(peerOut, 2);  // 16-bit samples, stereo
       const size_t rounds = first.ms.size() + repeat.ms.size();
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       for (size_t i = 0; i < std::max<size_t>(rounds, 10); ++i) {
         peerOutput.waitForQuiet(600, std::chrono::milliseconds(6000));
-        auto [x, y] = peerWindow.screenOf({375, 667});
+        auto [x, y] = peerWindow.screenOf(375, 667);
         peer.add(measureClick(x11, peerOutput, x, y, peerTap->leadIn));
         std::this_thread::sleep_for(std::chrono::milliseconds(650));
       }
     } else {
       std::cerr << "EndToEndTapBench: the SDL_mixer peer did not start (see " << peerLog << ")\n";
     }
-    stop(mixer);
+    bench::stop(mixer);
   }
 
   std::printf("end-to-end tap, app, first tap of an object: %s\n", first.summary().c_str());

@@ -15,18 +15,12 @@
 // back with XGetImage as fast as the server answers. The first pass through
 // the book shows each page for the first time; the second comes back to pages
 // already seen. The peer is clicked as many times in its own window.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,19 +34,18 @@
 
 #include "PagedApp.h"
 
-// Last: Xlib's macros (Status, None, Bool) would clash with names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: it brings Xlib, whose macros (Status, None, Bool) would clash with names above.
+#include "XWindowBench.h"
 
-extern char** environ;
+#include <X11/Xutil.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::kStageHeight;
+using bench::kStageWidth;
 using bench::median;
-
-constexpr double kStageWidth = 750, kStageHeight = 1334;
 
 struct Settings {
   fs::path app, peer;
@@ -64,124 +57,12 @@ struct Settings {
   bool verbose = false;
 };
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& log) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    // The renderer is this run's to choose.
-    if (std::strncmp(*e, "SDL_RENDER_DRIVER=", 18) != 0) env.emplace_back(*e);
-  }
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!log.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int status;
-  waitpid(pid, &status, 0);
-}
-
-std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-bool waitForLine(const fs::path& log, const std::string& text, int seconds) {
-  for (int i = 0; i < seconds * 50; ++i) {
-    std::ifstream in(log);
-    std::stringstream all;
-    all << in.rdbuf();
-    if (all.str().find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
 std::string lineWith(const fs::path& log, const std::string& text) {
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);)
     if (line.find(text) != std::string::npos) return line;
   return {};
 }
-
-/// A program's window on the X screen.
-struct ProgramWindow {
-  Window id = 0;
-  int x = 0, y = 0, width = 0, height = 0;
-  bool find(pid_t pid) {
-    for (int i = 0; i < 200 && id == 0; ++i) {
-      const std::string found = output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
-      id = std::strtoul(found.c_str(), nullptr, 10);
-      if (id == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (id == 0) return false;
-    std::stringstream shell(output("xdotool getwindowgeometry --shell " + std::to_string(id)));
-    for (std::string line; std::getline(shell, line);) {
-      auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string key = line.substr(0, eq);
-      const int value = std::atoi(line.c_str() + eq + 1);
-      if (key == "X") x = value;
-      if (key == "Y") y = value;
-      if (key == "WIDTH") width = value;
-      if (key == "HEIGHT") height = value;
-    }
-    return width > 0;
-  }
-  /// The screen pixel of a stage point (the stage shown whole, centred).
-  std::pair<int, int> screenOf(double sx, double sy) const {
-    const double s = std::min(width / kStageWidth, height / kStageHeight);
-    const double left = x + (width - kStageWidth * s) / 2, top = y + (height - kStageHeight * s) / 2;
-    return {int(left + sx * s), int(top + sy * s)};
-  }
-};
-
-/// XTest's click (libXtst, what xdotool links, opened at run time so the build
-/// needs no headers for it), sent from here so its moment is exact.
-class XTestClick {
- public:
-  explicit XTestClick(Display* display) : display_(display) {
-    library_ = dlopen("libXtst.so.6", RTLD_NOW);
-    if (library_) button_ = reinterpret_cast<ButtonFn>(dlsym(library_, "XTestFakeButtonEvent"));
-  }
-  bool ok() const { return button_ != nullptr; }
-  void moveTo(int x, int y) {
-    XWarpPointer(display_, 0L, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
-    XSync(display_, False);
-  }
-  Clock::time_point click() {
-    const auto at = Clock::now();
-    button_(display_, 1, True, 0);
-    button_(display_, 1, False, 0);
-    XFlush(display_);
-    return at;
-  }
-
- private:
-  using ButtonFn = int (*)(Display*, unsigned int, int, unsigned long);
-  Display* display_;
-  void* library_ = nullptr;
-  ButtonFn button_ = nullptr;
-};
 
 /// CPU time `pid` has used so far, all its threads (those ended too), in ms.
 double cpuMs(pid_t pid) {
@@ -200,7 +81,7 @@ double cpuMs(pid_t pid) {
 /// The rows of a window that are watched for a change.
 class Rows {
  public:
-  Rows(Display* display, const ProgramWindow& window) : display_(display), window_(window) {
+  Rows(Display* display, const bench::ProgramWindow& window) : display_(display), window_(window) {
     for (double at : {0.2, 0.35, 0.5, 0.65}) ys_.push_back(int(window.height * at));
   }
   std::vector<uint32_t> grab() const {
@@ -217,13 +98,13 @@ class Rows {
 
  private:
   Display* display_;
-  const ProgramWindow& window_;
+  const bench::ProgramWindow& window_;
   std::vector<int> ys_;
 };
 
 /// One click at screen pixel (x, y): the time until the watched rows change;
 /// nullopt when they do not within two seconds.
-std::optional<double> measureTurn(XTestClick& x11, const Rows& rows, int x, int y) {
+std::optional<double> measureTurn(bench::XTestClick& x11, const Rows& rows, int x, int y) {
   x11.moveTo(x, y);
   static std::mt19937 random(20270103);
   std::this_thread::sleep_for(std::chrono::microseconds(50000 + std::uniform_int_distribution<int>(0, 25000)(random)));
@@ -267,10 +148,16 @@ std::vector<std::string> rendererEnv(const std::string& renderer) {
   return {"SDL_RENDER_DRIVER=" + renderer};
 }
 
+/// Starts a program timed here: the renderer is this run's to choose, never
+/// the one this process was started with.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& log) {
+  return bench::spawn(args, extraEnv, log, {"SDL_RENDER_DRIVER"});
+}
+
 /// The app's turns with one renderer: first visits, then turns back to pages
 /// already seen. False when the app could not be driven.
-bool measureApp(const Settings& settings, Display* display, XTestClick& x11, const std::string& renderer,
-                Figures& first, Figures& warm, ProgramWindow& window, std::string& chosen) {
+bool measureApp(const Settings& settings, Display* display, bench::XTestClick& x11, const std::string& renderer,
+                Figures& first, Figures& warm, bench::ProgramWindow& window, std::string& chosen) {
   const fs::path log = settings.work / ("app-" + renderer + ".log");
   fs::remove_all(settings.work / "data");
   std::vector<std::string> env = rendererEnv(renderer);
@@ -279,9 +166,9 @@ bool measureApp(const Settings& settings, Display* display, XTestClick& x11, con
   const pid_t app =
       spawn({settings.app.string(), "--content", settings.pack.string(), "--data", (settings.work / "data").string()},
             env, log);
-  if (app <= 0 || !window.find(app) || !waitForLine(log, "first frame drawn", 20)) {
+  if (app <= 0 || !window.find(app) || !bench::waitForLine(log, "first frame drawn", 20)) {
     std::cerr << "PageTurnWindowBench: the app did not show its window (see " << log << ")\n";
-    stop(app);
+    bench::stop(app);
     return false;
   }
   chosen = lineWith(log, "renderer: ");
@@ -290,7 +177,7 @@ bool measureApp(const Settings& settings, Display* display, XTestClick& x11, con
   bench::PagedApp plan(settings.pack);
   if (!plan.ok()) {
     std::cerr << "PageTurnWindowBench: " << plan.problem() << '\n';
-    stop(app);
+    bench::stop(app);
     return false;
   }
   auto centreOf = [&](const char* name) -> std::optional<std::pair<int, int>> {
@@ -303,7 +190,7 @@ bool measureApp(const Settings& settings, Display* display, XTestClick& x11, con
   const auto next = centreOf("btnNext");
   if (!next) {
     std::cerr << "PageTurnWindowBench: the main screen shows no btnNext\n";
-    stop(app);
+    bench::stop(app);
     return false;
   }
   // Into the book: the play button's place on the start screen.
@@ -323,23 +210,23 @@ bool measureApp(const Settings& settings, Display* display, XTestClick& x11, con
     }
     (pass == 0 ? first : warm).cpuPerTurn = (cpuMs(app) - cpuBefore) / settings.turns;
     // Back to the contents page (Home), to turn through the same pages again.
-    output("xdotool key --window " + std::to_string(window.id) + " Home");
+    bench::output("xdotool key --window " + std::to_string(window.id) + " Home");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   }
-  stop(app);
+  bench::stop(app);
   return true;
 }
 
-Figures measurePeer(const Settings& settings, Display* display, XTestClick& x11, const std::string& renderer,
-                    const ProgramWindow& like, std::string& chosen) {
+Figures measurePeer(const Settings& settings, Display* display, bench::XTestClick& x11, const std::string& renderer,
+                    const bench::ProgramWindow& like, std::string& chosen) {
   Figures figures;
   const fs::path log = settings.work / ("peer-" + renderer + ".log");
   const pid_t peer = spawn({settings.peer.string(), std::to_string(like.width), std::to_string(like.height)},
                            rendererEnv(renderer), log);
-  ProgramWindow window;
-  if (peer <= 0 || !window.find(peer) || !waitForLine(log, "ready", 10)) {
+  bench::ProgramWindow window;
+  if (peer <= 0 || !window.find(peer) || !bench::waitForLine(log, "ready", 10)) {
     std::cerr << "PageTurnWindowBench: the peer did not show its window (see " << log << ")\n";
-    stop(peer);
+    bench::stop(peer);
     return figures;
   }
   chosen = lineWith(log, "ready");
@@ -350,7 +237,7 @@ Figures measurePeer(const Settings& settings, Display* display, XTestClick& x11,
     figures.add(measureTurn(x11, rows, x, y));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
-  stop(peer);
+  bench::stop(peer);
   return figures;
 }
 
@@ -395,12 +282,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     settings.work = pattern;
   }
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::cerr << "PageTurnWindowBench: cannot open the X display " << std::getenv("DISPLAY") << '\n';
-    return 1;
-  }
-  XTestClick x11(display);
+  Display* display = bench::openDisplay("PageTurnWindowBench");
+  if (!display) return 1;
+  bench::XTestClick x11(display);
   if (!x11.ok()) {
     std::cerr << "PageTurnWindowBench: libXtst.so.6 is missing\n";
     return 1;
@@ -410,7 +294,7 @@ int main(int argc, char** argv) {
               settings.turns);
   for (const std::string& renderer : settings.renderers) {
     Figures first, warm;
-    ProgramWindow window;
+    bench::ProgramWindow window;
     std::string appChose, peerChose;
     if (!measureApp(settings, display, x11, renderer, first, warm, window, appChose)) {
       status = 1;
