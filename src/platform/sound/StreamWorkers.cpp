@@ -62,7 +62,9 @@ struct Workers {
         continue;
       }
       if (next->due > Clock::now()) {
-        changed.wait_until(lock, next->due);
+        // A copy: the entry may be removed while this waits.
+        const Clock::time_point due = next->due;
+        changed.wait_until(lock, due);
         continue;
       }
       next->running = true;
