@@ -85,7 +85,10 @@ void BM_TakeInTheRest(benchmark::State& state) {
     benchmark::DoNotOptimize(library->finishReading());
   }
 }
-BENCHMARK(BM_TakeInTheRest)->Unit(benchmark::kMillisecond);
+// A fixed count: the timed part is a fraction of a millisecond beside a whole
+// read untimed, so filling the usual half second of timed work would read
+// the pack thousands of times.
+BENCHMARK(BM_TakeInTheRest)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_LaunchToFirstFrame(benchmark::State& state) {
   const fs::path data = fs::temp_directory_path() / ("vt-startbench-" + std::to_string(::getpid()));
